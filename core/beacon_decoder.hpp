@@ -1,0 +1,31 @@
+#pragma once
+// DecodeFrame: the beacon in FrameBuffer (index 1 = first byte of the AX.25 frame) becomes a new
+// record at the end of RecordStore, and the texts of the last decoded beacon are refreshed.
+//
+// Beacon layout (FrameBuffer indices, little-endian):
+//    1..6   destination callsign, characters shifted left by one bit     7  destination SSID
+//    8..13  source callsign                                             14  source SSID
+//   23..26  on-board time, seconds since 1970 (U32)
+//   27..70  channels 0..32 (index 54 unused)                           119  channel 33
+//  120..252 ham-radio message, 133 bytes, zero bytes included
+//
+//   source "TK9WMA" SSID 0, destination "R2QVN" => AddressText "TK9WMA->R2QVN",
+//                                                  SatelliteName "PELIKO-5"
+
+#include <string>
+
+#include "core/session.hpp"
+
+namespace core {
+
+inline constexpr int kMessageFirstIndex = 120;
+inline constexpr int kMessageLastIndex = 252;
+
+// Callsign at FrameBuffer[first..first+5] with the SSID byte behind it: "TK9WMA", "TK9WMA-1".
+std::string AddressCallsign(const FrameBuffer& fb, int first);
+
+// Reads FrameBuffer only through the field readers; a reader failure propagates as
+// FrameIndexError and abandons the rest of the decode (callers catch it and go on).
+void DecodeFrame(Session& session);
+
+}  // namespace core

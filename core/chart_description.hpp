@@ -1,0 +1,46 @@
+#pragma once
+// What the chart shows, computed without pixels: rows (one per record), series, the data table,
+// row labels, legends, type, pen width, series colours and the spacing of the category axis.
+// The window's chart view renders exactly this.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/rgb.hpp"
+
+namespace core {
+
+// The type codes of the classic chart component: 1 a 2-D bar chart, 3 a 2-D line chart.
+enum class ChartType { kBars = 1, kLine = 3 };
+
+inline constexpr int kMaxSeries = 3;
+
+struct ChartDescription {
+  int row_count = 0;
+  int series_count = 0;
+  std::vector<double> data;  // row-major: data[row * series_count + series]
+  std::vector<std::string> row_labels;
+  std::array<std::string, kMaxSeries> legends;
+  ChartType type = ChartType::kBars;
+  int pen_width = 1;  // in the chart's width units (twips: 15 to a pixel)
+  std::array<std::optional<Rgb>, kMaxSeries> series_colours;
+  bool automatic_spacing = true;
+  int label_spacing = 1;
+  int tick_spacing = 1;
+  std::uint64_t revision = 0;  // bumped by every drawing
+
+  double Value(int row, int series) const {
+    return data[static_cast<std::size_t>(row) * static_cast<std::size_t>(series_count) +
+                static_cast<std::size_t>(series)];
+  }
+};
+
+// The category-axis rule: automatic up to 100 rows, beyond that one label and one tick every
+// round(rows / 50) rows, halves going to the even neighbour (125 rows => 2, 175 => 4).
+void ApplyCategorySpacing(ChartDescription& chart);
+int ManualSpacing(int rows);
+
+}  // namespace core

@@ -1,0 +1,114 @@
+#include "core/date_time.hpp"
+
+#include <cmath>
+#include <ctime>
+
+namespace core {
+
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+// 0100-01-01 00:00:00 and 9999-12-31 23:59:59 in seconds since 1970.
+constexpr double kMinSeconds = -59011459200.0;
+constexpr double kMaxSeconds = 253402300799.0;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// Days since 1970-01-01 to proleptic Gregorian date (Howard Hinnant's civil_from_days).
+void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const std::int64_t era = FloorDiv(z, 146097);
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+std::int64_t DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  const std::int64_t era = FloorDiv(y, 400);
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+std::tm ToTm(const CivilTime& c) {
+  std::tm tm{};
+  tm.tm_year = c.year - 1900;
+  tm.tm_mon = c.month - 1;
+  tm.tm_mday = c.day;
+  tm.tm_hour = c.hour;
+  tm.tm_min = c.minute;
+  tm.tm_sec = c.second;
+  const std::int64_t days = DaysFromCivil(c.year, c.month, c.day);
+  tm.tm_wday = static_cast<int>(((days + 4) % 7 + 7) % 7);  // 1970-01-01 was a Thursday
+  tm.tm_yday = static_cast<int>(days - DaysFromCivil(c.year, 1, 1));
+  return tm;
+}
+
+locale_t OpenLocale(const std::string& name) {
+  locale_t loc = newlocale(LC_TIME_MASK, name.c_str(), static_cast<locale_t>(nullptr));
+  if (loc == static_cast<locale_t>(nullptr)) {
+    loc = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr));
+  }
+  return loc;
+}
+
+std::string Format(const char* pattern, const std::tm& tm, locale_t loc) {
+  char buffer[128];
+  const std::size_t n = strftime_l(buffer, sizeof buffer, pattern, &tm, loc);
+  return std::string(buffer, n);
+}
+
+}  // namespace
+
+CivilTime ToCivil(DateTime value) {
+  const std::int64_t day = FloorDiv(value.seconds, kSecondsPerDay);
+  const std::int64_t rest = value.seconds - day * kSecondsPerDay;
+  CivilTime c{};
+  CivilFromDays(day, c.year, c.month, c.day);
+  c.hour = static_cast<int>(rest / 3600);
+  c.minute = static_cast<int>(rest / 60 % 60);
+  c.second = static_cast<int>(rest % 60);
+  return c;
+}
+
+DateTime FromCivil(const CivilTime& c) {
+  return {DaysFromCivil(c.year, c.month, c.day) * kSecondsPerDay + c.hour * 3600 + c.minute * 60 +
+          c.second};
+}
+
+std::optional<DateTime> UnixToDate(double seconds) {
+  if (!std::isfinite(seconds) || seconds < kMinSeconds || seconds > kMaxSeconds) return std::nullopt;
+  return DateTime{static_cast<std::int64_t>(std::floor(seconds))};
+}
+
+RegionalDateFormat::RegionalDateFormat(const std::string& locale_name)
+    : locale_(OpenLocale(locale_name), [](locale_t loc) {
+        if (loc != static_cast<locale_t>(nullptr)) freelocale(loc);
+      }) {}
+
+std::string RegionalDateFormat::Text(std::optional<DateTime> value) const {
+  if (!value) return {};
+  const std::int64_t day = FloorDiv(value->seconds, kSecondsPerDay);
+  const std::tm tm = ToTm(ToCivil(*value));
+  if (day != cached_day_) {
+    cached_date_ = Format("%x", tm, locale_.get());
+    cached_day_ = day;
+  }
+  if (value->seconds == day * kSecondsPerDay) return cached_date_;
+  std::string text = cached_date_;
+  text.push_back(' ');
+  text += Format("%X", tm, locale_.get());
+  return text;
+}
+
+std::string DateText(std::optional<DateTime> value, const RegionalDateFormat& format) {
+  return format.Text(value);
+}
+
+}  // namespace core

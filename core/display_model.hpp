@@ -1,0 +1,58 @@
+#pragma once
+// The presentation model: the texts and states of every field the main window shows. The core
+// writes it; the window renders it and writes back what the operator edits (the value fields).
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/channel_table.hpp"
+#include "core/chart_description.hpp"
+#include "core/frame_log.hpp"
+#include "core/rgb.hpp"
+
+namespace core {
+
+// The record navigator (a horizontal scroll bar). The minimum may exceed the maximum, as when
+// the maximum is set to a record count of 0; the position then stays between the two.
+struct Navigator {
+  int minimum = 1;
+  int value = 1;
+  int maximum = 32767;  // until the first beacon is decoded
+};
+
+struct DisplayModel {
+  std::array<std::string, kChannelCount> value_fields;
+  std::array<Rgb, kChannelCount> value_backgrounds = [] {
+    std::array<Rgb, kChannelCount> all;
+    all.fill(kWhite);
+    return all;
+  }();
+  std::array<std::string, kChannelCount> channel_buttons;
+  std::array<std::string, kChannelCount> unit_labels;
+  int checked_button = 0;  // the selected channel button; -1 when none is
+
+  std::string address_text;
+  std::string satellite_name;
+  std::string message_text;  // byte text: one character per byte, zero bytes included
+  std::string obc_time_label;
+  std::string rx_time_label;
+  std::string record_counter;
+  Navigator navigator;
+
+  std::string connection_text;
+  Rgb connection_lamp = kLightGrey;
+  bool tcp_client_checked = false;
+
+  std::string chart_frame_caption;
+  bool chart_style_checked = true;  // bars
+  bool chart_style_visible = true;
+  bool screenshot_visible = true;
+  ChartDescription chart;
+
+  std::vector<std::string> file_list;  // kept sorted
+  FrameLog frame_log;
+  std::string status_line;
+};
+
+}  // namespace core

@@ -1,0 +1,100 @@
+#include "core/field_readers.hpp"
+
+#include <array>
+#include <optional>
+
+namespace core {
+
+namespace {
+
+// The byte-run assembler without its message box: nullopt for the order error, 0 for an index
+// outside the array, the little-endian number otherwise.
+std::optional<double> AssembleRun(std::span<const std::uint8_t> bytes, int lower_bound, int first,
+                                  int last, bool is_unsigned) {
+  const long long upper_bound =
+      static_cast<long long>(lower_bound) + static_cast<long long>(bytes.size()) - 1;
+  const long long hi = last <= 0 ? upper_bound : last;
+  if (hi < first || first < 0) return std::nullopt;
+  auto in_bounds = [&](long long i) { return i >= lower_bound && i <= upper_bound; };
+  if (!in_bounds(first) || !in_bounds(hi)) return 0.0;
+  auto at = [&](long long i) { return bytes[static_cast<std::size_t>(i - lower_bound)]; };
+
+  double result = at(first);
+  double weight = 1;
+  for (long long i = static_cast<long long>(first) + 1; i <= hi; ++i) {
+    weight *= 256;
+    const int b = at(i);
+    // Only the most significant byte of a run carries the sign.
+    result += (i == hi && !is_unsigned && b >= 128 ? b - 256 : b) * weight;
+  }
+  return result;
+}
+
+// The wrappers copy the run into a work array indexed from 1, frame order kept.
+template <int N>
+double ReadRun(const FrameBuffer& fb, std::int16_t index, bool is_unsigned) {
+  std::array<std::uint8_t, N> work{};
+  for (int k = 0; k < N; ++k) work[static_cast<std::size_t>(k)] = fb.At(index + k);
+  return *AssembleRun(work, 1, 1, N, is_unsigned);
+}
+
+}  // namespace
+
+double ReadBytes(std::span<const std::uint8_t> bytes, int lower_bound, int first, int last,
+                 bool is_unsigned, Platform& platform) {
+  const std::optional<double> result = AssembleRun(bytes, lower_bound, first, last, is_unsigned);
+  if (!result) {
+    platform.ShowMessage(kReadBytesOrderMessage, "", MessageIcon::kInformation);
+    return -1;
+  }
+  return *result;
+}
+
+std::uint8_t U8(const FrameBuffer& fb, std::int16_t index) { return fb.At(index); }
+
+std::int16_t S8(const FrameBuffer& fb, std::int16_t index) {
+  const int b = fb.At(index);
+  return static_cast<std::int16_t>(b > 127 ? b - 256 : b);
+}
+
+double U16LE(const FrameBuffer& fb, std::int16_t index) { return ReadRun<2>(fb, index, true); }
+double S16LE(const FrameBuffer& fb, std::int16_t index) { return ReadRun<2>(fb, index, false); }
+double U32LE(const FrameBuffer& fb, std::int16_t index) { return ReadRun<4>(fb, index, true); }
+
+void AppendHexByte(std::string& out, std::uint8_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  out.push_back(kDigits[value >> 4]);
+  out.push_back(kDigits[value & 0x0F]);
+}
+
+std::string HexByte(std::uint8_t value) {
+  std::string text;
+  AppendHexByte(text, value);
+  return text;
+}
+
+std::int32_t HexToLong(std::string_view text) {
+  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+  if (text.size() >= 2) {
+    const char a = upper(text[0]);
+    const char b = upper(text[1]);
+    if ((a == '0' && b == 'X') || (a == '&' && b == 'H')) text.remove_prefix(2);
+  }
+  std::uint32_t value = 0;
+  for (char c : text) {
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else {
+      break;
+    }
+    value = (value << 4) | static_cast<std::uint32_t>(digit);
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace core

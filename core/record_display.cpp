@@ -1,0 +1,38 @@
+#include "core/record_display.hpp"
+
+#include <charconv>
+#include <cmath>
+
+#include "core/code_tables.hpp"
+
+namespace core {
+
+std::string NumberText(double value) {
+  char buffer[64];
+  // Stored values are whole numbers; shortest round-trip form keeps them free of exponents.
+  if (std::isfinite(value) && std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+    return std::string(buffer, end);
+  }
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, end);
+}
+
+void ShowRecord(Session& session, int n) {
+  if (n == 0) return;
+  const TelemetryRecord* record = session.records.Slot(n);
+  if (record == nullptr) return;
+  DisplayModel& display = session.display;
+  for (int c = 0; c < kChannelCount; ++c) {
+    const double v = record->values[c];
+    if (IsCodedChannel(c)) {
+      if (auto text = CodeText(c, v)) display.value_fields[c] = *text;
+    } else {
+      display.value_fields[c] = NumberText(v);
+    }
+  }
+  display.obc_time_label = "OBC Timestamp: " + record->obc_time;
+  display.rx_time_label = "RX Timestamp: " + record->rx_time;
+}
+
+}  // namespace core

@@ -1,0 +1,16 @@
+#pragma once
+// ShowRecord: the record in slot n shown in the value grid, plain channels as whole numbers,
+// coded channels by name, with the OBC and RX timestamp labels.
+
+#include "core/session.hpp"
+
+namespace core {
+
+// Plain decimal digits with a leading minus sign: 4294967295 => "4294967295", -90 => "-90".
+std::string NumberText(double value);
+
+// n == 0 changes nothing; a number that names no slot leaves the grid and labels as they are.
+// A coded field whose value matches no entry keeps the text it had.
+void ShowRecord(Session& session, int n);
+
+}  // namespace core

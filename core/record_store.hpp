@@ -1,0 +1,39 @@
+#pragma once
+// RecordStore: numbered slots 1..SlotCount() of TelemetryRecord, and RecordCount, the number of
+// records decoded since the last reset (the newest sits in slot RecordCount).
+//
+// The store starts with 1000 zeroed slots. No beacon is ever lost: when all slots are taken, the
+// store grows by a further block of zeroed slots. Blocks are separate allocations, so growing
+// never moves or copies the records already held. Slots are never cleared: a reset only sets
+// the count to 0, and a slot keeps its old record until a new beacon overwrites it.
+
+#include <memory>
+#include <vector>
+
+#include "core/telemetry_record.hpp"
+
+namespace core {
+
+class RecordStore final {
+ public:
+  static constexpr int kSlotsPerBlock = 1000;
+
+  RecordStore();
+
+  int RecordCount() const { return count_; }
+  int SlotCount() const { return static_cast<int>(blocks_.size()) * kSlotsPerBlock; }
+
+  // Slot n (1-based), or nullptr when n names no slot.
+  const TelemetryRecord* Slot(int n) const;
+
+  // Raises RecordCount and hands out its slot for the decoder to fill.
+  TelemetryRecord& AppendSlot();
+
+  void ResetCount() { count_ = 0; }
+
+ private:
+  std::vector<std::unique_ptr<TelemetryRecord[]>> blocks_;
+  int count_ = 0;
+};
+
+}  // namespace core

@@ -1,0 +1,20 @@
+#pragma once
+// Colours as (red, green, blue), the way the window's looks are given.
+
+#include <cstdint>
+
+namespace core {
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+inline constexpr Rgb kWhite{255, 255, 255};
+inline constexpr Rgb kHighlightYellow{255, 255, 192};
+inline constexpr Rgb kLightGrey{192, 192, 192};
+inline constexpr Rgb kLampYellow{255, 255, 0};
+inline constexpr Rgb kLampGreen{0, 255, 0};
+inline constexpr Rgb kLampRed{255, 0, 0};
+
+}  // namespace core

@@ -1,0 +1,45 @@
+#pragma once
+// The state that the whole program shares, in one object: the frame buffer, the record store,
+// the selected channel, the reception time of the frame being decoded, the input and screenshot
+// paths and the presentation model. app/main.cpp creates one and hands it on; a test builds a
+// fresh one in a line.
+
+#include <string>
+
+#include "core/date_time.hpp"
+#include "core/display_model.hpp"
+#include "core/frame_buffer.hpp"
+#include "core/platform.hpp"
+#include "core/record_store.hpp"
+
+namespace core {
+
+class Session final {
+ public:
+  explicit Session(Platform& platform, RegionalDateFormat date_format = RegionalDateFormat())
+      : platform(platform), date_format(std::move(date_format)) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Platform& platform;
+  RegionalDateFormat date_format;
+
+  FrameBuffer frame_buffer;
+  RecordStore records;
+  int selected_channel = 0;
+  std::string current_rx_time;
+  std::string current_path;
+  std::string image_path;
+  DisplayModel display;
+
+  int RecordCount() const { return records.RecordCount(); }
+};
+
+// Writes the 34 captions onto the channel buttons, then the units of the channels that have one.
+void InitChannels(Session& session);
+
+// The start of both open commands: captions rewritten, value fields emptied, RecordCount 0,
+// FrameLog emptied. Slots, navigator, labels and the last beacon's texts are left as they were.
+void ResetRecords(Session& session);
+
+}  // namespace core
