@@ -98,4 +98,13 @@ void DecodeFrame(Session& session) {
   }
 }
 
+bool DecodeFrameGuarded(Session& session) {
+  try {
+    DecodeFrame(session);
+    return true;
+  } catch (const FrameIndexError&) {
+    return false;
+  }
+}
+
 }  // namespace core

@@ -28,4 +28,8 @@ std::string AddressCallsign(const FrameBuffer& fb, int first);
 // FrameIndexError and abandons the rest of the decode (callers catch it and go on).
 void DecodeFrame(Session& session);
 
+// How every frame source calls the decoder: a failure abandons this decode, and the source
+// carries on with its next frame. Returns whether the decode ran to its end.
+bool DecodeFrameGuarded(Session& session);
+
 }  // namespace core
