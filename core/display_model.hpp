@@ -51,6 +51,7 @@ struct DisplayModel {
   ChartDescription chart;
 
   std::vector<std::string> file_list;  // kept sorted
+  bool batch_running = false;          // the open commands are disabled meanwhile
   FrameLog frame_log;
   std::string status_line;
 };

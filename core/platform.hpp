@@ -5,6 +5,7 @@
 // through this interface. The window implements it with Qt; tests fake it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,8 +51,11 @@ class Platform {
   virtual TimeZoneInfo TimeZone() = 0;
 
   // Starts a program with an argument list (never through a shell) and does not wait for it.
-  // Returns false when it could not be started.
-  virtual bool StartProgram(const std::string& program, const std::vector<std::string>& args) = 0;
+  // Returns false when it could not be started. `on_finished` runs later, on the same thread,
+  // with whether the program ended successfully and, when not, a one-line reason.
+  using ProgramFinished = std::function<void(bool succeeded, const std::string& reason)>;
+  virtual bool StartProgram(const std::string& program, const std::vector<std::string>& args,
+                            ProgramFinished on_finished) = 0;
 };
 
 }  // namespace core

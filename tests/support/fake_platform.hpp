@@ -21,6 +21,7 @@ class FakePlatform final : public core::Platform {
   struct StartedProgram {
     std::string program;
     std::vector<std::string> args;
+    ProgramFinished on_finished;  // a test calls it to play the program's end
   };
 
   void YieldToEventLoop() override {
@@ -41,8 +42,9 @@ class FakePlatform final : public core::Platform {
   }
   core::LocalClockReading LocalNow() override { return {local_millis}; }
   core::TimeZoneInfo TimeZone() override { return time_zone; }
-  bool StartProgram(const std::string& program, const std::vector<std::string>& args) override {
-    started.push_back({program, args});
+  bool StartProgram(const std::string& program, const std::vector<std::string>& args,
+                    ProgramFinished on_finished) override {
+    started.push_back({program, args, std::move(on_finished)});
     return start_succeeds;
   }
 
