@@ -13,6 +13,7 @@ const TelemetryRecord* RecordStore::Slot(int n) const {
 TelemetryRecord& RecordStore::AppendSlot() {
   if (count_ == SlotCount()) blocks_.push_back(std::make_unique<TelemetryRecord[]>(kSlotsPerBlock));
   const int i = count_++;
+  if (count_ > filled_) filled_ = count_;
   return blocks_[static_cast<std::size_t>(i / kSlotsPerBlock)][i % kSlotsPerBlock];
 }
 

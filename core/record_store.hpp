@@ -22,6 +22,9 @@ class RecordStore final {
 
   int RecordCount() const { return count_; }
   int SlotCount() const { return static_cast<int>(blocks_.size()) * kSlotsPerBlock; }
+  // Slots 1..FilledSlots() have held a record at some time; the slots behind them are still the
+  // zeroed ones of the start, which a reader going up to the navigator's maximum must skip.
+  int FilledSlots() const { return filled_; }
 
   // Slot n (1-based), or nullptr when n names no slot.
   const TelemetryRecord* Slot(int n) const;
@@ -34,6 +37,7 @@ class RecordStore final {
  private:
   std::vector<std::unique_ptr<TelemetryRecord[]>> blocks_;
   int count_ = 0;
+  int filled_ = 0;
 };
 
 }  // namespace core
