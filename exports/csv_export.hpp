@@ -1,0 +1,31 @@
+#pragma once
+// "Write CSV File": every stored record as one line of a semicolon-separated table beside the
+// file that was read. Every field, the last of a line too, is followed by ";", every line by
+// CR LF; nothing is quoted. Values are whole numbers in plain digits; RxTime is copied as the
+// source stored it.
+//   time;OBDH Temperature;Satellite Mode;...;Message RSSI;\r\n
+//   2022-07-20 10:11:12.345 UTC;21;3;...;-90;\r\n
+
+#include <string>
+#include <string_view>
+
+#include "core/session.hpp"
+#include "exports/file_output.hpp"
+
+namespace exports {
+
+inline constexpr std::string_view kNoInputFileText = "no input file";
+
+// The table's text: the header, then records 1 to the navigator's maximum, leaving out slots
+// that have never held a record.
+std::string CsvTable(const core::Session& session);
+
+// The output beside CurrentPath; a SatNOGS export that was read is itself a .csv file, so the
+// table then goes to "<name>_decoded.csv" instead of over it.
+std::string CsvPath(const core::Session& session);
+
+// The menu command. It changes nothing but the output file and StatusLine; the result tells a
+// caller without a window (the batch mode) how it went.
+ExportResult WriteCSVFile_Click(core::Session& session);
+
+}  // namespace exports

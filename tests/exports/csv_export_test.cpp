@@ -1,0 +1,184 @@
+#include "exports/csv_export.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/beacon_decoder.hpp"
+#include "tests/exports/temp_folder.hpp"
+#include "tests/support/session_fixture.hpp"
+
+namespace {
+
+using test_support::ReadBytes;
+using test_support::SessionFixture;
+using test_support::TempFolder;
+
+constexpr std::string_view kHeader =
+    "time;OBDH Temperature;Satellite Mode;OBDH Mode;TX Bytes;Number Resets;Number Errors;"
+    "EPS Mode;Battery Volt;Battery Temp;Min Bat Volt;Max Bat Volt;Avg Bat Volt;Avg Chrg Curr;"
+    "Max Chrg Curr;Temp -Z;OBDH Curr;EPS Curr;TTC MC Curr;TTC PA Curr;DOSI Curr;Charge Curr;"
+    "TTC Mode;TTC Resets;Last Reset Cause;valid RX Packets;TX Packets;TX Power;Last Error Code;"
+    "Power Conf;PA Temp;RSSI;Freq Dev last RX;Beacon Period;Message RSSI;\r\n";
+
+// A record whose channel c holds first + c, stored as the decoder would: count and navigator.
+void AddRecord(core::Session& session, const std::string& rx_time, double first) {
+  core::TelemetryRecord& record = session.records.AppendSlot();
+  record.rx_time = rx_time;
+  for (int c = 0; c < core::kChannelCount; ++c) record.values[c] = first + c;
+  session.display.navigator.maximum = session.RecordCount();
+}
+
+std::string Line(const std::string& rx_time, long first) {
+  std::string line = rx_time + ";";
+  for (int c = 0; c < core::kChannelCount; ++c) line += std::to_string(first + c) + ";";
+  return line + "\r\n";
+}
+
+TEST(CsvTable, HeaderAndOneLinePerRecordWithEveryFieldClosedBySemicolon) {
+  SessionFixture f;
+  AddRecord(f.session, "2022-07-20 10:11:12.345 UTC", -90);
+  AddRecord(f.session, "1658311872005", 4294967262);
+
+  const std::string expected = std::string(kHeader) + Line("2022-07-20 10:11:12.345 UTC", -90) +
+                               Line("1658311872005", 4294967262);
+  EXPECT_EQ(exports::CsvTable(f.session), expected);
+  // Pinned once in full so the number form is visible: negative, crossing zero, plain digits.
+  EXPECT_EQ(Line("x", -2).substr(0, 10), "x;-2;-1;0;");
+}
+
+TEST(CsvTable, ThreeDecodedBeaconsGiveFourLines) {
+  SessionFixture f;
+  tools::BeaconFields fields;
+  tools::SetChannel(fields, 7, 4000);
+  f.Load(fields);
+  for (const char* stamp : {"a UTC", "b UTC", "c"}) {
+    f.session.current_rx_time = stamp;
+    core::DecodeFrame(f.session);
+  }
+  const std::string table = exports::CsvTable(f.session);
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4);
+  EXPECT_EQ(std::count(table.begin(), table.end(), ';'), 4 * 35);
+  EXPECT_NE(table.find("\r\nc;"), std::string::npos);
+  EXPECT_NE(table.find(";4000;"), std::string::npos);
+}
+
+TEST(CsvTable, NavigatorMaximumOfZeroGivesTheHeaderAlone) {
+  SessionFixture f;
+  AddRecord(f.session, "t", 1);
+  f.session.display.navigator.maximum = 0;
+  EXPECT_EQ(exports::CsvTable(f.session), kHeader);
+}
+
+TEST(CsvTable, SlotsThatNeverHeldARecordGiveNoLines) {
+  SessionFixture f;  // the navigator's maximum is 32767 before the first beacon
+  EXPECT_EQ(exports::CsvTable(f.session), kHeader);
+
+  AddRecord(f.session, "t", 1);
+  AddRecord(f.session, "u", 2);
+  f.session.display.navigator.maximum = 32767;
+  EXPECT_EQ(exports::CsvTable(f.session), std::string(kHeader) + Line("t", 1) + Line("u", 2));
+}
+
+TEST(CsvTable, AfterAnOpenThatDecodedNothingThePreviousRecordsStay) {
+  SessionFixture f;
+  AddRecord(f.session, "t", 1);
+  AddRecord(f.session, "u", 2);
+  core::ResetRecords(f.session);  // RecordCount 0, slots and navigator kept
+  EXPECT_EQ(exports::CsvTable(f.session), std::string(kHeader) + Line("t", 1) + Line("u", 2));
+}
+
+TEST(WriteCSVFile, WithoutInputFileSaysSoAndWritesNothing) {
+  SessionFixture f;
+  TempFolder folder;
+  test_support::ScopedWorkingFolder working(folder.Path());
+  EXPECT_EQ(exports::WriteCSVFile_Click(f.session), exports::ExportResult::kNoInput);
+  EXPECT_EQ(f.session.display.status_line, "no input file");
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+TEST(WriteCSVFile, WritesBesideTheCaptureAndReportsIt) {
+  SessionFixture f;
+  TempFolder folder;
+  AddRecord(f.session, "t", 5);
+  f.session.current_path = folder.File("pass.old.kss");
+  const std::string out = folder.File("pass.old.csv");
+
+  EXPECT_EQ(exports::WriteCSVFile_Click(f.session), exports::ExportResult::kWritten);
+  EXPECT_EQ(ReadBytes(out), std::string(kHeader) + Line("t", 5));
+  EXPECT_EQ(f.session.display.status_line, out + " has been written");
+  EXPECT_EQ(f.session.current_path, folder.File("pass.old.kss"));
+}
+
+TEST(WriteCSVFile, ReplacesAnOlderTable) {
+  SessionFixture f;
+  TempFolder folder;
+  test_support::WriteBytes(folder.File("pass.csv"), std::string(100000, 'x'));
+  f.session.current_path = folder.File("pass.kss");
+  exports::WriteCSVFile_Click(f.session);
+  EXPECT_EQ(ReadBytes(folder.File("pass.csv")), kHeader);
+}
+
+TEST(WriteCSVFile, SatnogsExportThatWasReadIsKeptAndTheTableGoesBesideIt) {
+  SessionFixture f;
+  TempFolder folder;
+  const std::string export_file = folder.File("obs.csv");
+  test_support::WriteBytes(export_file, "timestamp,frame\r\n");
+  f.session.current_path = export_file;
+
+  exports::WriteCSVFile_Click(f.session);
+
+  EXPECT_EQ(ReadBytes(export_file), "timestamp,frame\r\n");
+  EXPECT_EQ(ReadBytes(folder.File("obs_decoded.csv")), kHeader);
+  EXPECT_EQ(f.session.display.status_line, folder.File("obs_decoded.csv") + " has been written");
+}
+
+struct FailureCase {
+  const char* name;
+  // Builds the unwritable situation in `folder` and gives CurrentPath.
+  std::string (*arrange)(const TempFolder& folder);
+  const char* reason;
+};
+
+class ExportWriteFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(ExportWriteFailure, StatusLineNamesPathAndReasonAndNothingElseChanges) {
+  SessionFixture f;
+  TempFolder folder;
+  AddRecord(f.session, "t", 1);
+  f.session.current_path = GetParam().arrange(folder);
+  const std::string out = exports::CsvPath(f.session);
+  const auto before = std::distance(std::filesystem::recursive_directory_iterator(folder.Path()),
+                                    std::filesystem::recursive_directory_iterator());
+
+  EXPECT_EQ(exports::WriteCSVFile_Click(f.session), exports::ExportResult::kNotWritten);
+
+  EXPECT_EQ(f.session.display.status_line, out + " could not be written: " + GetParam().reason);
+  const auto after = std::distance(std::filesystem::recursive_directory_iterator(folder.Path()),
+                                   std::filesystem::recursive_directory_iterator());
+  EXPECT_EQ(after, before);  // no partial or temporary file left behind
+  EXPECT_EQ(f.session.RecordCount(), 1);
+}
+
+const FailureCase kFailureCases[] = {
+    {"MissingFolder", [](const TempFolder& d) { return d.File("missing/pass.kss"); },
+     "No such file or directory"},
+    {"FolderIsARegularFile",
+     [](const TempFolder& d) {
+       test_support::WriteBytes(d.File("plain"), "x");
+       return d.File("plain/pass.kss");
+     },
+     "Not a directory"},
+    {"OutputNameIsAFolder",
+     [](const TempFolder& d) {
+       std::filesystem::create_directory(d.File("pass.csv"));
+       return d.File("pass.kss");
+     },
+     "Is a directory"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportWriteFailure, testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
