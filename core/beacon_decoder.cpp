@@ -78,7 +78,10 @@ void DecodeFrame(Session& session) {
   DisplayModel& display = session.display;
   const std::string destination = AddressCallsign(fb, 1);
   const std::string source = AddressCallsign(fb, 8);
-  display.address_text = source + "->" + destination;
+  std::string& address = display.address_text;
+  address.assign(source);
+  address.append("->");
+  address.append(destination);
   if (source == "TK9WMA") {
     display.satellite_name = "PELIKO-5";
   } else if (source == "TK9WMB") {
@@ -91,11 +94,10 @@ void DecodeFrame(Session& session) {
   record.obc_time = DateText(UnixToDate(U32LE(fb, 23)), session.date_format);
   DecodeValues(fb, record.values);
 
-  std::string& message = display.message_text;
-  message.clear();
-  for (int i = kMessageFirstIndex; i <= kMessageLastIndex; ++i) {
-    message.push_back(static_cast<char>(U8(fb, static_cast<std::int16_t>(i))));
-  }
+  // Every one of the 133 bytes is a character: a zero byte does not end the message.
+  const auto& bytes = fb.Bytes();
+  display.message_text.assign(reinterpret_cast<const char*>(bytes.data()) + kMessageFirstIndex,
+                              kMessageLastIndex - kMessageFirstIndex + 1);
 }
 
 bool DecodeFrameGuarded(Session& session) {

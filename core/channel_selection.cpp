@@ -27,21 +27,35 @@ std::string RowLabel(const std::string& rx_time) {
   return rx_time.substr(11, 8);
 }
 
-// Rows, data and labels of the chart from records 1..RecordCount.
+// Rows, data and labels of the chart from records 1..RecordCount. Records never change between
+// resets, so rows already copied from the same channels are kept and only new ones are added.
 void FillRows(Session& session, ChartDescription& chart, std::span<const int> channels) {
   const int rows = session.RecordCount();
   const int series = static_cast<int>(channels.size());
+  ChartDescription::RowSource source;
+  std::copy(channels.begin(), channels.end(), source.channels.begin());
+  source.store_generation = session.records.Generation();
+  int first = 0;
+  if (chart.series_count == series && chart.row_count == chart.filled_from.rows &&
+      chart.filled_from.rows <= rows) {
+    ChartDescription::RowSource kept = source;
+    kept.rows = chart.filled_from.rows;
+    if (kept == chart.filled_from) first = kept.rows;
+  }
+  source.rows = rows;
+
   chart.row_count = rows;
   chart.series_count = series;
   chart.data.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(series));
   chart.row_labels.resize(static_cast<std::size_t>(rows));
-  for (int row = 0; row < rows; ++row) {
+  for (int row = first; row < rows; ++row) {
     const TelemetryRecord* record = session.records.Slot(row + 1);
     for (int k = 0; k < series; ++k) {
       chart.data[static_cast<std::size_t>(row * series + k)] = record->values[channels[k]];
     }
     chart.row_labels[static_cast<std::size_t>(row)] = RowLabel(record->rx_time);
   }
+  chart.filled_from = source;
 }
 
 }  // namespace

@@ -32,6 +32,16 @@ struct ChartDescription {
   int tick_spacing = 1;
   std::uint64_t revision = 0;  // bumped by every drawing
 
+  // Which channels and which records the rows were copied from, so that a redraw after new
+  // beacons copies only the new rows instead of all of them (the live client redraws per frame).
+  struct RowSource {
+    std::array<int, kMaxSeries> channels{-1, -1, -1};
+    std::uint64_t store_generation = 0;
+    int rows = 0;
+    friend bool operator==(const RowSource&, const RowSource&) = default;
+  };
+  RowSource filled_from;
+
   double Value(int row, int series) const {
     return data[static_cast<std::size_t>(row) * static_cast<std::size_t>(series_count) +
                 static_cast<std::size_t>(series)];

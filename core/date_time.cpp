@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <langinfo.h>
 
 namespace core {
 
@@ -64,6 +65,42 @@ std::string Format(const char* pattern, const std::tm& tm, locale_t loc) {
   return std::string(buffer, n);
 }
 
+// Compiles a time pattern into steps: 'H', 'I', 'M', 'S', 'p' for the fields, 'L' followed by a
+// character for literal text. Gives "" when the pattern uses anything else.
+std::string CompileTimePattern(std::string_view pattern, std::string_view ampm_pattern, int depth = 0) {
+  std::string steps;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%') {
+      steps += 'L';
+      steps += pattern[i];
+      continue;
+    }
+    if (++i == pattern.size()) return {};
+    std::string expanded;
+    switch (pattern[i]) {
+      case 'H': case 'I': case 'M': case 'S': case 'p': steps += pattern[i]; break;
+      case '%': steps += "L%"; break;
+      case 'T': expanded = CompileTimePattern("%H:%M:%S", ampm_pattern, depth + 1); break;
+      case 'R': expanded = CompileTimePattern("%H:%M", ampm_pattern, depth + 1); break;
+      case 'r':
+        if (depth > 0) return {};
+        expanded = CompileTimePattern(ampm_pattern, ampm_pattern, depth + 1);
+        break;
+      default: return {};
+    }
+    if (pattern[i] == 'T' || pattern[i] == 'R' || pattern[i] == 'r') {
+      if (expanded.empty()) return {};
+      steps += expanded;
+    }
+  }
+  return steps;
+}
+
+void AppendTwoDigits(std::string& out, int value) {
+  out += static_cast<char>('0' + value / 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
 }  // namespace
 
 CivilTime ToCivil(DateTime value) {
@@ -90,7 +127,29 @@ std::optional<DateTime> UnixToDate(double seconds) {
 RegionalDateFormat::RegionalDateFormat(const std::string& locale_name)
     : locale_(OpenLocale(locale_name), [](locale_t loc) {
         if (loc != static_cast<locale_t>(nullptr)) freelocale(loc);
-      }) {}
+      }) {
+  const locale_t loc = locale_.get();
+  time_steps_ = CompileTimePattern(nl_langinfo_l(T_FMT, loc), nl_langinfo_l(T_FMT_AMPM, loc));
+  am_ = nl_langinfo_l(AM_STR, loc);
+  pm_ = nl_langinfo_l(PM_STR, loc);
+}
+
+void RegionalDateFormat::AppendTime(std::string& out, const std::tm& tm) const {
+  if (time_steps_.empty()) {
+    out += Format("%X", tm, locale_.get());
+    return;
+  }
+  for (std::size_t i = 0; i < time_steps_.size(); ++i) {
+    switch (time_steps_[i]) {
+      case 'H': AppendTwoDigits(out, tm.tm_hour); break;
+      case 'I': AppendTwoDigits(out, tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12); break;
+      case 'M': AppendTwoDigits(out, tm.tm_min); break;
+      case 'S': AppendTwoDigits(out, tm.tm_sec); break;
+      case 'p': out += tm.tm_hour < 12 ? am_ : pm_; break;
+      default: out += time_steps_[++i]; break;  // 'L' and its character
+    }
+  }
+}
 
 std::string RegionalDateFormat::Text(std::optional<DateTime> value) const {
   if (!value) return {};
@@ -101,9 +160,11 @@ std::string RegionalDateFormat::Text(std::optional<DateTime> value) const {
     cached_day_ = day;
   }
   if (value->seconds == day * kSecondsPerDay) return cached_date_;
-  std::string text = cached_date_;
-  text.push_back(' ');
-  text += Format("%X", tm, locale_.get());
+  std::string text;
+  text.reserve(cached_date_.size() + 16);
+  text += cached_date_;
+  text += ' ';
+  AppendTime(text, tm);
   return text;
 }
 

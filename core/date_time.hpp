@@ -6,6 +6,7 @@
 // The date and time forms come from LC_TIME of the process's environment, as the user set it.
 
 #include <clocale>
+#include <ctime>
 #include <cstdint>
 #include <locale.h>
 #include <memory>
@@ -41,7 +42,14 @@ class RegionalDateFormat final {
   std::string Text(std::optional<DateTime> value) const;
 
  private:
+  void AppendTime(std::string& out, const std::tm& tm) const;
+
   std::shared_ptr<std::remove_pointer_t<locale_t>> locale_;
+  // The locale's time form as simple steps, when it is made only of hours, minutes, seconds,
+  // the AM/PM marker and literal text (true of the usual locales); empty means strftime is used.
+  std::string time_steps_;
+  std::string am_;
+  std::string pm_;
   mutable std::int64_t cached_day_ = INT64_MIN;
   mutable std::string cached_date_;
 };

@@ -50,13 +50,6 @@ double ReadBytes(std::span<const std::uint8_t> bytes, int lower_bound, int first
   return *result;
 }
 
-std::uint8_t U8(const FrameBuffer& fb, std::int16_t index) { return fb.At(index); }
-
-std::int16_t S8(const FrameBuffer& fb, std::int16_t index) {
-  const int b = fb.At(index);
-  return static_cast<std::int16_t>(b > 127 ? b - 256 : b);
-}
-
 double U16LE(const FrameBuffer& fb, std::int16_t index) { return ReadRun<2>(fb, index, true); }
 double S16LE(const FrameBuffer& fb, std::int16_t index) { return ReadRun<2>(fb, index, false); }
 double U32LE(const FrameBuffer& fb, std::int16_t index) { return ReadRun<4>(fb, index, true); }

@@ -25,8 +25,11 @@ inline constexpr std::string_view kReadBytesOrderMessage =
 double ReadBytes(std::span<const std::uint8_t> bytes, int lower_bound, int first, int last,
                  bool is_unsigned, Platform& platform);
 
-std::uint8_t U8(const FrameBuffer& fb, std::int16_t index);
-std::int16_t S8(const FrameBuffer& fb, std::int16_t index);
+inline std::uint8_t U8(const FrameBuffer& fb, std::int16_t index) { return fb.At(index); }
+inline std::int16_t S8(const FrameBuffer& fb, std::int16_t index) {
+  const int b = fb.At(index);
+  return static_cast<std::int16_t>(b > 127 ? b - 256 : b);
+}
 double U16LE(const FrameBuffer& fb, std::int16_t index);
 double S16LE(const FrameBuffer& fb, std::int16_t index);
 double U32LE(const FrameBuffer& fb, std::int16_t index);

@@ -3,8 +3,10 @@
 // frame, index 0 the KISS command byte when the frame came from a capture. It is never
 // cleared: a new frame overwrites only the positions it covers.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 
 namespace core {
@@ -27,6 +29,13 @@ class FrameBuffer final {
   // Writes that fall outside the buffer are dropped: sources store only what fits.
   void Set(int index, std::uint8_t value) {
     if (index >= 0 && index < kSize) bytes_[static_cast<std::size_t>(index)] = value;
+  }
+  // Copies `bytes` to positions first, first + 1, ...; what would fall beyond index 255 is
+  // dropped, and positions behind the copy keep what they held.
+  void Store(int first, std::span<const std::uint8_t> bytes) {
+    if (first < 0 || first >= kSize) return;
+    const std::size_t room = static_cast<std::size_t>(kSize - first);
+    std::copy_n(bytes.begin(), std::min(room, bytes.size()), bytes_.begin() + first);
   }
   const std::array<std::uint8_t, kSize>& Bytes() const { return bytes_; }
 

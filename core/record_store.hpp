@@ -7,6 +7,7 @@
 // never moves or copies the records already held. Slots are never cleared: a reset only sets
 // the count to 0, and a slot keeps its old record until a new beacon overwrites it.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -32,11 +33,18 @@ class RecordStore final {
   // Raises RecordCount and hands out its slot for the decoder to fill.
   TelemetryRecord& AppendSlot();
 
-  void ResetCount() { count_ = 0; }
+  void ResetCount() {
+    count_ = 0;
+    ++generation_;
+  }
+  // Bumped by every reset. Records 1..n never change between resets, so a reader that copied
+  // them (the chart's rows) can tell whether its copy still holds.
+  std::uint64_t Generation() const { return generation_; }
 
  private:
   std::vector<std::unique_ptr<TelemetryRecord[]>> blocks_;
   int count_ = 0;
+  std::uint64_t generation_ = 0;
   int filled_ = 0;
 };
 

@@ -19,7 +19,7 @@ struct SessionFixture {
 
   // Frame bytes go to FrameBuffer from index 1, as every source puts them.
   void Load(const std::vector<std::uint8_t>& frame) {
-    for (std::size_t i = 0; i < frame.size(); ++i) session.frame_buffer.Set(static_cast<int>(i + 1), frame[i]);
+    session.frame_buffer.Store(1, frame);
   }
   void Load(const tools::BeaconFields& fields) { Load(tools::MakeBeacon(fields)); }
 };

@@ -1,0 +1,107 @@
+#include "core/session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/beacon_decoder.hpp"
+#include "core/record_navigation.hpp"
+#include "tests/support/session_fixture.hpp"
+
+namespace {
+
+using test_support::SessionFixture;
+
+TEST(InitChannels, WritesCaptionsAndUnitsIdempotently) {
+  SessionFixture f;  // has run InitChannels once
+  core::InitChannels(f.session);
+  const auto& d = f.session.display;
+  EXPECT_EQ(d.channel_buttons[0], "OBDH Temperature");
+  EXPECT_EQ(d.channel_buttons[14], "Temp -Z");
+  EXPECT_EQ(d.channel_buttons[24], "valid RX Packets");
+  EXPECT_EQ(d.channel_buttons[33], "Message RSSI");
+  const std::map<int, std::string> units{{0, "C"},   {7, "mV"},  {9, "mV"},   {11, "mV"},
+                                         {12, "mA"}, {20, "mA"}, {29, "C"},   {30, "dBm"},
+                                         {31, "Hz"}, {32, "s"},  {33, "dBm"}, {8, "C"}};
+  for (int c = 0; c < 34; ++c) {
+    const auto it = units.find(c);
+    if (it != units.end()) {
+      EXPECT_EQ(d.unit_labels[c], it->second) << c;
+    }
+  }
+  for (int c : {1, 2, 3, 4, 5, 6, 21, 22, 23, 24, 25, 26, 27, 28}) EXPECT_EQ(d.unit_labels[c], "") << c;
+}
+
+TEST(InitChannels, LeavesUnitLabelsOfUnitlessChannelsUntouched) {
+  SessionFixture f;
+  f.session.display.unit_labels[1] = "left";
+  core::InitChannels(f.session);
+  EXPECT_EQ(f.session.display.unit_labels[1], "left");
+}
+
+TEST(ResetRecords, ClearsRecordsAndFieldsButKeepsLastBeaconAndNavigator) {
+  SessionFixture f;
+  tools::BeaconFields fields;
+  fields.message = "hello";
+  f.Load(fields);
+  for (int i = 0; i < 3; ++i) core::DecodeFrame(f.session);
+  core::SetNavigatorValue(f.session, 2);
+  f.session.display.frame_log.Append("line\r\n");
+  f.session.display.channel_buttons[5] = "overwritten";
+  const std::string satellite = f.session.display.satellite_name;
+  const std::string labels = f.session.display.obc_time_label + f.session.display.rx_time_label;
+
+  core::ResetRecords(f.session);
+
+  const auto& d = f.session.display;
+  EXPECT_EQ(f.session.RecordCount(), 0);
+  for (const auto& field : d.value_fields) EXPECT_EQ(field, "");
+  EXPECT_EQ(d.frame_log.LineCount(), 0u);
+  EXPECT_EQ(d.channel_buttons[5], "Number Errors");
+  EXPECT_EQ(d.satellite_name, satellite);
+  EXPECT_EQ(d.satellite_name, "PELIKO-5");
+  EXPECT_EQ(d.address_text, "TK9WMA->R2QVN");
+  EXPECT_EQ(d.message_text.substr(0, 5), "hello");
+  EXPECT_EQ(d.obc_time_label + d.rx_time_label, labels);
+  EXPECT_EQ(d.navigator.maximum, 3);
+  EXPECT_EQ(d.navigator.value, 2);
+}
+
+TEST(ResetRecords, RecordsStayInTheirSlotsUntilOverwritten) {
+  SessionFixture f;
+  tools::BeaconFields fields;
+  for (int i = 1; i <= 2; ++i) {
+    tools::SetChannel(fields, 4, i);
+    f.Load(fields);
+    core::DecodeFrame(f.session);
+  }
+  core::ResetRecords(f.session);
+  tools::SetChannel(fields, 4, 99);
+  f.Load(fields);
+  core::DecodeFrame(f.session);
+  EXPECT_EQ(f.session.records.Slot(1)->values[4], 99);
+  EXPECT_EQ(f.session.records.Slot(2)->values[4], 2);
+}
+
+TEST(RecordStore, SlotsBeyondTheStoreNameNothing) {
+  core::RecordStore store;
+  EXPECT_EQ(store.SlotCount(), 1000);
+  EXPECT_EQ(store.Slot(0), nullptr);
+  EXPECT_EQ(store.Slot(1001), nullptr);
+  ASSERT_NE(store.Slot(1000), nullptr);
+  EXPECT_EQ(store.Slot(1000)->values[0], 0);
+  EXPECT_EQ(store.Slot(1000)->rx_time, "");
+}
+
+TEST(RecordStore, GrowingKeepsRecordsInPlace) {
+  core::RecordStore store;
+  store.AppendSlot().rx_time = "first";
+  const core::TelemetryRecord* first = store.Slot(1);
+  for (int i = 0; i < 3000; ++i) store.AppendSlot();
+  EXPECT_EQ(store.Slot(1), first);
+  EXPECT_EQ(first->rx_time, "first");
+  EXPECT_EQ(store.RecordCount(), 3001);
+  EXPECT_EQ(store.SlotCount(), 4000);
+}
+
+}  // namespace
