@@ -1,0 +1,65 @@
+#include "exports/screenshot_naming.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+namespace exports {
+namespace {
+
+constexpr std::string_view kBitmapExtension = ".bmp";
+constexpr std::string_view kPngExtension = ".png";
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+std::string_view FileName(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void SetDefaultScreenshotPath(core::Session& session) {
+  if (session.current_path.empty()) {
+    session.current_path = session.display.satellite_name + std::string(kDefaultScreenshotSuffix);
+  }
+}
+
+std::string ScreenshotFileName(std::string_view current_path) {
+  std::string name(FileName(current_path));
+  ReplaceAll(name, "csv", "bmp");
+  ReplaceAll(name, "kss", "bmp");
+  if (!name.ends_with(kBitmapExtension)) name += kBitmapExtension;
+  return name;
+}
+
+std::string BitmapPath(std::string_view image_path, std::string_view current_path) {
+  std::string path(image_path);
+  path += ScreenshotFileName(current_path);
+  return path;
+}
+
+std::string PngPath(std::string_view bitmap_path) {
+  std::string path(bitmap_path);
+  if (path.ends_with(kBitmapExtension)) path.resize(path.size() - kBitmapExtension.size());
+  path += kPngExtension;
+  return path;
+}
+
+std::vector<std::string> ConverterArguments(const std::string& bitmap_path) {
+  return {"-out", "png", "-colors", "256", "-quiet", "-D", bitmap_path};
+}
+
+std::string ConverterProgram(std::string_view program_folder) {
+  if (!program_folder.empty()) {
+    const std::filesystem::path beside = std::filesystem::path(program_folder) / kConverterProgram;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(beside, error)) return beside.string();
+  }
+  return std::string(kConverterProgram);
+}
+
+}  // namespace exports
