@@ -47,7 +47,8 @@ void TakeScreenshot(core::Session& session, const ScreenshotWindow& window) {
   const bool started = session.platform.StartProgram(
       ConverterProgram(window.program_folder), ConverterArguments(bitmap),
       [&session, bitmap, png](bool succeeded, const std::string& why) {
-        session.display.status_line = succeeded ? ConvertedText(png) : NotConvertedText(bitmap, why);
+        session.display.status_line =
+            succeeded ? ConvertedText(png) : NotConvertedText(bitmap, why);
       });
   if (!started) {
     session.platform.ShowMessage(kConverterMissingMessage, kConverterMissingTitle,

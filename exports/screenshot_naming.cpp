@@ -10,7 +10,8 @@ constexpr std::string_view kBitmapExtension = ".bmp";
 constexpr std::string_view kPngExtension = ".png";
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
   }
 }

@@ -39,8 +39,8 @@ const NamingCase kNamingCases[] = {
      "/shots/ORVANIX.tlm.png"},
     {"EmptySatelliteReportDefault", "/shots/", ".tlm", "/shots/.tlm.bmp", "/shots/.tlm.png"},
     {"NoExtension", "/shots/", "/data/capture", "/shots/capture.bmp", "/shots/capture.png"},
-    {"EveryOccurrenceInTheNameReplaced", "/shots/", "/data/kss_csv.kss",
-     "/shots/bmp_bmp.bmp", "/shots/bmp_bmp.png"},
+    {"EveryOccurrenceInTheNameReplaced", "/shots/", "/data/kss_csv.kss", "/shots/bmp_bmp.bmp",
+     "/shots/bmp_bmp.png"},
     {"ImagePathFoldersUnchanged", "/srv/kss.csv/shots/", "/data/pass.kss",
      "/srv/kss.csv/shots/pass.bmp", "/srv/kss.csv/shots/pass.png"},
     {"ImagePathWithoutSeparatorIsGluedOn", "/home/op/shots", "/data/pass.kss",
@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScreenshotNaming, testing::ValuesIn(kNamingCases
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConverterArguments, AreTheSwitchesThenTheBitmapAsOneArgument) {
-  const std::vector<std::string> expected{"-out", "png",    "-colors",        "256",
-                                          "-quiet", "-D", "/my shots/a;b.bmp"};
+  const std::vector<std::string> expected{"-out",   "png", "-colors",          "256",
+                                          "-quiet", "-D",  "/my shots/a;b.bmp"};
   EXPECT_EQ(exports::ConverterArguments("/my shots/a;b.bmp"), expected);
 }
 

@@ -105,7 +105,10 @@ const MessageCase kMessageCases[] = {
     {"ZeroPaddingLeftOut", std::string("CQ de PELIKO\0\0\0", 15), "CQ de PELIKO"},
     {"ZeroBytesInsideLeftOut", std::string("A\0B\0\0C", 6), "ABC"},
     {"LineBreaksBecomePoints", "one\r\ntwo\nthree", "one..two.three"},
-    {"TabsBellAndDeleteBecomePoints", "a\tb\x07" "c\x7f", "a.b.c."},
+    {"TabsBellAndDeleteBecomePoints",
+     "a\tb\x07"
+     "c\x7f",
+     "a.b.c."},
     {"HighBytesUnchanged", "gr\xfc\xdf", "gr\xfc\xdf"},
     {"AllZeroGivesAnEmptyLine", std::string(133, '\0'), ""},
 };
