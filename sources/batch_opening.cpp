@@ -1,0 +1,149 @@
+#include "sources/batch_opening.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "sources/byte_file.hpp"
+#include "sources/kiss_capture.hpp"
+#include "sources/satnogs_csv.hpp"
+
+namespace sources {
+
+namespace {
+
+enum class FileKind { kKiss, kSatnogs };
+
+// Marks the batch for the window (open commands disabled) for as long as it runs.
+class BatchScope final {
+ public:
+  explicit BatchScope(core::DisplayModel& display) : display_(display) {
+    display_.batch_running = true;
+  }
+  BatchScope(const BatchScope&) = delete;
+  BatchScope& operator=(const BatchScope&) = delete;
+  ~BatchScope() { display_.batch_running = false; }
+
+ private:
+  core::DisplayModel& display_;
+};
+
+bool EndsWithCsv(std::string_view path) {
+  constexpr std::string_view kCsv = ".csv";
+  if (path.size() < kCsv.size()) return false;
+  const std::string_view tail = path.substr(path.size() - kCsv.size());
+  return std::equal(tail.begin(), tail.end(), kCsv.begin(), [](char a, char b) {
+    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+  });
+}
+
+// Reads one file with the reader of its kind; false ends the batch (a SatNOGS export that could
+// not be read or given its line ends).
+bool ReadOne(core::Session& session, const std::string& path, FileKind kind) {
+  session.current_path = path;
+  session.display.status_line = path;
+  if (kind == FileKind::kKiss) {
+    session.platform.YieldToEventLoop();
+    ReadKissFile(session, path);
+    return true;
+  }
+  if (!GiveCrLfLineEnds(path)) return false;
+  ReadSatnogsCsv(session, path);
+  return true;
+}
+
+FileKind KindByName(std::string_view path) {
+  return EndsWithCsv(path) ? FileKind::kSatnogs : FileKind::kKiss;
+}
+
+// Every path in turn, each with `kind`, or with the kind its name tells when none is given.
+void ReadFileList(core::Session& session, const std::vector<std::string>& paths,
+                  std::optional<FileKind> kind) {
+  const BatchScope batch(session.display);
+  for (const std::string& path : paths) {
+    if (!ReadOne(session, path, kind.value_or(KindByName(path)))) return;
+  }
+}
+
+void OpenCommand(core::Session& session, const ShowOpenDialog& show_dialog, FileKind kind) {
+  if (session.display.batch_running) return;
+  core::ResetRecords(session);
+  const DialogOutcome outcome = show_dialog();
+  switch (outcome.kind) {
+    case DialogOutcome::Kind::kChosen:
+      session.display.file_list = DialogPaths(outcome.file_names);
+      break;
+    case DialogOutcome::Kind::kCancelled:
+      // FileList may hold captures chosen in the KISS command; the SatNOGS command must not
+      // rewrite their line ends, so after a cancel it reads nothing.
+      if (kind == FileKind::kSatnogs) return;
+      break;
+    case DialogOutcome::Kind::kSelectionTooLong:
+      session.platform.ShowMessage(kTooManyFilesMessage, "", core::MessageIcon::kInformation);
+      return;
+    case DialogOutcome::Kind::kFailed:
+      return;
+  }
+  // A copy: the list must not change under the loop, whatever runs at a yield.
+  const std::vector<std::string> paths = session.display.file_list;
+  ReadFileList(session, paths, kind);
+}
+
+}  // namespace
+
+std::vector<std::string> DialogPaths(std::string_view file_names) {
+  std::vector<std::string> paths;
+  const std::size_t first_nul = file_names.find('\0');
+  if (first_nul == std::string_view::npos) {
+    paths.emplace_back(file_names);
+    return paths;
+  }
+  const std::string_view folder = file_names.substr(0, first_nul);
+  std::size_t start = first_nul + 1;
+  for (;;) {
+    const std::size_t end = file_names.find('\0', start);
+    const std::string_view name = file_names.substr(
+        start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string path(folder);
+    path.push_back('/');
+    path.append(name);
+    paths.push_back(std::move(path));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+bool GiveCrLfLineEnds(const std::string& path) {
+  const std::optional<std::string> text = ReadByteFile(path);
+  if (!text) return false;
+  if (text->find("\r\n") != std::string::npos) return true;
+  const auto line_feeds = static_cast<std::size_t>(std::count(text->begin(), text->end(), '\n'));
+  // Without any LF the new text would equal the old: nothing to write.
+  if (line_feeds == 0) return true;
+  std::string with_crlf;
+  with_crlf.reserve(text->size() + line_feeds);
+  for (const char c : *text) {
+    if (c == '\n') with_crlf.push_back('\r');
+    with_crlf.push_back(c);
+  }
+  return ReplaceFileContents(path, with_crlf);
+}
+
+void MnuOpenKISSFile_Click(core::Session& session, const ShowOpenDialog& show_dialog) {
+  OpenCommand(session, show_dialog, FileKind::kKiss);
+}
+
+void MnuOpenServerLog_Click(core::Session& session, const ShowOpenDialog& show_dialog) {
+  OpenCommand(session, show_dialog, FileKind::kSatnogs);
+}
+
+void OpenFilesFromCommandLine(core::Session& session, std::vector<std::string> paths) {
+  if (session.display.batch_running) return;
+  core::ResetRecords(session);
+  std::sort(paths.begin(), paths.end());
+  session.display.file_list = paths;
+  ReadFileList(session, paths, std::nullopt);
+}
+
+}  // namespace sources

@@ -1,0 +1,189 @@
+#include "sources/satnogs_csv.hpp"
+
+#include <array>
+#include <charconv>
+
+#include "core/beacon_decoder.hpp"
+#include "core/channel_selection.hpp"
+#include "core/field_readers.hpp"
+#include "sources/byte_file.hpp"
+#include "sources/frame_log_writer.hpp"
+
+namespace sources {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+// FrameBuffer index of the first byte after the addresses, control and protocol bytes.
+constexpr int kFirstInformationIndex = 17;
+
+constexpr std::array<signed char, 256> kHexDigitValue = [] {
+  std::array<signed char, 256> values{};
+  values.fill(-1);
+  for (int c = '0'; c <= '9'; ++c)
+    values[static_cast<std::size_t>(c)] = static_cast<signed char>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) {
+    values[static_cast<std::size_t>(c)] = static_cast<signed char>(c - 'A' + 10);
+    values[static_cast<std::size_t>(c - 'A' + 'a')] = static_cast<signed char>(c - 'A' + 10);
+  }
+  return values;
+}();
+
+// One frame byte from the one or two characters of its pair, as HexToLong reads them; the
+// table answers the plain case without HexToLong's prefix and wrap handling.
+std::uint8_t PairByte(std::string_view pair) {
+  if (pair.size() == 2) {
+    const int high = kHexDigitValue[static_cast<unsigned char>(pair[0])];
+    const int low = kHexDigitValue[static_cast<unsigned char>(pair[1])];
+    if (high >= 0 && low >= 0) return static_cast<std::uint8_t>((high << 4) | low);
+  }
+  return static_cast<std::uint8_t>(core::HexToLong(pair) & 0xFF);
+}
+
+void AppendNumber(std::string& out, long long value) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+std::string NumberLine(std::string_view label, long long value, std::string_view ending) {
+  std::string line(label);
+  AppendNumber(line, value);
+  line.append(ending);
+  return line;
+}
+
+class ExportReader final {
+ public:
+  explicit ExportReader(core::Session& session) : session_(session), log_(session) {}
+
+  void Summaries(long long in_file, long long kept) {
+    log_.Text(NumberLine("records from SatNOGS: ", in_file, kLineEnd));
+    log_.Text(NumberLine("after removing duplicates: ", kept, "\r\n\r\n"));
+  }
+
+  // The kept lines from the last towards the first: the export lists the newest frame first.
+  void TakeLines(const std::vector<std::string_view>& kept) {
+    for (std::size_t k = kept.size(); k >= 1; --k) {
+      if (k % kSatnogsYieldInterval == 0) {
+        session_.display.record_counter = std::to_string(k);
+        log_.Flush();
+        session_.platform.YieldToEventLoop();
+      }
+      TakeLine(kept[k - 1]);
+    }
+  }
+
+ private:
+  void TakeLine(std::string_view line) {
+    session_.current_rx_time.assign(line.substr(0, kSatnogsTimeLength));
+    const std::string_view hex = SatnogsHexField(line);
+    const std::size_t length = (hex.size() + 1) / 2;
+    const std::size_t stored = std::min<std::size_t>(length, core::FrameBuffer::kSize - 1);
+    for (std::size_t j = 1; j <= stored; ++j) {
+      session_.frame_buffer.Set(static_cast<int>(j), PairByte(hex.substr(2 * (j - 1), 2)));
+    }
+    line_.assign(session_.current_rx_time);
+    line_.append(" | ");
+    AppendNumber(line_, static_cast<long long>(length));
+    line_.append(" -> ");
+    AppendNumber(line_, session_.frame_buffer.At(kFirstInformationIndex));
+    line_.append(kLineEnd);
+    log_.Text(line_);
+    if (length == kSatnogsBeaconLength) core::DecodeFrameGuarded(session_);
+  }
+
+  core::Session& session_;
+  FrameLogWriter log_;
+  std::string line_;
+};
+
+// Positions 0..n for RemoveRepeats: position 0 the header or an empty placeholder, then every
+// line of the file. A final CR LF ends the last line and starts none.
+std::vector<std::string_view> ExportLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  lines.reserve(text.size() / 64 + 2);
+  lines.emplace_back();
+  std::size_t start = 0;
+  for (std::size_t end = text.find(kLineEnd); end != std::string_view::npos;
+       end = text.find(kLineEnd, start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + kLineEnd.size();
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  if (lines.size() > 1 && !StartsWithSatnogsTime(lines[1])) {
+    // The header moves into position 0, the place that is never taken.
+    lines.erase(lines.begin());
+  }
+  return lines;
+}
+
+void ReadExport(core::Session& session, const std::optional<std::string_view>& text) {
+  {
+    ExportReader reader(session);
+    if (!text) {
+      reader.Summaries(-1, -1);
+    } else {
+      const std::vector<std::string_view> lines = ExportLines(*text);
+      const std::vector<std::string_view> kept =
+          RemoveRepeats(lines, session.display).value_or(std::vector<std::string_view>{});
+      reader.Summaries(static_cast<long long>(lines.size()) - 1,
+                       static_cast<long long>(kept.size()));
+      reader.TakeLines(kept);
+    }
+  }
+  core::ShowChannelZeroAfterFile(session);
+}
+
+void StartReading(core::Session& session) {
+  session.platform.SetBusyPointer(true);
+  session.platform.YieldToEventLoop();
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string_view>> RemoveRepeats(std::span<const std::string_view> lines,
+                                                           core::DisplayModel& display) {
+  if (lines.size() < 2) return std::nullopt;
+  const std::size_t n = lines.size() - 1;
+  std::vector<std::string_view> kept;
+  kept.reserve(n);
+  kept.push_back(lines[1]);
+  for (std::size_t i = 2; i <= n; ++i) {
+    if (lines[i] != kept.back()) kept.push_back(lines[i]);
+  }
+  // The counter showed every i in turn; nothing can look at it before the loop ends.
+  if (n >= 2) display.record_counter = std::to_string(n);
+  return kept;
+}
+
+bool StartsWithSatnogsTime(std::string_view line) {
+  static constexpr std::string_view kPattern = "dddd-dd-dd dd:dd:dd";
+  if (line.size() < kPattern.size()) return false;
+  for (std::size_t i = 0; i < kPattern.size(); ++i) {
+    const char c = line[i];
+    const bool ok = kPattern[i] == 'd' ? (c >= '0' && c <= '9') : c == kPattern[i];
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string_view SatnogsHexField(std::string_view line) {
+  constexpr std::size_t kHexStart = kSatnogsTimeLength + 1;
+  if (line.size() <= kHexStart) return {};
+  const std::string_view rest = line.substr(kHexStart);
+  return rest.substr(0, rest.find('|'));
+}
+
+void ReadSatnogsCsv(core::Session& session, const std::string& path) {
+  StartReading(session);
+  const std::optional<std::string> text = ReadByteFile(path);
+  ReadExport(session, text ? std::optional<std::string_view>(*text) : std::nullopt);
+}
+
+void ReadSatnogsText(core::Session& session, std::string_view text) {
+  StartReading(session);
+  ReadExport(session, text);
+}
+
+}  // namespace sources

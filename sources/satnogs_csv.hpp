@@ -1,0 +1,47 @@
+#pragma once
+// Reading a SatNOGS DB frames export into the session. One frame per line, lines ending in
+// CR LF, newest first; the reception time in characters 1 to 19, one separator, then the frame
+// in hex up to the next "|" (newer exports add "|observation_id|observer"). A first line that
+// does not start with a time is a header.
+//   "2022-07-20 10:11:12|96A4...00|4123|DL0ABC\r\n" (504 hex digits)
+//     => CurrentRxTime "2022-07-20 10:11:12", FrameLog "2022-07-20 10:11:12 | 252 -> <byte 17>",
+//        one record
+// The lines are taken from the end of the file towards its start (oldest first), consecutive
+// repeats once; only 252-byte frames decode.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/session.hpp"
+
+namespace sources {
+
+inline constexpr std::size_t kSatnogsBeaconLength = 252;
+inline constexpr std::size_t kSatnogsTimeLength = 19;
+inline constexpr int kSatnogsYieldInterval = 100;
+
+// Reads one export file whole, yielding to the event loop at the start and at every 100th line.
+// An unreadable file logs both summaries with -1 and takes no line. The end-of-file actions run
+// in every case.
+void ReadSatnogsCsv(core::Session& session, const std::string& path);
+
+// The same over text already in memory.
+void ReadSatnogsText(core::Session& session, std::string_view text);
+
+// `lines` holds positions 0 to n; the result holds the texts of positions 1 to n, each left out
+// when it equals the one kept before it (result[0] is position 1). Position 0 is never taken
+// over, which is where a reader puts the header or a placeholder. nullopt when n is below 1.
+// RecordCounter ends up showing n.
+std::optional<std::vector<std::string_view>> RemoveRepeats(std::span<const std::string_view> lines,
+                                                           core::DisplayModel& display);
+
+// Whether a line starts with "yyyy-MM-dd HH:mm:ss" (digits and separators in place).
+bool StartsWithSatnogsTime(std::string_view line);
+
+// The hex field of a line: from character 21 up to the next "|" or the line's end.
+std::string_view SatnogsHexField(std::string_view line);
+
+}  // namespace sources
