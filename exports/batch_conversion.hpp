@@ -1,0 +1,48 @@
+#pragma once
+// The headless batch mode: files read exactly as the File menu's open command of their kind
+// reads them, then the CSV table and/or the TLM report written exactly as the menu commands
+// write them (beside the last file), without a window.
+//   tlm-decoder --batch kiss b.kss a.kss --csv
+//     stdout: a.kss
+//             b.kss
+//             b.csv has been written
+//             records: 2
+// Every StatusLine text goes to standard output as a line, the record count last. A failure
+// ends the run with one line "tlm-decoder: <reason>" on standard error.
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace exports {
+
+inline constexpr int kBatchSucceeded = 0;
+inline constexpr int kBatchFileFailed = 1;  // an input could not be read or an output written
+inline constexpr int kBatchUsageError = 2;
+
+inline constexpr std::string_view kBatchHelp =
+    "usage: tlm-decoder --batch kiss|satnogs FILE... [--csv] [--tlm] [--log PATH]\n"
+    "\n"
+    "Decodes the files without a window, as File > Open KISS File (kiss) or\n"
+    "File > Open SatNOGS CSV (satnogs) would: read in sorted order, SatNOGS exports\n"
+    "given CR LF line ends first. Then:\n"
+    "  --csv        write the CSV table, as TLM File > Write CSV File (beside the\n"
+    "               last file; a SatNOGS export obs.csv gives obs_decoded.csv)\n"
+    "  --tlm        write the TLM report of record 1, as TLM File > Write TLM File\n"
+    "  --log PATH   write the frame log to PATH\n"
+    "  --           the arguments after it are files\n"
+    "Prints every status line, then \"records: N\". Exit status 0 on success, 1 when\n"
+    "an input cannot be read or an output cannot be written, 2 for a wrong command\n"
+    "line.\n";
+
+// `args` are the arguments after "--batch". Returns the exit status.
+int RunBatchConversion(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The file-name text that the open dialog would give for `paths`: one path alone, or a folder
+// they all share followed by NUL and the rest of each path ("." when relative paths share
+// none, and absolute paths when they mix).
+//   {"/d/b.kss", "/d/a.kss"} => "/d\0b.kss\0a.kss"
+std::string DialogFileNames(const std::vector<std::string>& paths);
+
+}  // namespace exports

@@ -1,0 +1,253 @@
+#include "exports/batch_conversion.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "core/field_readers.hpp"
+#include "sources/kiss_format.hpp"
+#include "tests/exports/temp_folder.hpp"
+#include "tools/beacon_builder.hpp"
+
+namespace {
+
+using test_support::ReadBytes;
+using test_support::TempFolder;
+using test_support::WriteBytes;
+
+std::string Beacon(int battery_millivolts) {
+  tools::BeaconFields fields;
+  tools::SetChannel(fields, 7, battery_millivolts);
+  const std::vector<std::uint8_t> bytes = tools::MakeBeacon(fields);
+  return {bytes.begin(), bytes.end()};
+}
+
+// A capture of one text-stamped beacon per value.
+std::string Capture(std::initializer_list<int> battery_values) {
+  std::string bytes;
+  for (const int value : battery_values) {
+    sources::AppendTextTimestampFrame(bytes, "2022-07-20 10:11:12.005 UTC");
+    sources::AppendKissFrame(bytes, 0x00, Beacon(value));
+  }
+  return bytes;
+}
+
+// A SatNOGS export, newest line first, with LF line ends as some downloads have them.
+std::string SatnogsExport(std::initializer_list<int> battery_values) {
+  std::string text = "timestamp|frame|observation_id|observer\n";
+  int second = 59;
+  for (const int value : battery_values) {
+    std::string hex;
+    for (const char c : Beacon(value)) hex += core::HexByte(static_cast<std::uint8_t>(c));
+    text += "2022-07-20 10:11:" + std::to_string(second--) + "|" + hex + "|4123|DL0ABC\n";
+  }
+  return text;
+}
+
+struct BatchRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+BatchRun RunBatch(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = exports::RunBatchConversion(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+long Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+TEST(BatchConversion, KissFilesAreReadInSortedOrderAndTheTableGoesBesideTheLast) {
+  TempFolder folder;
+  WriteBytes(folder.File("b.kss"), Capture({4000, 4020}));
+  WriteBytes(folder.File("a.kss"), Capture({3900}));
+
+  const BatchRun run = RunBatch({"kiss", folder.File("b.kss"), folder.File("a.kss"), "--csv"});
+
+  EXPECT_EQ(run.status, exports::kBatchSucceeded) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, folder.File("a.kss") + "\n" + folder.File("b.kss") + "\n" +
+                         folder.File("b.csv") + " has been written\nrecords: 3\n");
+  const std::string table = ReadBytes(folder.File("b.csv"));
+  EXPECT_EQ(Lines(table), 4);
+  const std::size_t first = table.find(";3900;"), second = table.find(";4000;"),
+                    third = table.find(";4020;");
+  EXPECT_TRUE(first < second && second < third && third != std::string::npos) << table;
+}
+
+TEST(BatchConversion, SatnogsExportGetsCrLfAndKeepsItsDataBesideTheTable) {
+  TempFolder folder;
+  const std::string export_file = folder.File("obs.csv");
+  std::string original = SatnogsExport({4020, 4000});
+  WriteBytes(export_file, original);
+
+  const BatchRun run = RunBatch({"satnogs", export_file, "--csv"});
+
+  EXPECT_EQ(run.status, exports::kBatchSucceeded) << run.err;
+  EXPECT_EQ(run.out, export_file + "\n" + folder.File("obs_decoded.csv") +
+                         " has been written\nrecords: 2\n");
+  std::string with_crlf;
+  for (const char c : original) with_crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(ReadBytes(export_file), with_crlf);
+  const std::string table = ReadBytes(folder.File("obs_decoded.csv"));
+  EXPECT_EQ(Lines(table), 3);
+  EXPECT_LT(table.find(";4000;"), table.find(";4020;"));  // oldest line first
+}
+
+TEST(BatchConversion, ReportAndFrameLogAsTheWindowWouldHaveThem) {
+  TempFolder folder;
+  WriteBytes(folder.File("pass.kss"), Capture({4000, 4020}));
+  const std::string log = folder.File("frames.txt");
+
+  const BatchRun run = RunBatch({"kiss", folder.File("pass.kss"), "--tlm", "--log", log});
+
+  EXPECT_EQ(run.status, exports::kBatchSucceeded) << run.err;
+  EXPECT_EQ(run.out, folder.File("pass.kss") + "\n" + folder.File("pass.tlm") +
+                         " has been written\nrecords: 2\n");
+  const std::string report = ReadBytes(folder.File("pass.tlm"));
+  EXPECT_EQ(Lines(report), 42);
+  EXPECT_TRUE(report.starts_with("PELIKO-5 Telemetry Decoder"));
+  EXPECT_NE(report.find("Battery Volt: 4000 mV\r\n"), std::string::npos);  // record 1 shown
+  const std::string frames = ReadBytes(log);
+  EXPECT_EQ(Lines(frames), 2);
+  EXPECT_NE(frames.find("2022-07-20 10:11:12.005 UTC"), std::string::npos);
+}
+
+TEST(BatchConversion, FilesFromSeveralFoldersAreAllRead) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.Path() / "x");
+  std::filesystem::create_directories(folder.Path() / "y");
+  WriteBytes(folder.File("x/1.kss"), Capture({4000}));
+  WriteBytes(folder.File("y/0.kss"), Capture({4020}));
+  const BatchRun run = RunBatch({"kiss", folder.File("y/0.kss"), folder.File("x/1.kss")});
+  EXPECT_EQ(run.status, exports::kBatchSucceeded) << run.err;
+  EXPECT_EQ(run.out, folder.File("x/1.kss") + "\n" + folder.File("y/0.kss") + "\nrecords: 2\n");
+}
+
+TEST(BatchConversion, HelpIsPrinted) {
+  const BatchRun run = RunBatch({"--help"});
+  EXPECT_EQ(run.status, exports::kBatchSucceeded);
+  EXPECT_EQ(run.out, exports::kBatchHelp);
+}
+
+struct FailureCase {
+  const char* name;
+  // Builds the files in `folder` and gives the arguments.
+  std::vector<std::string> (*arrange)(const TempFolder& folder);
+  int status;
+  // The one line on standard error, with {} standing for the folder.
+  const char* error;
+};
+
+class BatchFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(BatchFailure, EndsWithOneLineOnStandardError) {
+  TempFolder folder;
+  const BatchRun run = RunBatch(GetParam().arrange(folder));
+  std::string expected = GetParam().error;
+  if (const std::size_t at = expected.find("{}"); at != std::string::npos) {
+    expected.replace(at, 2, folder.Path().string());
+  }
+  EXPECT_EQ(run.status, GetParam().status);
+  EXPECT_EQ(run.err, "tlm-decoder: " + expected + "\n");
+  EXPECT_FALSE(run.out.ends_with("\nrecords: 1\n"));
+}
+
+std::vector<std::string> WithCapture(const TempFolder& d, std::vector<std::string> rest) {
+  WriteBytes(d.File("a.kss"), Capture({4000}));
+  rest.insert(rest.begin() + 1, d.File("a.kss"));
+  return rest;
+}
+
+const FailureCase kFailureCases[] = {
+    {"MissingInput",
+     [](const TempFolder& d) {
+       return WithCapture(d, {"kiss", d.File("none.kss"), "--csv"});
+     },
+     exports::kBatchFileFailed, "cannot read {}/none.kss: No such file or directory"},
+    {"FolderAsInput",
+     [](const TempFolder& d) {
+       return std::vector<std::string>{"satnogs", d.Path().string()};
+     },
+     exports::kBatchFileFailed, "cannot read {}: Is a directory"},
+    {"TableCannotBeWritten",
+     [](const TempFolder& d) {
+       std::filesystem::create_directory(d.File("a.csv"));
+       return WithCapture(d, {"kiss", "--csv"});
+     },
+     exports::kBatchFileFailed, "{}/a.csv could not be written: Is a directory"},
+    {"ReportCannotBeWritten",
+     [](const TempFolder& d) {
+       std::filesystem::create_directory(d.File("a.tlm"));
+       return WithCapture(d, {"kiss", "--tlm"});
+     },
+     exports::kBatchFileFailed, "{}/a.tlm could not be written: Is a directory"},
+    {"LogCannotBeWritten",
+     [](const TempFolder& d) {
+       return WithCapture(d, {"kiss", "--log", d.File("no/log.txt")});
+     },
+     exports::kBatchFileFailed, "cannot write {}/no/log.txt: No such file or directory"},
+    {"NoKind", [](const TempFolder& d) { return WithCapture(d, {"--csv"}); },
+     exports::kBatchUsageError,
+     "--batch needs the kind of the files: kiss or satnogs (see --batch --help)"},
+    {"UnknownKind", [](const TempFolder& d) { return WithCapture(d, {"ax25"}); },
+     exports::kBatchUsageError,
+     "--batch needs the kind of the files: kiss or satnogs (see --batch --help)"},
+    {"NoFile",
+     [](const TempFolder&) {
+       return std::vector<std::string>{"kiss", "--csv"};
+     },
+     exports::kBatchUsageError, "--batch needs at least one file (see --batch --help)"},
+    {"UnknownOption",
+     [](const TempFolder& d) {
+       return WithCapture(d, {"kiss", "--png"});
+     },
+     exports::kBatchUsageError, "unknown option --png (see --batch --help)"},
+    {"LogWithoutPath",
+     [](const TempFolder& d) {
+       return WithCapture(d, {"kiss", "--log"});
+     },
+     exports::kBatchUsageError, "--log needs a path (see --batch --help)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BatchFailure, testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DialogCase {
+  const char* name;
+  std::vector<std::string> paths;
+  std::string text;
+};
+
+class BatchDialogText : public testing::TestWithParam<DialogCase> {};
+
+TEST_P(BatchDialogText, IsWhatTheOpenDialogWouldReturn) {
+  EXPECT_EQ(exports::DialogFileNames(GetParam().paths), GetParam().text);
+}
+
+using namespace std::string_literals;
+
+const DialogCase kDialogCases[] = {
+    {"OneFile", {"/d/a.kss"}, "/d/a.kss"},
+    {"SameFolder", {"/d/b.kss", "/d/a.kss"}, "/d\0b.kss\0a.kss"s},
+    {"SubFolders", {"/d/x/a", "/d/y/b"}, "/d\0x/a\0y/b"s},
+    {"OnlyTheRootShared", {"/a", "/b/c"}, "\0a\0b/c"s},
+    {"FolderNamePrefixIsNotAFolder", {"/data1/a", "/data/b"}, "\0data1/a\0data/b"s},
+    {"RelativeSharingAFolder", {"in/a", "in/b"}, "in\0a\0b"s},
+    {"RelativeSharingNothing", {"a.kss", "sub/b.kss"}, ".\0a.kss\0sub/b.kss"s},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BatchDialogText, testing::ValuesIn(kDialogCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BatchDialogText, MixedRelativeAndAbsolutePathsBecomeAbsolute) {
+  TempFolder folder;
+  test_support::ScopedWorkingFolder working(folder.Path());
+  const std::string cwd = std::filesystem::current_path().string();
+  EXPECT_EQ(exports::DialogFileNames({"a.kss", cwd + "/b.kss"}), cwd + "\0a.kss\0b.kss"s);
+}
+
+}  // namespace
