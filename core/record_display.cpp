@@ -7,15 +7,22 @@
 
 namespace core {
 
-std::string NumberText(double value) {
+void AppendNumberText(std::string& out, double value) {
   char buffer[64];
   // Stored values are whole numbers; shortest round-trip form keeps them free of exponents.
   if (std::isfinite(value) && std::fabs(value) < 1e15 && value == std::trunc(value)) {
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
-    return std::string(buffer, end);
+    out.append(buffer, end);
+    return;
   }
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, end);
+  out.append(buffer, end);
+}
+
+std::string NumberText(double value) {
+  std::string text;
+  AppendNumberText(text, value);
+  return text;
 }
 
 void ShowRecord(Session& session, int n) {

@@ -8,6 +8,8 @@ namespace core {
 
 // Plain decimal digits with a leading minus sign: 4294967295 => "4294967295", -90 => "-90".
 std::string NumberText(double value);
+// The same text appended to `out`: the CSV table writes millions of them into one buffer.
+void AppendNumberText(std::string& out, double value);
 
 // n == 0 changes nothing; a number that names no slot leaves the grid and labels as they are.
 // A coded field whose value matches no entry keeps the text it had.
