@@ -29,7 +29,7 @@ std::string CsvTable(const core::Session& session) {
     text += record.rx_time;
     text += ';';
     for (const double value : record.values) {
-      text += core::NumberText(value);
+      core::AppendNumberText(text, value);
       text += ';';
     }
     text += "\r\n";
