@@ -1,0 +1,241 @@
+#include "ui/chart_view.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "ui/bar_decimation.hpp"
+#include "ui/window_fonts.hpp"
+
+namespace ui {
+
+namespace {
+
+constexpr double kTwipsPerPixel = 15.0;
+// A bar drawn narrower than this gets no outline, or the outline would be all one sees.
+constexpr double kOutlinedBarPixels = 3.0;
+// One row's bar fills this much of its row when every row has a bar of its own.
+constexpr double kRowBarShare = 0.8;
+
+// The colour of a series that no group chart has coloured yet.
+constexpr std::array<core::Rgb, core::kMaxSeries> kDefaultColours{
+    {{0, 90, 200}, {200, 40, 40}, {0, 140, 0}}};
+
+QColor ToQColor(const core::Rgb& rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
+
+QString LatinText(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Ticks and labels of the rows: one every RowSpacing() rows, from row 1 on, labelled with the
+// description's row labels.
+class RowTicker final : public QCPAxisTicker {
+ public:
+  explicit RowTicker(const ChartView* view) : view_(view) {}
+
+  void generate(const QCPRange& range, const QLocale&, QChar, int, QVector<double>& ticks,
+                QVector<double>* sub_ticks, QVector<QString>* tick_labels) override {
+    ticks.clear();
+    if (sub_ticks != nullptr) sub_ticks->clear();
+    if (tick_labels != nullptr) tick_labels->clear();
+    const core::ChartDescription& chart = view_->Shown();
+    const int rows = std::min(chart.row_count, static_cast<int>(chart.row_labels.size()));
+    if (rows <= 0) return;
+    const int spacing = std::max(1, view_->RowSpacing());
+    const int first = std::max(1, static_cast<int>(std::ceil(range.lower)));
+    const int last = std::min(rows, static_cast<int>(std::floor(range.upper)));
+    // Labelled rows are 1, 1 + spacing, 1 + 2 * spacing, ...
+    int row = 1 + (first - 1 + spacing - 1) / spacing * spacing;
+    for (; row <= last; row += spacing) {
+      ticks.push_back(row);
+      if (tick_labels != nullptr) tick_labels->push_back(LatinText(chart.row_labels[row - 1]));
+    }
+  }
+
+ private:
+  const ChartView* view_;
+};
+
+}  // namespace
+
+double PenPixels(int twips) {
+  const double pixels = twips / kTwipsPerPixel;
+  return pixels < 1.0 ? 0.0 : pixels;
+}
+
+ChartView::ChartView(QWidget* parent) : QCustomPlot(parent) {
+  setBackground(Qt::white);
+  setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+  axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+  axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+  setNotAntialiasedElements(QCP::aeAxes | QCP::aeGrid | QCP::aeSubGrid | QCP::aeLegend);
+
+  const QFont font = SansFont(kDefaultPointSize);
+  xAxis->setTickLabelFont(font);
+  yAxis->setTickLabelFont(font);
+  xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new RowTicker(this)));
+  xAxis->setSubTicks(false);
+  xAxis->grid()->setVisible(false);
+  xAxis->setRange(0.5, 1.5);
+  yAxis->setRange(0, 1);
+
+  bars_group_ = new QCPBarsGroup(this);
+  bars_group_->setSpacingType(QCPBarsGroup::stAbsolute);
+  bars_group_->setSpacing(0);
+
+  legend->setVisible(false);  // until there is a series to name
+  legend->setFont(font);
+  legend->setBrush(QColor(255, 255, 255, 220));
+  legend->setRowSpacing(0);
+  axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+
+  connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
+    FillBars();
+    UpdateRowAxis();
+  });
+}
+
+void ChartView::Render(const core::ChartDescription& chart) {
+  if (chart.revision == shown_revision_) return;
+  shown_revision_ = chart.revision;
+  shown_ = chart;
+  Rebuild();
+}
+
+QColor ChartView::SeriesColour(int series) const {
+  return ToQColor(shown_.series_colours[series].value_or(kDefaultColours[series]));
+}
+
+void ChartView::Rebuild() {
+  ++rebuilds_;
+  clearPlottables();  // removes their legend items too
+  bars_.clear();
+  const int series_count = std::clamp(shown_.series_count, 0, core::kMaxSeries);
+  const int rows = shown_.row_count;
+  const bool bars = shown_.type == core::ChartType::kBars;
+  if (rows > 0 && static_cast<int>(shown_.data.size()) >= rows * series_count) {
+    QVector<double> keys(rows);
+    for (int row = 0; row < rows; ++row) keys[row] = row + 1.0;
+    for (int k = 0; k < series_count; ++k) {
+      const QColor colour = SeriesColour(k);
+      const QString name = LatinText(shown_.legends[k]);
+      if (bars) {
+        auto* series = new QCPBars(xAxis, yAxis);
+        series->setName(name);
+        series->setBrush(colour);
+        series->setAntialiased(false);
+        series->setAntialiasedFill(false);
+        if (series_count > 1) series->setBarsGroup(bars_group_);
+        bars_.push_back(series);
+      } else {
+        QCPGraph* graph = addGraph(xAxis, yAxis);
+        graph->setName(name);
+        graph->setPen(QPen(colour, PenPixels(shown_.pen_width)));
+        QVector<double> values(rows);
+        for (int row = 0; row < rows; ++row) values[row] = shown_.Value(row, k);
+        graph->setData(keys, values, true);
+      }
+    }
+  }
+  legend->setVisible(plottableCount() > 0);
+  ResetView();
+  FillBars();
+  UpdateRowAxis();
+  replot();
+}
+
+void ChartView::ResetView() {
+  const int rows = std::max(shown_.row_count, 1);
+  xAxis->setRange(0.5, rows + 0.5);
+  double low = std::numeric_limits<double>::infinity();
+  double high = -low;
+  const std::size_t cells = std::min(
+      shown_.data.size(), static_cast<std::size_t>(std::max(shown_.row_count, 0)) *
+                              static_cast<std::size_t>(std::max(shown_.series_count, 0)));
+  for (std::size_t i = 0; i < cells; ++i) {
+    low = std::min(low, shown_.data[i]);
+    high = std::max(high, shown_.data[i]);
+  }
+  if (cells == 0) low = high = 0;
+  if (shown_.type == core::ChartType::kBars) {  // bars stand on zero
+    low = std::min(low, 0.0);
+    high = std::max(high, 0.0);
+  }
+  if (high - low <= 0) {
+    low -= 1;
+    high += 1;
+  }
+  const double pad = (high - low) * 0.05;
+  yAxis->setRange(low - pad, high + pad);
+}
+
+double ChartView::AxisPixels() const {
+  const int axis = axisRect()->width();
+  return axis > 10 ? axis : std::max(width() - 60, 10);
+}
+
+int ChartView::LabelPixels() const {
+  return QFontMetrics(xAxis->tickLabelFont()).horizontalAdvance(QStringLiteral("00:00:00")) + 10;
+}
+
+int ChartView::RowSpacing() const {
+  const int rows = shown_.row_count;
+  if (rows <= 0) return 1;
+  const QCPRange range = xAxis->range();
+  const int first = std::max(1, static_cast<int>(std::ceil(range.lower)));
+  const int last = std::min(rows, static_cast<int>(std::floor(range.upper)));
+  const int visible = std::max(1, last - first + 1);
+  // Labels that are spaced automatically must not overlap one another.
+  auto automatic = [this](int n) {
+    return std::max(1, static_cast<int>(std::ceil(n * LabelPixels() / AxisPixels())));
+  };
+  if (visible >= rows) {
+    return shown_.automatic_spacing ? automatic(rows) : std::max(1, shown_.label_spacing);
+  }
+  return visible <= 100 ? automatic(visible) : std::max(1, core::ManualSpacing(visible));
+}
+
+void ChartView::UpdateRowAxis() {
+  // The fixed spacing of long charts puts about fifty labels side by side; standing upright
+  // they still fit.
+  const QCPRange range = xAxis->range();
+  const double labels = range.size() / RowSpacing();
+  xAxis->setTickLabelRotation(labels * LabelPixels() > AxisPixels() ? -90 : 0);
+}
+
+void ChartView::FillBars() {
+  if (bars_.isEmpty()) return;
+  const int rows = shown_.row_count;
+  const QCPRange range = xAxis->range();
+  const int first = std::clamp(static_cast<int>(std::floor(range.lower)) - 1, 0, rows);
+  const int last = std::clamp(static_cast<int>(std::ceil(range.upper)), first, rows);
+  const int series_count = static_cast<int>(bars_.size());
+  const int buckets = std::max(1, static_cast<int>(AxisPixels()) / series_count);
+  const double pixels_per_row = AxisPixels() / std::max(range.size(), 1e-9);
+  for (int k = 0; k < series_count; ++k) {
+    const BarSeries series =
+        DecimateBars(shown_.data, shown_.series_count, k, first, last, buckets);
+    const bool one_per_row = series.width == 1.0;
+    const double width = series.width * (one_per_row ? kRowBarShare : 1.0) / series_count;
+    QCPBars* bars = bars_[k];
+    bars->setData(QVector<double>(series.keys.begin(), series.keys.end()),
+                  QVector<double>(series.values.begin(), series.values.end()), true);
+    bars->setWidth(width);
+    if (width * pixels_per_row < kOutlinedBarPixels) {
+      bars->setPen(Qt::NoPen);
+    } else {
+      bars->setPen(QPen(SeriesColour(k).darker(150), PenPixels(shown_.pen_width)));
+    }
+  }
+}
+
+void ChartView::mouseDoubleClickEvent(QMouseEvent* event) {
+  QCustomPlot::mouseDoubleClickEvent(event);
+  ResetView();
+  FillBars();
+  UpdateRowAxis();
+  replot();
+}
+
+}  // namespace ui

@@ -1,0 +1,94 @@
+#include "ui/configuration.hpp"
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+
+namespace ui {
+
+namespace {
+
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+// A whole number of decimal digits from 0 to 65535, nothing else.
+std::optional<std::uint16_t> PortNumber(std::string_view text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  unsigned long value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(value);
+}
+
+class Reader final {
+ public:
+  void Line(std::string_view line) {
+    if (line.empty() || line.front() == '#') return;
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos) return;
+    const std::string key = UpperCase(TrimBlanks(line.substr(0, equals)));
+    const std::string_view value = TrimBlanks(line.substr(equals + 1));
+    if (key == "IMAGE_PATH") {
+      config_.image_path = std::string(value);
+    } else if (key == "TCP_SERVER") {
+      config_.server.host = UpperCase(value);
+      ShowServer();
+    } else if (key == "TCP_PORT") {
+      const auto port = PortNumber(value);
+      if (!port) return;
+      config_.server.port = port;
+      port_text_ = std::string(value);
+      ShowServer();
+    } else if (key == "SCREENSHOT") {
+      config_.screenshot_visible = UpperCase(value) == "YES";
+    }
+  }
+
+  Configuration Result() && { return std::move(config_); }
+
+ private:
+  void ShowServer() {
+    config_.connection_text = "[" + config_.server.host + ":" + port_text_ + "]";
+  }
+
+  Configuration config_;
+  std::string port_text_;  // the port as written on its last valid line
+};
+
+}  // namespace
+
+Configuration ParseConfiguration(std::string_view text) {
+  Reader reader;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    reader.Line(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return std::move(reader).Result();
+}
+
+Configuration ReadConfigurationFile(const std::string& folder) {
+  std::ifstream file(folder + std::string(kConfigurationFileName), std::ios::binary);
+  if (!file) return {};
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return ParseConfiguration(text);
+}
+
+}  // namespace ui

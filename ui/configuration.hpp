@@ -1,0 +1,39 @@
+#pragma once
+// conf.ini, read once at start from the program's own folder: lines of key "=" value. Keys match
+// in any case; a line that is empty, starts with "#" in its very first column, holds no "=",
+// names an unknown key or gives a port that is not 0..65535 has no effect. The last line of a
+// key wins. Plain C++, so the rules are tested without a window.
+//   IMAGE_PATH = /home/op/Shots/   => ImagePath "/home/op/Shots/" (the case of a path matters)
+//   tcp_server=localhost           => host "LOCALHOST", ConnectionText "[LOCALHOST:]"
+//   TCP_PORT=8001                  => port 8001, ConnectionText "[LOCALHOST:8001]"
+//   SCREENSHOT=no                  => ScreenshotButton hidden ("yes" in any case shows it)
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+// Where the live client connects; the socket reads it. An empty host means none was set.
+struct KissServer {
+  std::string host;
+  std::optional<std::uint16_t> port;
+};
+
+// What conf.ini set; an empty optional means its key never took effect.
+struct Configuration {
+  std::optional<std::string> image_path;
+  KissServer server;
+  std::optional<std::string> connection_text;
+  std::optional<bool> screenshot_visible;
+};
+
+inline constexpr std::string_view kConfigurationFileName = "conf.ini";
+
+Configuration ParseConfiguration(std::string_view text);
+
+// `folder` ends with "/". A file that is missing or cannot be read is the same as an empty one.
+Configuration ReadConfigurationFile(const std::string& folder);
+
+}  // namespace ui

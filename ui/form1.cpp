@@ -1,0 +1,452 @@
+#include "ui/form1.hpp"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStringDecoder>
+#include <QTabBar>
+#include <algorithm>
+
+#include "core/channel_selection.hpp"
+#include "core/record_navigation.hpp"
+#include "sources/live_socket_state.hpp"
+#include "ui/artwork.hpp"
+#include "ui/chart_view.hpp"
+#include "ui/classic_frame.hpp"
+#include "ui/file_dialog.hpp"
+#include "ui/frame_log_view.hpp"
+#include "ui/info_window.hpp"
+#include "ui/qt_platform.hpp"
+#include "ui/window_fonts.hpp"
+
+namespace ui {
+
+namespace {
+
+const QColor kFormBackground(240, 240, 240);
+const QColor kGreyText(128, 128, 128);
+const QColor kBlueText(0, 0, 255);
+const QColor kMagentaText(192, 0, 192);
+constexpr int kTabStripHeight = 21;
+
+QColor ToQColor(const core::Rgb& rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
+
+// Model texts are bytes. Text that is valid UTF-8 (paths, our own texts) shows as such; any
+// other byte text, such as a message from orbit, shows one character per byte.
+QString DisplayText(std::string_view bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  QString text = utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  if (utf8.hasError()) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  }
+  return text;
+}
+
+// A classic label shows its text up to the first zero byte.
+QString LabelText(const std::string& bytes) {
+  return DisplayText(std::string_view(bytes).substr(0, bytes.find('\0')));
+}
+
+void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+  if (widget->palette().color(role) == colour) return;
+  QPalette palette = widget->palette();
+  palette.setColor(role, colour);
+  widget->setPalette(palette);
+}
+
+template <typename Widget>
+Widget* Place(Widget* widget, const char* name, int x, int y, int width, int height) {
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(x, y, width, height);
+  return widget;
+}
+
+QString IndexedName(const char* control, int index) {
+  return QStringLiteral("%1_%2").arg(QLatin1String(control)).arg(index);
+}
+
+void ShowText(QLabel* label, const QString& text) {
+  if (label->text() != text) label->setText(text);
+}
+
+void ShowText(QLineEdit* field, const QString& text) {
+  if (field->text() == text) return;
+  field->setText(text);
+  field->setCursorPosition(0);  // a text too long for its field shows its beginning
+}
+
+QLineEdit* StatusField(QWidget* parent, const char* name, int x, int y, int width, int height) {
+  auto* field = Place(new QLineEdit(parent), name, x, y, width, height);
+  field->setFrame(false);
+  field->setReadOnly(true);
+  field->setFocusPolicy(Qt::NoFocus);
+  SetColour(field, QPalette::Base, kFormBackground);
+  return field;
+}
+
+ClassicFrame* Frame(QWidget* parent, const char* name, const QString& caption, int x, int y,
+                    int width, int height) {
+  return Place(new ClassicFrame(caption, parent), name, x, y, width, height);
+}
+
+}  // namespace
+
+Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folder)
+    : session_(session), platform_(platform) {
+  if (program_folder.isEmpty()) program_folder = QCoreApplication::applicationDirPath();
+  if (!program_folder.endsWith(QLatin1Char('/'))) program_folder += QLatin1Char('/');
+  program_folder_ = program_folder.toStdString();
+  open_dialog_ = [this](const QString& filter) { return ShowOpenDialog(this, filter); };
+
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QString::fromLatin1(kWindowCaption));
+  setWindowIcon(AppIcon());
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFont(SansFont(kDefaultPointSize));
+  SetColour(this, QPalette::Window, kFormBackground);
+
+  BuildMenus();
+  BuildControls();
+  setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+
+  platform_.SetMessageParent(this);
+  platform_.SetRefresh([this] { Render(); });
+  state_timer_.setInterval(kStateTimerInterval);
+  connect(&state_timer_, &QTimer::timeout, this, &Form1::Timer1_Timer);
+
+  Form_Load();
+  Render();
+}
+
+Form1::~Form1() {
+  platform_.SetRefresh({});
+  platform_.SetMessageParent(nullptr);
+  delete info_;
+}
+
+void Form1::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  QMenu* file = bar->addMenu(QStringLiteral("File"));
+  file->setObjectName(QStringLiteral("MnuFile"));
+  open_kiss_ = file->addAction(QStringLiteral("Open KISS File"), this, &Form1::MnuOpenKISSFile_Click);
+  open_kiss_->setObjectName(QStringLiteral("MnuOpenKISSFile"));
+  open_satnogs_ =
+      file->addAction(QStringLiteral("Open SatNOGS CSV"), this, &Form1::MnuOpenServerLog_Click);
+  open_satnogs_->setObjectName(QStringLiteral("MnuOpenServerLog"));
+  file->addAction(QStringLiteral("Exit"), this, &Form1::MenuFileExit_Click)
+      ->setObjectName(QStringLiteral("MenuFileExit"));
+
+  QMenu* tlm = bar->addMenu(QStringLiteral("TLM File"));
+  tlm->setObjectName(QStringLiteral("MnuSettings"));
+  tlm->addAction(QStringLiteral("Write CSV File"), this, &Form1::WriteCSVFile_Click)
+      ->setObjectName(QStringLiteral("WriteCSVFile"));
+  tlm->addAction(QStringLiteral("Write TLM File"), this, &Form1::WriteTLMFile_Click)
+      ->setObjectName(QStringLiteral("WriteTLMFile"));
+
+  QAction* info = bar->addAction(QStringLiteral("Info"), this, &Form1::MnuInfo_Click);
+  info->setObjectName(QStringLiteral("MnuInfo"));
+}
+
+void Form1::BuildControls() {
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("ClientArea"));
+  client_->setFixedSize(kClientWidth, kClientHeight);
+  client_->setAutoFillBackground(true);
+  setCentralWidget(client_);
+
+  tcp_client_box_ = Place(new QCheckBox(QStringLiteral("TCP client"), client_), "Check5", 8, 8, 81, 17);
+  connect(tcp_client_box_, &QCheckBox::clicked, this, &Form1::Check5_Click);
+
+  connection_lamp_ = Place(new QFrame(client_), "Shape10", 104, 12, 17, 9);
+  connection_lamp_->setFrameShape(QFrame::Box);
+  connection_lamp_->setLineWidth(1);
+  connection_lamp_->setAutoFillBackground(true);
+  SetColour(connection_lamp_, QPalette::WindowText, Qt::black);
+
+  connection_text_ = Place(new QLabel(client_), "Label2", 128, 8, 345, 17);
+  SetColour(connection_text_, QPalette::WindowText, kGreyText);
+
+  address_text_ = Place(new QLabel(client_), "Label5", 488, 8, 233, 17);
+  address_text_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  address_text_->setFont(SansFont(kDefaultPointSize, true));
+  SetColour(address_text_, QPalette::WindowText, kBlueText);
+
+  // ViewTabs: positions inside it count from its top left, the tab strip included, so the pages
+  // cover the whole control and the strip lies on top of them.
+  auto* view_tabs = Place(new QWidget(client_), "SSTab1", 8, 32, 721, 321);
+  auto* panel = new QFrame(view_tabs);
+  panel->setFrameShape(QFrame::StyledPanel);
+  panel->setGeometry(0, kTabStripHeight - 1, 721, 321 - kTabStripHeight + 1);
+  for (int page = 0; page < 2; ++page) {
+    tab_pages_[page] = Place(new QWidget(view_tabs), page == 0 ? "TabTelemetry" : "TabAscii", 0, 0, 721, 321);
+  }
+  view_tabs_ = Place(new QTabBar(view_tabs), "SSTab1Strip", 0, 0, 721, kTabStripHeight);
+  view_tabs_->setDrawBase(false);
+  view_tabs_->setExpanding(false);
+  view_tabs_->addTab(QStringLiteral("Telemetry"));
+  view_tabs_->addTab(QStringLiteral("ASCII"));
+  view_tabs_->setCurrentIndex(0);
+  tab_pages_[1]->hide();
+  connect(view_tabs_, &QTabBar::currentChanged, this, [this](int index) {
+    for (int page = 0; page < 2; ++page) tab_pages_[page]->setVisible(page == index);
+  });
+
+  ClassicFrame* value_grid = Frame(tab_pages_[0], "Frame2", QString(), 8, 24, 705, 209);
+  ClassicFrame* message_frame =
+      Frame(tab_pages_[0], "Frame4", QStringLiteral("HAM Radio Message"), 8, 240, 705, 73);
+  message_frame->setFont(SansFont(kDefaultPointSize, true));
+
+  channel_group_ = new QButtonGroup(this);
+  channel_group_->setExclusive(true);
+  const QFont plain = SansFont(kDefaultPointSize);
+  for (int n = 0; n < core::kChannelCount; ++n) {
+    // Channels 0..32 fill the grid row by row, three to a row; channel 33 sits in the message
+    // frame.
+    const bool in_grid = n != core::kMessageChannel;
+    QWidget* parent = in_grid ? static_cast<QWidget*>(value_grid) : message_frame;
+    const int x = in_grid ? 232 * (n % 3) : 0;
+    const int y = in_grid ? 24 + 16 * (n / 3) : 24;
+    auto* button = new QRadioButton(parent);
+    button->setObjectName(IndexedName("Option1", n));
+    button->setGeometry(8 + x, y, 121, 17);
+    button->setFont(plain);
+    channel_group_->addButton(button, n);
+    channel_buttons_[n] = button;
+
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(IndexedName("Text1", n));
+    field->setGeometry(136 + x, y, 49, 19);
+    field->setFont(plain);
+    connect(field, &QLineEdit::textEdited, this, [this, n](const QString& text) {
+      session_.display.value_fields[n] = text.toStdString();
+    });
+    value_fields_[n] = field;
+
+    auto* unit = new QLabel(parent);
+    unit->setObjectName(IndexedName("Label1", n));
+    unit->setGeometry(192 + x, y, 33, 17);
+    unit->setFont(plain);
+    unit_labels_[n] = unit;
+  }
+  channel_buttons_[0]->setChecked(true);
+  connect(channel_group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (checked) Option1_Click(id);
+  });
+
+  message_text_ = Place(new QLabel(message_frame), "Label6", 8, 48, 689, 17);
+  message_text_->setFont(plain);
+  SetColour(message_text_, QPalette::WindowText, kBlueText);
+
+  ClassicFrame* log_frame = Frame(tab_pages_[1], "Frame3", QString(), 8, 24, 705, 289);
+  frame_log_ = Place(new FrameLogView(log_frame), "Text5", 0, 0, 705, 289);
+  frame_log_->setFont(MonoFont(kDefaultPointSize));
+  frame_log_->SetLog(&session_.display.frame_log);
+
+  satellite_name_ = Place(new QLabel(client_), "Label7", 16, 360, 137, 17);
+  satellite_name_->setFont(SansFont(kDefaultPointSize, true));
+  SetColour(satellite_name_, QPalette::WindowText, kMagentaText);
+  obc_time_label_ = Place(new QLabel(client_), "Label3", 168, 360, 265, 17);
+  obc_time_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  rx_time_label_ = Place(new QLabel(client_), "Label4", 440, 360, 281, 17);
+  rx_time_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  rx_time_label_->setFont(SansFont(kDefaultPointSize, true));
+
+  chart_frame_ = Frame(client_, "Frame1", QString(), 8, 384, 721, 329);
+  chart_frame_->setFont(SansFont(kChartFramePointSize, true));
+  chart_ = Place(new ChartView(chart_frame_), "MSChart1", 8, 16, 705, 305);
+  chart_->setFont(plain);
+  chart_->setToolTip(QStringLiteral("graphical value"));
+  chart_style_box_ = Place(new QCheckBox(QStringLiteral("B"), chart_frame_), "Check1", 672, 304, 25, 17);
+  chart_style_box_->setFont(plain);
+  chart_style_box_->setChecked(true);
+  chart_style_box_->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));  // "B" fits
+  chart_style_box_->raise();  // over the chart's lower right corner
+  connect(chart_style_box_, &QCheckBox::clicked, this, &Form1::Check1_Click);
+
+  screenshot_button_ = Place(new QPushButton(QStringLiteral("S"), client_), "Command1", 8, 720, 33, 21);
+  connect(screenshot_button_, &QPushButton::clicked, this, &Form1::Command1_Click);
+
+  status_line_ = StatusField(client_, "Text4", 48, 720, 505, 19);
+  SetColour(status_line_, QPalette::Text, kGreyText);
+  record_counter_ = StatusField(client_, "Text2", 568, 720, 65, 19);
+  record_counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+  record_navigator_ = Place(new QScrollBar(Qt::Horizontal, client_), "HScroll1", 640, 720, 89, 25);
+  record_navigator_->setSingleStep(1);
+  record_navigator_->setPageStep(1);
+  // A drag reports its end position only, as the classic scroll bar's change event did.
+  record_navigator_->setTracking(false);
+  connect(record_navigator_, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
+}
+
+void Form1::Form_Load() {
+  core::InitChannels(session_);
+  session_.image_path = program_folder_;
+  const Configuration config = ReadConfigurationFile(program_folder_);
+  if (config.image_path) session_.image_path = *config.image_path;
+  server_ = config.server;
+  if (config.connection_text) session_.display.connection_text = *config.connection_text;
+  if (config.screenshot_visible) session_.display.screenshot_visible = *config.screenshot_visible;
+  // CaptureSurface: never shown, a persistent picture measured in pixels.
+  capture_surface_ = QPixmap(client_->size());
+  capture_surface_.fill(kFormBackground);
+  state_timer_.start();
+}
+
+void Form1::Render() {
+  const core::DisplayModel& d = session_.display;
+  for (int n = 0; n < core::kChannelCount; ++n) {
+    ShowText(value_fields_[n], DisplayText(d.value_fields[n]));
+    SetColour(value_fields_[n], QPalette::Base, ToQColor(d.value_backgrounds[n]));
+    const QString caption = DisplayText(d.channel_buttons[n]);
+    if (channel_buttons_[n]->text() != caption) channel_buttons_[n]->setText(caption);
+    ShowText(unit_labels_[n], DisplayText(d.unit_labels[n]));
+  }
+  {
+    const QSignalBlocker block(channel_group_);
+    if (d.checked_button >= 0 && d.checked_button < core::kChannelCount) {
+      channel_buttons_[d.checked_button]->setChecked(true);
+    } else if (channel_group_->checkedButton() != nullptr) {
+      // No button selected: an exclusive group cannot show that, so it lets go for a moment.
+      channel_group_->setExclusive(false);
+      channel_group_->checkedButton()->setChecked(false);
+      channel_group_->setExclusive(true);
+    }
+  }
+
+  ShowText(address_text_, LabelText(d.address_text));
+  ShowText(satellite_name_, LabelText(d.satellite_name));
+  ShowText(message_text_, LabelText(d.message_text));
+  ShowText(obc_time_label_, LabelText(d.obc_time_label));
+  ShowText(rx_time_label_, LabelText(d.rx_time_label));
+  ShowText(record_counter_, DisplayText(d.record_counter));
+  ShowText(status_line_, DisplayText(d.status_line));
+  ShowText(connection_text_, LabelText(d.connection_text));
+  SetColour(connection_lamp_, QPalette::Window, ToQColor(d.connection_lamp));
+  {
+    // The model's navigator may have its minimum above its maximum (maximum 0 with no
+    // records); the bar then spans the two, as the core keeps the position between them.
+    const QSignalBlocker block(record_navigator_);
+    const core::Navigator& nav = d.navigator;
+    record_navigator_->setRange(std::min(nav.minimum, nav.maximum), std::max(nav.minimum, nav.maximum));
+    record_navigator_->setValue(nav.value);
+  }
+  {
+    const QSignalBlocker block_tcp(tcp_client_box_);
+    tcp_client_box_->setChecked(d.tcp_client_checked);
+    const QSignalBlocker block_style(chart_style_box_);
+    chart_style_box_->setChecked(d.chart_style_checked);
+  }
+  chart_style_box_->setVisible(d.chart_style_visible);
+  screenshot_button_->setVisible(d.screenshot_visible);
+  const QString chart_caption = DisplayText(d.chart_frame_caption);
+  chart_frame_->SetCaption(chart_caption);
+  chart_->Render(d.chart);
+  frame_log_->Refresh();
+  open_kiss_->setEnabled(!d.batch_running);
+  open_satnogs_->setEnabled(!d.batch_running);
+}
+
+void Form1::Option1_Click(int index) {
+  session_.display.checked_button = index;  // the operator's click has selected it
+  core::Option1_Click(session_, index);
+  Render();
+}
+
+void Form1::HScroll1_Change(int position) {
+  core::SetNavigatorValue(session_, position);
+  Render();
+}
+
+void Form1::Check1_Click(bool checked) {
+  session_.display.chart_style_checked = checked;
+  core::ChartStyleBox_Click(session_);
+  Render();
+}
+
+void Form1::Check5_Click(bool checked) {
+  session_.display.tcp_client_checked = checked;
+  RunHook(hooks_.tcp_client_click);
+}
+
+void Form1::Command1_Click() { RunHook(hooks_.screenshot_click); }
+
+void Form1::Timer1_Timer() {
+  session_.display.connection_text = Winsock_State();
+  Render();
+}
+
+void Form1::KissSocket_DataArrival() { RunHook(hooks_.socket_data_arrival); }
+
+std::string Form1::Winsock_State() {
+  const int state = hooks_.socket_state ? hooks_.socket_state() : sources::kSocketClosed;
+  return sources::Winsock_State(session_.display, state);
+}
+
+// The batch marks itself as running in the model, which disables both open commands at every
+// yield until it ends.
+void Form1::MnuOpenKISSFile_Click() {
+  sources::MnuOpenKISSFile_Click(session_, [this] { return open_dialog_(kKissFileFilter); });
+  Render();
+}
+
+void Form1::MnuOpenServerLog_Click() {
+  sources::MnuOpenServerLog_Click(session_, [this] { return open_dialog_(kSatnogsFileFilter); });
+  Render();
+}
+
+void Form1::OpenCommandLineFiles(std::vector<std::string> paths) {
+  sources::OpenFilesFromCommandLine(session_, std::move(paths));
+  Render();
+}
+
+void Form1::MenuFileExit_Click() { close(); }
+
+void Form1::WriteCSVFile_Click() { RunHook(hooks_.write_csv_file); }
+
+void Form1::WriteTLMFile_Click() { RunHook(hooks_.write_tlm_file); }
+
+void Form1::MnuInfo_Click() {
+  if (info_ == nullptr) info_ = new Info(this);
+  info_->Open();
+}
+
+Info* Form1::InfoWindow() const { return info_; }
+
+void Form1::RunHook(const std::function<void()>& hook) {
+  if (hook) hook();
+  Render();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  // Nothing is asked and nothing is saved: the program ends with its main window.
+  if (info_ != nullptr) info_->close();
+  event->accept();
+  QCoreApplication::quit();
+}
+
+void Form1::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (client_ != nullptr && capture_surface_.size() != client_->size()) {
+    capture_surface_ = QPixmap(client_->size());
+    capture_surface_.fill(kFormBackground);
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,153 @@
+#pragma once
+// Form1: the main window. It is thin: every handler calls into the core (or a hook that the
+// area owning the work fills in) and then shows core::Session::display, the presentation model.
+// The layout is fixed in pixels: a 737 x 753 client area below the menu bar, controls named
+// after their classic control names (Text1_7 is value field 7, Option1_7 its channel button).
+//
+// Hooks, run by the window and followed by a refresh of the window:
+//   write_csv_file, write_tlm_file   the "TLM File" menu items
+//   screenshot_click                  ScreenshotButton "S"
+//   tcp_client_click                  TcpClientBox (its new state is in the model already)
+//   socket_data_arrival               KissSocket's bytes are waiting (KissSocket_DataArrival)
+//   socket_state                      KissSocket's state number for Winsock_State
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/channel_table.hpp"
+#include "core/session.hpp"
+#include "sources/batch_opening.hpp"
+#include "ui/configuration.hpp"
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTabBar;
+
+namespace ui {
+
+class ChartView;
+class ClassicFrame;
+class FrameLogView;
+class Info;
+class QtPlatform;
+
+inline constexpr int kClientWidth = 737;
+inline constexpr int kClientHeight = 753;
+inline constexpr int kStateTimerInterval = 1000;  // ms
+inline constexpr char kWindowCaption[] = "Peliko-5 Telemetry Decoder (tlm-decoder team)";
+
+struct Form1Hooks {
+  std::function<void()> write_csv_file;
+  std::function<void()> write_tlm_file;
+  std::function<void()> screenshot_click;
+  std::function<void()> tcp_client_click;
+  std::function<void()> socket_data_arrival;
+  std::function<int()> socket_state;  // none: the socket counts as closed
+};
+
+class Form1 final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // `program_folder` is where conf.ini lies and what ImagePath starts from; empty means the
+  // folder of the executable.
+  Form1(core::Session& session, QtPlatform& platform, QString program_folder = {});
+  ~Form1() override;
+
+  Form1Hooks& Hooks() { return hooks_; }
+  // Shows the presentation model; cheap when little has changed.
+  void Render();
+
+  // The dialog of the open commands; tests put a fake one here.
+  using OpenDialog = std::function<sources::DialogOutcome(const QString& filter)>;
+  void SetOpenDialog(OpenDialog dialog) { open_dialog_ = std::move(dialog); }
+
+  void Form_Load();
+  void Option1_Click(int index);
+  void HScroll1_Change(int position);
+  void Check1_Click(bool checked);
+  void Check5_Click(bool checked);
+  void Command1_Click();
+  void Timer1_Timer();
+  void KissSocket_DataArrival();
+  std::string Winsock_State();
+  void MnuOpenKISSFile_Click();
+  void MnuOpenServerLog_Click();
+  void MenuFileExit_Click();
+  void WriteCSVFile_Click();
+  void WriteTLMFile_Click();
+  void MnuInfo_Click();
+
+  // `tlm-decoder FILE...`: the files are read as one batch, as an open command reads them.
+  void OpenCommandLineFiles(std::vector<std::string> paths);
+
+  const KissServer& ConfiguredServer() const { return server_; }
+  // Ends with "/".
+  const std::string& ProgramFolder() const { return program_folder_; }
+  QTimer& StateTimer() { return state_timer_; }
+  // The client area (what a screenshot copies) and the picture surface kept at its size.
+  QWidget* ClientArea() const { return client_; }
+  QPixmap& CaptureSurface() { return capture_surface_; }
+  ChartView* Chart() const { return chart_; }
+  Info* InfoWindow() const;  // none until Info is first asked for
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenus();
+  void RunHook(const std::function<void()>& hook);
+
+  core::Session& session_;
+  QtPlatform& platform_;
+  std::string program_folder_;
+  Form1Hooks hooks_;
+  OpenDialog open_dialog_;
+  KissServer server_;
+  QTimer state_timer_;
+  QPixmap capture_surface_;
+  QPointer<Info> info_;
+
+  QWidget* client_ = nullptr;
+  QCheckBox* tcp_client_box_ = nullptr;
+  QFrame* connection_lamp_ = nullptr;
+  QLabel* connection_text_ = nullptr;
+  QLabel* address_text_ = nullptr;
+  QTabBar* view_tabs_ = nullptr;
+  std::array<QWidget*, 2> tab_pages_{};
+  std::array<QRadioButton*, core::kChannelCount> channel_buttons_{};
+  std::array<QLineEdit*, core::kChannelCount> value_fields_{};
+  std::array<QLabel*, core::kChannelCount> unit_labels_{};
+  QButtonGroup* channel_group_ = nullptr;
+  QLabel* message_text_ = nullptr;
+  FrameLogView* frame_log_ = nullptr;
+  QLabel* satellite_name_ = nullptr;
+  QLabel* obc_time_label_ = nullptr;
+  QLabel* rx_time_label_ = nullptr;
+  ClassicFrame* chart_frame_ = nullptr;
+  ChartView* chart_ = nullptr;
+  QCheckBox* chart_style_box_ = nullptr;
+  QPushButton* screenshot_button_ = nullptr;
+  QLineEdit* status_line_ = nullptr;
+  QLineEdit* record_counter_ = nullptr;
+  QScrollBar* record_navigator_ = nullptr;
+  QAction* open_kiss_ = nullptr;
+  QAction* open_satnogs_ = nullptr;
+};
+
+}  // namespace ui

@@ -1,0 +1,76 @@
+#include "ui/kiss_socket.hpp"
+
+#include <QString>
+
+#include "sources/live_socket_state.hpp"
+
+namespace ui {
+
+int SocketStateNumber(QAbstractSocket::SocketState state, SocketEvent event) {
+  switch (event) {
+    case SocketEvent::kFailed:
+      return sources::kSocketError;
+    case SocketEvent::kClosedByServer:
+      return sources::kSocketPeerClosing;
+    case SocketEvent::kNone:
+      break;
+  }
+  switch (state) {
+    case QAbstractSocket::UnconnectedState:
+      return sources::kSocketClosed;
+    case QAbstractSocket::HostLookupState:
+      return sources::kSocketResolvingHost;
+    case QAbstractSocket::ConnectingState:
+      return sources::kSocketConnecting;
+    case QAbstractSocket::ConnectedState:
+      return sources::kSocketConnected;
+    case QAbstractSocket::BoundState:
+      return sources::kSocketOpen;
+    case QAbstractSocket::ListeningState:
+      return sources::kSocketListening;
+    case QAbstractSocket::ClosingState:
+      return sources::kSocketPeerClosing;
+  }
+  return sources::kSocketError;
+}
+
+KissSocket::KissSocket(QObject* parent) : QObject(parent) {
+  connect(&socket_, &QTcpSocket::readyRead, this, &KissSocket::DataArrival);
+  connect(&socket_, &QTcpSocket::errorOccurred, this, &KissSocket::OnError);
+  connect(&socket_, &QTcpSocket::stateChanged, this, &KissSocket::Announce);
+}
+
+void KissSocket::Connect() {
+  socket_.abort();
+  event_ = SocketEvent::kNone;
+  if (server_.host.empty() || !server_.port) {
+    event_ = SocketEvent::kFailed;
+    Announce();
+    return;
+  }
+  socket_.connectToHost(QString::fromStdString(server_.host), *server_.port);
+  Announce();
+}
+
+void KissSocket::Close() {
+  socket_.abort();
+  event_ = SocketEvent::kNone;
+  Announce();
+}
+
+void KissSocket::OnError(QAbstractSocket::SocketError error) {
+  event_ = error == QAbstractSocket::RemoteHostClosedError ? SocketEvent::kClosedByServer
+                                                           : SocketEvent::kFailed;
+  // Bytes that came before the server closed are still waiting; they belong to the stream.
+  if (socket_.bytesAvailable() > 0) emit DataArrival();
+  Announce();
+}
+
+void KissSocket::Announce() {
+  const int state = State();
+  if (state == announced_) return;
+  announced_ = state;
+  emit StateChanged(state);
+}
+
+}  // namespace ui

@@ -1,0 +1,59 @@
+#pragma once
+// KissSocket: the live client's TCP connection to a KISS server, showing its state the way the
+// classic TCP control numbers it (0 "Closed" ... 9 "Error", see sources/live_socket_state.hpp).
+// Qt's own states map onto the numbers; two events are held until the operator closes the
+// socket, because they are what the operator must see:
+//   unconnected => 0    host lookup => 4    connecting => 6    connected => 7
+//   a failed attempt or a broken connection => 9 (held)
+//   the server closed the connection        => 8 (held)
+// The socket never reconnects by itself.
+
+#include <QByteArray>
+#include <QObject>
+#include <QTcpSocket>
+
+#include "ui/configuration.hpp"
+
+namespace ui {
+
+// What the socket has been through since the last Connect or Close, beyond Qt's state.
+enum class SocketEvent { kNone, kFailed, kClosedByServer };
+
+// The state number for Qt's state and the last held event.
+int SocketStateNumber(QAbstractSocket::SocketState state, SocketEvent event);
+
+class KissSocket final : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit KissSocket(QObject* parent = nullptr);
+
+  // The remote host and port, set once from conf.ini.
+  void SetRemote(const KissServer& server) { server_ = server; }
+  const KissServer& Remote() const { return server_; }
+
+  // Connects to the remote host and port. Without a host or a port the attempt fails at once.
+  void Connect();
+  // Drops the connection (and any held event): the state is "Closed" at once.
+  void Close();
+
+  int State() const { return SocketStateNumber(socket_.state(), event_); }
+  QByteArray ReadAll() { return socket_.readAll(); }
+
+ signals:
+  // Bytes are waiting.
+  void DataArrival();
+  // The state number changed; `state` is the new one.
+  void StateChanged(int state);
+
+ private:
+  void OnError(QAbstractSocket::SocketError error);
+  void Announce();
+
+  QTcpSocket socket_;
+  KissServer server_;
+  SocketEvent event_ = SocketEvent::kNone;
+  int announced_ = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,55 @@
+#pragma once
+// The platform interface implemented with Qt: the event loop, the override cursor, the key state
+// from an application-wide event filter, message boxes, the system clock and time zone, and
+// outside programs started as processes with an argument list (never through a shell).
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "core/platform.hpp"
+#include "ui/key_state_filter.hpp"
+
+namespace ui {
+
+class QtPlatform final : public QObject, public core::Platform {
+  Q_OBJECT
+
+ public:
+  // Installs the key-state filter on the running application.
+  explicit QtPlatform(QObject* parent = nullptr);
+  ~QtPlatform() override;
+
+  void YieldToEventLoop() override;
+  void SetBusyPointer(bool busy) override;
+  std::int16_t AsyncKeyState(core::Key key) override;
+  void ShowMessage(std::string_view text, std::string_view title, core::MessageIcon icon) override;
+  core::LocalClockReading LocalNow() override;
+  core::TimeZoneInfo TimeZone() override;
+  bool StartProgram(const std::string& program, const std::vector<std::string>& args,
+                    ProgramFinished on_finished) override;
+
+  // Runs whenever the core may have changed the model outside a window handler: before each
+  // yield (so the window shows the progress of a long job) and after a started program's end.
+  void SetRefresh(std::function<void()> refresh) { refresh_ = std::move(refresh); }
+  // The window that message boxes belong to.
+  void SetMessageParent(QWidget* parent) { message_parent_ = parent; }
+
+  // A bare name is looked for in the program's folder first, then along PATH; a name with a
+  // folder is taken as it is. Empty when there is no such executable.
+  static QString FindProgram(const QString& program, const QString& program_folder);
+
+ private:
+  void Refresh() const {
+    if (refresh_) refresh_();
+  }
+
+  KeyStateFilter key_state_;
+  bool busy_ = false;
+  std::function<void()> refresh_;
+  QPointer<QWidget> message_parent_;
+};
+
+}  // namespace ui
