@@ -69,10 +69,22 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
   return options;
 }
 
+// Far above the largest bitmap read (kMaxBitmapPixels at 32 bits), so only absurd files fail.
+constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{1} << 30;
+
 std::optional<std::string> ReadWhole(const std::string& path, std::string& error) {
   std::error_code status;
   if (std::filesystem::is_directory(path, status)) {
     error = "cannot read " + path + ": Is a directory";
+    return std::nullopt;
+  }
+  if (std::filesystem::exists(path, status) && !std::filesystem::is_regular_file(path, status)) {
+    error = "cannot read " + path + ": not a regular file";
+    return std::nullopt;
+  }
+  if (const std::uintmax_t size = std::filesystem::file_size(path, status);
+      !status && size > kMaxFileBytes) {
+    error = "cannot read " + path + ": file too large for a BMP";
     return std::nullopt;
   }
   errno = 0;

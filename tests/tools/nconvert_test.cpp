@@ -254,13 +254,45 @@ TEST(NconvertProgram, TruncatedBitmapFailsAndIsKept) {
   EXPECT_EQ(FileCount(folder), 1u);
 }
 
-TEST(NconvertProgram, MissingBitmapFails) {
+struct UnreadableCase {
+  const char* name;
+  // Puts the input in place and gives its path.
+  std::string (*arrange)(const TempFolder& folder);
+  const char* reason;
+};
+
+class NconvertUnreadableInput : public testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(NconvertUnreadableInput, FailsWithTheReasonAndWritesNothing) {
   TempFolder folder;
-  const ProgramRun run = RunProgram(folder, ScreenshotArgs(folder.File("none.bmp")));
+  const std::string input = GetParam().arrange(folder);
+  const std::size_t files = FileCount(folder);
+  const ProgramRun run = RunProgram(folder, ScreenshotArgs(input));
   EXPECT_EQ(run.status, tools::kConvertFailed);
-  EXPECT_EQ(run.err,
-            "nconvert: cannot read " + folder.File("none.bmp") + ": No such file or directory\n");
+  EXPECT_EQ(run.err, "nconvert: cannot read " + input + ": " + GetParam().reason + "\n");
+  EXPECT_EQ(FileCount(folder), files);
 }
+
+const UnreadableCase kUnreadableCases[] = {
+    {"Missing", [](const TempFolder& d) { return d.File("none.bmp"); },
+     "No such file or directory"},
+    {"Folder",
+     [](const TempFolder& d) {
+       std::filesystem::create_directory(d.File("dir.bmp"));
+       return d.File("dir.bmp");
+     },
+     "Is a directory"},
+    {"LargerThanAnyBitmap",
+     [](const TempFolder& d) {
+       WriteBytes(d.File("big.bmp"), "BM");
+       std::filesystem::resize_file(d.File("big.bmp"), std::uintmax_t{3} << 30);  // sparse
+       return d.File("big.bmp");
+     },
+     "file too large for a BMP"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NconvertUnreadableInput, testing::ValuesIn(kUnreadableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NconvertProgram, UnwritablePngFailsAndKeepsTheBitmap) {
   TempFolder folder;
