@@ -1,0 +1,99 @@
+#include "sources/live_frame_handler.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <span>
+
+#include "core/beacon_decoder.hpp"
+#include "core/channel_selection.hpp"
+#include "sources/clock.hpp"
+#include "sources/frame_log_writer.hpp"
+#include "sources/kiss_capture.hpp"
+#include "sources/kiss_format.hpp"
+
+namespace sources {
+
+namespace {
+
+std::string ErrnoText(int error) {
+  return error != 0 ? std::strerror(error) : std::string("write failed");
+}
+
+// Appends the timestamp frame and the raw frame to the capture, creating it when missing and
+// never truncating it. Gives the reason when something could not be written.
+std::optional<std::string> AppendToCapture(core::Session& session, const std::string& path,
+                                           std::string_view raw_frame) {
+  errno = 0;
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  const int open_error = errno;
+  // The timestamp is written (and CurrentRxTime set) even when the file did not open, so the
+  // session ends up the same whether or not the capture could be written.
+  WriteKissTimestamp(session, out);
+  out.write(raw_frame.data(), static_cast<std::streamsize>(raw_frame.size()));
+  if (!out.is_open()) return ErrnoText(open_error);
+  errno = 0;
+  out.close();
+  if (!out) return ErrnoText(errno);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string LiveFrameText(std::string_view raw_frame) {
+  std::string without_fends;
+  without_fends.reserve(raw_frame.size());
+  std::copy_if(raw_frame.begin(), raw_frame.end(), std::back_inserter(without_fends),
+               [](char c) { return c != kFend; });
+  std::string text = KissUnescape(without_fends);
+  if (!text.empty()) text.erase(0, 1);
+  return text;
+}
+
+std::string LiveCapturePath(std::string_view program_folder, std::string_view utc_stamp,
+                            std::string_view satellite_name) {
+  std::string path(program_folder);
+  path += '/';
+  path += utc_stamp.substr(0, 10);
+  path += '_';
+  path += satellite_name;
+  path += ".kss";
+  return path;
+}
+
+LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_frame,
+                                 const std::string& program_folder) {
+  LiveFrameOutcome outcome;
+  const std::string text = LiveFrameText(raw_frame);
+  if (text.size() < kLiveMinimumLength) return outcome;
+  outcome.handled = true;
+
+  session.current_rx_time = UtcStamp(session.platform);
+  session.frame_buffer.Store(
+      1, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  std::string line;
+  line.reserve(session.current_rx_time.size() + 5 + 2 * text.size());
+  line += session.current_rx_time;
+  line += " | ";
+  AppendHexDump(line, text);
+  line += "\r\n";
+  session.display.frame_log.Append(line);
+
+  if (text.size() == kLiveBeaconLength) outcome.decoded = core::DecodeFrameGuarded(session);
+  core::Option1_Click(session, session.selected_channel);
+
+  outcome.capture_path =
+      LiveCapturePath(program_folder, UtcStamp(session.platform), session.display.satellite_name);
+  const std::optional<std::string> failure =
+      AppendToCapture(session, outcome.capture_path, raw_frame);
+  outcome.captured = !failure;
+  const std::string count = std::to_string(raw_frame.size());
+  session.display.status_line =
+      failure ? count + " bytes could not be added to " + outcome.capture_path + ": " + *failure
+              : count + " bytes has been added to " + outcome.capture_path;
+  return outcome;
+}
+
+}  // namespace sources
