@@ -1,0 +1,33 @@
+#pragma once
+// Runs the event loop until a condition holds. The limit only keeps a broken test from hanging;
+// no test asserts how long anything took.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <functional>
+
+namespace test_support {
+
+inline bool RunEventsUntil(const std::function<bool()>& done, int limit_ms = 20000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > limit_ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+// Runs the event loop for a while, for checks that something does NOT happen.
+inline void RunEventsFor(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+}
+
+}  // namespace test_support

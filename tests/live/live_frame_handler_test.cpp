@@ -1,0 +1,267 @@
+#include "sources/live_frame_handler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/channel_selection.hpp"
+#include "sources/kiss_capture.hpp"
+#include "tests/sources/capture_bytes.hpp"
+#include "tests/sources/temp_folder.hpp"
+#include "tests/support/session_fixture.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+using test_support::BeaconText;
+using test_support::Bytes;
+using test_support::Hex;
+using test_support::KissEncode;
+using test_support::TempFolder;
+
+// The fake clock reads 2022-07-20 10:11:12.005 local in a zone without offset.
+constexpr const char* kStamp = "2022-07-20 10:11:12.005";
+const std::string kTimestampFrame = "\xC0\x09"s + kStamp + " UTC\xC0";
+
+// A beacon without a byte that needs escaping (the default on-board time holds a 0xC0), so
+// that its KISS frame is exactly 255 bytes long.
+tools::BeaconFields PlainBeaconFields() {
+  tools::BeaconFields fields;
+  fields.obc_time = 1658311873;
+  return fields;
+}
+
+// A frame of `length` bytes after the command byte that is not a beacon (no special bytes).
+std::string PlainFrame(std::size_t length) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) text.push_back(static_cast<char>('A' + i % 26));
+  return text;
+}
+
+struct FrameTextCase {
+  const char* name;
+  std::string raw;
+  std::string text;
+};
+
+class LiveFrameText : public testing::TestWithParam<FrameTextCase> {};
+
+TEST_P(LiveFrameText, RemovesFendsUndoesEscapesDropsCommandByte) {
+  EXPECT_EQ(Hex(sources::LiveFrameText(GetParam().raw)), Hex(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LiveFrameText,
+    testing::Values(
+        FrameTextCase{"Plain", "\xC0\x00" "AB\xC0"s, "AB"},
+        FrameTextCase{"EscapedFend", Bytes({0xC0, 0x00, 0x41, 0xDB, 0xDC, 0x42, 0xC0}), Bytes({0x41, 0xC0, 0x42})},
+        FrameTextCase{"EscapedFesc", Bytes({0xC0, 0x00, 0xDB, 0xDD, 0xC0}), Bytes({0xDB})},
+        // Content 219 220 is sent as 219 221 220; the first pass finds no 219 220 in it.
+        FrameTextCase{"FescThenTfendContent", Bytes({0xC0, 0x00, 0xDB, 0xDD, 0xDC, 0xC0}), Bytes({0xDB, 0xDC})},
+        FrameTextCase{"LoneFescStays", Bytes({0xC0, 0x00, 0xDB, 0x41, 0xC0}), Bytes({0xDB, 0x41})},
+        FrameTextCase{"PortOneCommand", "\xC0\x10" "AB\xC0"s, "AB"},
+        FrameTextCase{"OnlyCommandByte", "\xC0\x00\xC0"s, ""},
+        FrameTextCase{"Empty", "\xC0\xC0", ""}),
+    [](const testing::TestParamInfo<FrameTextCase>& info) { return std::string(info.param.name); });
+
+class LiveFrameHandling : public testing::Test {
+ protected:
+  sources::LiveFrameOutcome Handle(const std::string& raw) {
+    return sources::HandleLiveFrame(session, raw, folder.Folder());
+  }
+
+  test_support::SessionFixture fixture;
+  core::Session& session = fixture.session;
+  TempFolder folder;
+};
+
+TEST_F(LiveFrameHandling, BeaconIsLoggedDecodedAndCapturedBehindTimestamp) {
+  tools::BeaconFields fields = PlainBeaconFields();
+  fields.source = "TK9WMB";
+  tools::SetChannel(fields, 7, 4000);
+  const std::string beacon = BeaconText(fields);
+  const std::string raw = KissEncode(0x00, beacon);
+  ASSERT_EQ(raw.size(), 255U);
+
+  const sources::LiveFrameOutcome outcome = Handle(raw);
+
+  EXPECT_TRUE(outcome.handled && outcome.decoded && outcome.captured);
+  const std::string path = folder.Folder() + "/2022-07-20_ORVANIX.kss";
+  EXPECT_EQ(outcome.capture_path, path);
+  EXPECT_EQ(session.display.frame_log.Text(), std::string(kStamp) + " | " + Hex(beacon) + "\r\n");
+  EXPECT_EQ(Hex(beacon).size(), 504U);
+  ASSERT_EQ(session.RecordCount(), 1);
+  EXPECT_EQ(session.records.Slot(1)->values[7], 4000);
+  EXPECT_EQ(session.records.Slot(1)->rx_time, kStamp);
+  EXPECT_EQ(TempFolder::Read(path), kTimestampFrame + raw);
+  EXPECT_EQ(session.display.status_line, "255 bytes has been added to " + path);
+  // The timestamp frame leaves its text behind, as it does for the capture reader.
+  EXPECT_EQ(session.current_rx_time, std::string(kStamp) + " UTC");
+}
+
+struct LengthCase {
+  std::size_t length;
+  bool handled;
+  bool decoded;
+};
+
+class LiveFrameLength : public LiveFrameHandling, public testing::WithParamInterface<LengthCase> {};
+
+TEST_P(LiveFrameLength, GateLogsFromTwoFiftyAndDecodesOnlyBeaconLength) {
+  // A beacon's head, so that a decode of any of these lengths would find a satellite name.
+  std::string text = BeaconText(tools::BeaconFields());
+  text.resize(GetParam().length, 'x');
+  session.display.status_line = "before";
+
+  const sources::LiveFrameOutcome outcome = Handle(KissEncode(0x00, text));
+
+  EXPECT_EQ(outcome.handled, GetParam().handled);
+  EXPECT_EQ(session.RecordCount(), GetParam().decoded ? 1 : 0);
+  EXPECT_EQ(session.display.frame_log.LineCount(), GetParam().handled ? 1U : 0U);
+  EXPECT_EQ(std::filesystem::is_empty(folder.Folder()), !GetParam().handled);
+  if (!GetParam().handled) {
+    EXPECT_EQ(session.display.status_line, "before");
+    EXPECT_EQ(session.current_rx_time, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LiveFrameLength,
+                         testing::Values(LengthCase{0, false, false}, LengthCase{28, false, false},
+                                         LengthCase{249, false, false}, LengthCase{250, true, false},
+                                         LengthCase{251, true, false}, LengthCase{252, true, true},
+                                         LengthCase{253, true, false}, LengthCase{400, true, false}));
+
+TEST_F(LiveFrameHandling, EscapedBytesReachFrameBufferUnescapedAndCaptureAsSent) {
+  const std::string beacon = BeaconText(test_support::BeaconWithSpecialBytes());
+  const std::string raw = KissEncode(0x00, beacon);
+  ASSERT_GT(raw.size(), 255U);
+
+  Handle(raw);
+
+  EXPECT_EQ(session.frame_buffer.At(71), 0xC0);
+  EXPECT_EQ(session.frame_buffer.At(72), 0xDB);
+  EXPECT_EQ(session.frame_buffer.At(73), 0xDC);
+  EXPECT_EQ(session.RecordCount(), 1);
+  EXPECT_EQ(TempFolder::Read(folder.Folder() + "/2022-07-20_PELIKO-5.kss"), kTimestampFrame + raw);
+  EXPECT_EQ(session.display.status_line,
+            std::to_string(raw.size()) + " bytes has been added to " + folder.Folder() +
+                "/2022-07-20_PELIKO-5.kss");
+}
+
+TEST_F(LiveFrameHandling, LongFrameFillsFrameBufferToIndex255AndLogsEverything) {
+  session.frame_buffer.Set(0, 0x77);
+  const std::string text = PlainFrame(300);
+
+  Handle(KissEncode(0x00, text));
+
+  EXPECT_EQ(session.frame_buffer.At(0), 0x77);
+  EXPECT_EQ(session.frame_buffer.At(1), 'A');
+  EXPECT_EQ(session.frame_buffer.At(255), static_cast<std::uint8_t>(text[254]));
+  EXPECT_EQ(session.display.frame_log.Line(0), std::string(kStamp) + " | " + Hex(text));
+}
+
+TEST_F(LiveFrameHandling, ShortFrameKeepsFrameBufferBeyondItsLength) {
+  session.frame_buffer.Set(252, 0x55);
+  Handle(KissEncode(0x00, PlainFrame(250)));
+  EXPECT_EQ(session.frame_buffer.At(250), static_cast<std::uint8_t>(PlainFrame(250)[249]));
+  EXPECT_EQ(session.frame_buffer.At(252), 0x55);
+}
+
+TEST_F(LiveFrameHandling, CaptureIsAppendedNeverTruncated) {
+  const std::string path = folder.Folder() + "/2022-07-20_PELIKO-5.kss";
+  const std::string earlier = KissEncode(0x00, "earlier frame");
+  folder.Write("2022-07-20_PELIKO-5.kss", earlier);
+  const std::string raw = KissEncode(0x00, BeaconText(tools::BeaconFields()));
+
+  Handle(raw);
+  Handle(raw);
+
+  EXPECT_EQ(TempFolder::Read(path), earlier + kTimestampFrame + raw + kTimestampFrame + raw);
+}
+
+TEST_F(LiveFrameHandling, BeforeAnySatelliteIsNamedCaptureNameHasNoSatellite) {
+  const sources::LiveFrameOutcome outcome = Handle(KissEncode(0x00, PlainFrame(250)));
+  EXPECT_EQ(outcome.capture_path, folder.Folder() + "/2022-07-20_.kss");
+  EXPECT_TRUE(std::filesystem::exists(outcome.capture_path));
+}
+
+TEST_F(LiveFrameHandling, CaptureNameTakesUtcDateNotLocalDate) {
+  fixture.platform.local_millis = 1658365200000;  // 2022-07-21 01:00:00 local
+  fixture.platform.time_zone.bias = -120;          // two hours east of Greenwich
+  const sources::LiveFrameOutcome outcome = Handle(KissEncode(0x00, BeaconText(tools::BeaconFields())));
+  EXPECT_EQ(outcome.capture_path, folder.Folder() + "/2022-07-20_PELIKO-5.kss");
+  EXPECT_EQ(session.records.Slot(1)->rx_time, "2022-07-20 23:00:00.000");
+}
+
+TEST_F(LiveFrameHandling, UnwritableCaptureIsReportedAndEverythingElseHappens) {
+  // A folder below a regular file cannot exist, whoever runs the test.
+  const std::string blocker = folder.Write("not-a-folder", "x");
+  const std::string raw = KissEncode(0x00, BeaconText(PlainBeaconFields()));
+
+  const sources::LiveFrameOutcome outcome = sources::HandleLiveFrame(session, raw, blocker);
+
+  EXPECT_TRUE(outcome.handled);
+  EXPECT_FALSE(outcome.captured);
+  const std::string path = blocker + "/2022-07-20_PELIKO-5.kss";
+  EXPECT_EQ(session.display.status_line,
+            "255 bytes could not be added to " + path + ": Not a directory");
+  EXPECT_EQ(session.RecordCount(), 1);
+  EXPECT_EQ(session.display.frame_log.LineCount(), 1U);
+  EXPECT_EQ(session.current_rx_time, std::string(kStamp) + " UTC");
+  EXPECT_EQ(TempFolder::Read(blocker), "x");
+}
+
+TEST_F(LiveFrameHandling, SelectedChannelIsRedrawnAfterEveryFrame) {
+  session.selected_channel = 7;
+  tools::BeaconFields fields;
+  tools::SetChannel(fields, 7, 3600);
+  Handle(KissEncode(0x00, BeaconText(fields)));
+  tools::SetChannel(fields, 7, 3800);
+  Handle(KissEncode(0x00, BeaconText(fields)));
+
+  const core::ChartDescription& chart = session.display.chart;
+  ASSERT_EQ(chart.row_count, 2);
+  EXPECT_EQ(chart.Value(0, 0), 3600);
+  EXPECT_EQ(chart.Value(1, 0), 3800);
+  EXPECT_EQ(session.display.chart_frame_caption, "Battery Volt (mV)");
+  EXPECT_EQ(session.display.record_counter, "#1 / 2");
+}
+
+TEST_F(LiveFrameHandling, NonBeaconFrameStillRedrawsSelectedChannel) {
+  session.selected_channel = 3;
+  Handle(KissEncode(0x00, PlainFrame(250)));
+  EXPECT_EQ(session.display.value_backgrounds[3], core::kHighlightYellow);
+  EXPECT_EQ(session.display.chart_frame_caption.rfind(session.display.channel_buttons[3], 0), 0U);
+}
+
+TEST_F(LiveFrameHandling, CaptureReadsBackIntoTheSameRecords) {
+  std::mt19937 rng(7);
+  std::string raw_stream;
+  for (int i = 0; i < 5; ++i) {
+    const std::string raw = KissEncode(0x00, BeaconText(tools::RandomBeaconFields(rng, 1658311872 + i)));
+    Handle(raw);
+  }
+  ASSERT_EQ(session.RecordCount(), 5);
+
+  test_support::SessionFixture reread;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Folder())) {
+    sources::ReadKissFile(reread.session, entry.path().string());
+  }
+  ASSERT_EQ(reread.session.RecordCount(), 5);
+  // The two satellites' beacons went to two files; match records by on-board time.
+  for (int i = 1; i <= 5; ++i) {
+    const core::TelemetryRecord& live = *session.records.Slot(i);
+    bool found = false;
+    for (int j = 1; j <= 5; ++j) {
+      const core::TelemetryRecord& back = *reread.session.records.Slot(j);
+      if (back.obc_time != live.obc_time) continue;
+      found = true;
+      EXPECT_EQ(back.values, live.values);
+      EXPECT_EQ(back.rx_time, live.rx_time + " UTC");
+    }
+    EXPECT_TRUE(found) << "record " << i;
+  }
+}
+
+}  // namespace
