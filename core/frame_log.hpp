@@ -15,6 +15,9 @@ class FrameLog final {
   // Appends raw text; every LF ends a line, and a CR before it is not part of the line.
   void Append(std::string_view text);
   void Clear();
+  // Room for `bytes` of text in all: a reader that can tell roughly how much it will log appends
+  // without moving the buffer again and again.
+  void Reserve(std::size_t bytes) { text_.reserve(bytes); }
 
   const std::string& Text() const { return text_; }
   // Lines including a last one that has no line end yet.
