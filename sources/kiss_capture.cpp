@@ -15,6 +15,12 @@ class CaptureReader final {
  public:
   explicit CaptureReader(core::Session& session) : session_(session), log_(session) {}
 
+  // A beacon of 253 bytes takes about 255 + 30 bytes on disk with its timestamp frame, and 535
+  // in the log: twice the capture and an eighth is room enough for any usual capture.
+  void ExpectBytes(std::size_t capture_bytes) {
+    log_.Reserve(2 * capture_bytes + capture_bytes / 8);
+  }
+
   void Piece(std::string_view piece) {
     if (piece.empty()) return;
     frame_.clear();
@@ -41,10 +47,8 @@ class CaptureReader final {
   void TakeDataFrame() {
     const std::string_view frame = frame_;
     log_.Line(session_.current_rx_time, " | ", frame.substr(1));
-    const std::size_t stored = std::min<std::size_t>(frame.size(), core::FrameBuffer::kSize);
-    for (std::size_t i = 0; i < stored; ++i) {
-      session_.frame_buffer.Set(static_cast<int>(i), static_cast<std::uint8_t>(frame[i]));
-    }
+    session_.frame_buffer.Store(
+        0, {reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()});
     if (frame.size() == kKissBeaconFrameLength) core::DecodeFrameGuarded(session_);
   }
 
@@ -58,6 +62,7 @@ class CaptureReader final {
 void ReadKissBytes(core::Session& session, std::string_view bytes) {
   {
     CaptureReader reader(session);
+    reader.ExpectBytes(bytes.size());
     ForEachKissPiece(bytes, [&](std::string_view piece) { reader.Piece(piece); });
   }
   core::ShowChannelZeroAfterFile(session);

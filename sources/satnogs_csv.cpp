@@ -79,10 +79,11 @@ class ExportReader final {
     session_.current_rx_time.assign(line.substr(0, kSatnogsTimeLength));
     const std::string_view hex = SatnogsHexField(line);
     const std::size_t length = (hex.size() + 1) / 2;
-    const std::size_t stored = std::min<std::size_t>(length, core::FrameBuffer::kSize - 1);
-    for (std::size_t j = 1; j <= stored; ++j) {
-      session_.frame_buffer.Set(static_cast<int>(j), PairByte(hex.substr(2 * (j - 1), 2)));
-    }
+    // FrameBuffer index 0 stays as it is; frame bytes go from index 1 up to 255.
+    std::array<std::uint8_t, core::FrameBuffer::kSize - 1> frame;
+    const std::size_t stored = std::min(length, frame.size());
+    for (std::size_t j = 0; j < stored; ++j) frame[j] = PairByte(hex.substr(2 * j, 2));
+    session_.frame_buffer.Store(1, std::span<const std::uint8_t>(frame.data(), stored));
     line_.assign(session_.current_rx_time);
     line_.append(" | ");
     AppendNumber(line_, static_cast<long long>(length));
