@@ -110,7 +110,7 @@ std::string With(std::size_t at, std::uint32_t value) {
 
 const BadBmpCase kBadBitmaps[] = {
     {"Empty", [] { return std::string(); }, "not a BMP file"},
-    {"OtherFormat", [] { return std::string("\x89PNG\r\n\x1a\n and more bytes", 25); },
+    {"OtherFormat", [] { return std::string("\x89PNG\r\n\x1a\n and more bytes"); },
      "not a BMP file"},
     {"CutInTheHeader", [] { return Valid().substr(0, 30); }, "truncated BMP header"},
     {"CutInThePixels", [] { return Valid().substr(0, Valid().size() - 5); },
