@@ -12,11 +12,11 @@ void AppendNumberText(std::string& out, double value) {
   // Stored values are whole numbers; shortest round-trip form keeps them free of exponents.
   if (std::isfinite(value) && std::fabs(value) < 1e15 && value == std::trunc(value)) {
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
-    out.append(buffer, end);
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
     return;
   }
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, end);
+  out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
 std::string NumberText(double value) {
