@@ -16,11 +16,6 @@ namespace sources {
 
 inline constexpr std::string_view kTooManyFilesMessage = "Es wurden zu viele Dateien ausgewählt!";
 
-// The dialog settings of the two commands.
-inline constexpr std::string_view kKissFilter = "KISS Files (*.kss)|*.kss|All Files (*.*)|*.*";
-inline constexpr std::string_view kSatnogsFilter = "Log Files (*.csv)|*.csv|All Files (*.*)|*.*";
-inline constexpr std::size_t kMaxFileNamesLength = 2048;
-
 // What the file-open dialog gave: one full path, or the folder and the names separated by NUL
 // characters; a cancel; a selection whose text exceeds 2048 characters; any other failure.
 struct DialogOutcome {

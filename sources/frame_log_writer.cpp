@@ -7,7 +7,7 @@ namespace sources {
 namespace {
 
 // Enough to make FrameLog's per-append work vanish, small enough to stay in the cache.
-constexpr std::size_t kFlushSize = 256 * 1024;
+constexpr std::size_t kFlushSize = std::size_t{256} * 1024;
 
 constexpr std::array<char, 512> kHexPairs = [] {
   constexpr char kDigits[] = "0123456789ABCDEF";
@@ -26,9 +26,9 @@ void AppendHexDump(std::string& out, std::string_view bytes) {
   out.resize(start + 2 * bytes.size());
   char* digits = out.data() + start;
   for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    digits[0] = kHexPairs[2 * b];
-    digits[1] = kHexPairs[2 * b + 1];
+    const std::size_t pair = 2 * std::size_t{static_cast<unsigned char>(c)};
+    digits[0] = kHexPairs[pair];
+    digits[1] = kHexPairs[pair + 1];
     digits += 2;
   }
 }

@@ -17,14 +17,16 @@ constexpr std::string_view kLineEnd = "\r\n";
 // FrameBuffer index of the first byte after the addresses, control and protocol bytes.
 constexpr int kFirstInformationIndex = 17;
 
-constexpr std::array<signed char, 256> kHexDigitValue = [] {
-  std::array<signed char, 256> values{};
-  values.fill(-1);
-  for (int c = '0'; c <= '9'; ++c)
-    values[static_cast<std::size_t>(c)] = static_cast<signed char>(c - '0');
-  for (int c = 'A'; c <= 'F'; ++c) {
-    values[static_cast<std::size_t>(c)] = static_cast<signed char>(c - 'A' + 10);
-    values[static_cast<std::size_t>(c - 'A' + 'a')] = static_cast<signed char>(c - 'A' + 10);
+// The value of a hex digit character; kNotHex for any other character.
+constexpr std::uint8_t kNotHex = 0xFF;
+constexpr std::array<std::uint8_t, 256> kHexDigitValue = [] {
+  std::array<std::uint8_t, 256> values{};
+  values.fill(kNotHex);
+  constexpr std::string_view kUpper = "0123456789ABCDEF";
+  constexpr std::string_view kLower = "0123456789abcdef";
+  for (std::size_t v = 0; v < kUpper.size(); ++v) {
+    values[static_cast<unsigned char>(kUpper[v])] = static_cast<std::uint8_t>(v);
+    values[static_cast<unsigned char>(kLower[v])] = static_cast<std::uint8_t>(v);
   }
   return values;
 }();
@@ -33,9 +35,9 @@ constexpr std::array<signed char, 256> kHexDigitValue = [] {
 // table answers the plain case without HexToLong's prefix and wrap handling.
 std::uint8_t PairByte(std::string_view pair) {
   if (pair.size() == 2) {
-    const int high = kHexDigitValue[static_cast<unsigned char>(pair[0])];
-    const int low = kHexDigitValue[static_cast<unsigned char>(pair[1])];
-    if (high >= 0 && low >= 0) return static_cast<std::uint8_t>((high << 4) | low);
+    const std::uint8_t high = kHexDigitValue[static_cast<unsigned char>(pair[0])];
+    const std::uint8_t low = kHexDigitValue[static_cast<unsigned char>(pair[1])];
+    if (high != kNotHex && low != kNotHex) return static_cast<std::uint8_t>((high << 4) | low);
   }
   return static_cast<std::uint8_t>(core::HexToLong(pair) & 0xFF);
 }

@@ -133,7 +133,9 @@ int main(int argc, char** argv) {
     } else if (option == "--repeats" && kind == "satnogs" && whole(0, 100)) {
       text.repeat_percent = static_cast<int>(*number);
     } else {
-      return Fail("unknown option or bad value for " + kind + ": " + option + " " + value);
+      std::string message = "unknown option or bad value for ";
+      message.append(kind).append(": ").append(option).append(" ").append(value);
+      return Fail(message);
     }
   }
   return Write(path, kind == "kiss" ? tools::MakeCapture(capture) : tools::MakeExport(text));

@@ -48,7 +48,7 @@ DialogOutcome Chosen(const TempFolder& folder, const std::vector<std::string>& n
 
 class BatchOpeningTest : public test_support::SessionFixture, public testing::Test {
  protected:
-  sources::ShowOpenDialog Dialog(DialogOutcome outcome) {
+  sources::ShowOpenDialog Dialog(const DialogOutcome& outcome) {
     return [this, outcome] {
       ++dialogs_shown;
       records_when_dialog_opened = session.RecordCount();
@@ -195,6 +195,7 @@ bool Written(const std::string& path) {
 
 struct LineEndCase {
   const char* name;
+  friend void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.name; }
   std::string text;
   std::string after;
   bool written;
@@ -290,6 +291,7 @@ TEST(ReplaceFileContents, MissingFileIsNotCreated) {
 
 struct DialogCase {
   const char* name;
+  friend void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
   std::string file_names;
   std::vector<std::string> paths;
 };

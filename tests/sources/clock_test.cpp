@@ -18,6 +18,7 @@ constexpr std::int64_t kLocalNoon = 1658318400000;
 
 struct ZoneCase {
   const char* name;
+  friend void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.name; }
   TimeZoneInfo zone;
   int offset_minutes;
 };
@@ -32,7 +33,8 @@ TEST_P(UtcOffsetTest, UtcNowIsTheLocalClockMinusTheOffset) {
   test_support::FakePlatform platform;
   platform.time_zone = GetParam().zone;
   platform.local_millis = kLocalNoon + 999;  // the fraction never reaches the whole seconds
-  EXPECT_EQ(sources::UtcNow(platform).seconds, kLocalNoon / 1000 - GetParam().offset_minutes * 60);
+  EXPECT_EQ(sources::UtcNow(platform).seconds,
+            kLocalNoon / 1000 - std::int64_t{GetParam().offset_minutes} * 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,6 +56,7 @@ TEST(UtcNow, SummerNoonInCentralEuropeIsTenUtc) {
 
 struct StampCase {
   const char* name;
+  friend void PrintTo(const StampCase& c, std::ostream* os) { *os << c.name; }
   std::int64_t local_millis;
   TimeZoneInfo zone;
   std::string stamp;
@@ -106,6 +109,7 @@ TEST(UtcStamp, TakesSecondsAndThousandthsFromOneReading) {
 
 struct MillisCase {
   const char* name;
+  friend void PrintTo(const MillisCase& c, std::ostream* os) { *os << c.name; }
   std::uint64_t millis;
   std::string text;
 };
@@ -128,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct CLibraryZoneCase {
   const char* name;
+  friend void PrintTo(const CLibraryZoneCase& c, std::ostream* os) { *os << c.name; }
   long gmtoff;
   bool daylight;
   long standard_gmtoff;

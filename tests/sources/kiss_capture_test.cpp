@@ -109,6 +109,7 @@ TEST_F(KissCaptureTest, GrSatellitesCaptureReadsEveryFrameWithItsTime) {
 
 struct CaptureCase {
   const char* name;
+  friend void PrintTo(const CaptureCase& c, std::ostream* os) { *os << c.name; }
   std::string bytes;
   std::size_t log_lines;
   int records;
@@ -182,6 +183,15 @@ TEST_F(KissCaptureTest, UnreadableFileGivesNoFramesButEndsLikeAnyFile) {
   sources::ReadKissFile(session, folder.Path("missing.kss"));
   sources::ReadKissFile(session, folder.Folder());
   EXPECT_EQ(Log().LineCount(), 0u);
+  ExpectEndOfFileActionsRan();
+}
+
+TEST_F(KissCaptureTest, EmptyFileGivesNoFramesButEndsLikeAnyFile) {
+  MarkEndOfFileFields();
+  test_support::TempFolder folder;
+  sources::ReadKissFile(session, folder.Write("empty.kss", ""));
+  EXPECT_EQ(Log().LineCount(), 0u);
+  EXPECT_EQ(session.RecordCount(), 0);
   ExpectEndOfFileActionsRan();
 }
 

@@ -12,6 +12,7 @@ using test_support::Bytes;
 
 struct SplitCase {
   const char* name;
+  friend void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
   std::string bytes;
   std::vector<std::string> pieces;
 };
@@ -39,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct UnescapeCase {
   const char* name;
+  friend void PrintTo(const UnescapeCase& c, std::ostream* os) { *os << c.name; }
   std::string escaped;
   std::string content;
 };
@@ -120,6 +122,7 @@ TEST(AppendNumericTimestampFrame, WritesEightBigEndianBytesEscaped) {
 
 struct TimestampCase {
   const char* name;
+  friend void PrintTo(const TimestampCase& c, std::ostream* os) { *os << c.name; }
   std::string frame;
   std::optional<std::uint64_t> numeric;
   std::optional<std::string> text;

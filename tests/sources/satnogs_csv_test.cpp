@@ -40,6 +40,7 @@ class SatnogsCsvTest : public test_support::SessionFixture, public testing::Test
 
 struct SummaryCase {
   const char* name;
+  friend void PrintTo(const SummaryCase& c, std::ostream* os) { *os << c.name; }
   std::string text;
   std::string in_file;
   std::string kept;
@@ -110,6 +111,14 @@ TEST_F(SatnogsCsvTest, UnreadableFileLogsMinusOneAndTakesNothing) {
   EXPECT_EQ(platform.yields, 1);
 }
 
+TEST_F(SatnogsCsvTest, EmptyFileHasNoLines) {
+  test_support::TempFolder folder;
+  session.display.checked_button = 4;
+  sources::ReadSatnogsCsv(session, folder.Write("empty.csv", ""));
+  EXPECT_EQ(Log().Text(), "records from SatNOGS: 0\r\nafter removing duplicates: 0\r\n\r\n");
+  EXPECT_EQ(session.display.checked_button, 0);
+}
+
 TEST_F(SatnogsCsvTest, BeaconLineBecomesARecordWithTheLineTime) {
   Read(Line(5, BeaconHex(33)) + "\r\n");
   ASSERT_EQ(session.RecordCount(), 1);
@@ -130,6 +139,7 @@ TEST_F(SatnogsCsvTest, FourFieldLineDecodesItsHexField) {
 
 struct FrameCase {
   const char* name;
+  friend void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
   std::string hex;
   std::size_t length;
   std::vector<int> frame_bytes;  // FrameBuffer from index 1 on
@@ -214,6 +224,7 @@ TEST(RemoveRepeats, ComparesExactly) {
 struct TimeCase {
   std::string line;
   bool starts_with_time;
+  friend void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.line; }
 };
 
 class StartsWithSatnogsTimeTest : public testing::TestWithParam<TimeCase> {};

@@ -20,6 +20,7 @@ std::vector<std::string> RxTimes(const core::Session& session) {
 
 struct CaptureCase {
   const char* name;
+  friend void PrintTo(const CaptureCase& c, std::ostream* os) { *os << c.name; }
   tools::TimestampStyle style;
   std::vector<std::size_t> rx_time_lengths;  // beacon after beacon, repeating
 };
@@ -120,6 +121,7 @@ std::vector<std::string> Lines(const std::string& text, std::string_view line_en
 
 struct ExportCase {
   const char* name;
+  friend void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.name; }
   bool four_fields;
   bool crlf;
   bool header;
