@@ -1,0 +1,180 @@
+#include "ui/chart_view.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <algorithm>
+
+namespace {
+
+// A description as the core would compute it: `rows` rows of `series` series, row r holding
+// r * (k + 1) in series k, labelled "L<r>".
+core::ChartDescription Description(int rows, int series, core::ChartType type, int pen_width) {
+  static std::uint64_t revision = 0;
+  core::ChartDescription chart;
+  chart.row_count = rows;
+  chart.series_count = series;
+  for (int r = 1; r <= rows; ++r) {
+    for (int k = 0; k < series; ++k) chart.data.push_back(r * (k + 1.0));
+    chart.row_labels.push_back("L" + std::to_string(r));
+  }
+  chart.legends = {"First", "Second", "Third"};
+  chart.type = type;
+  chart.pen_width = pen_width;
+  core::ApplyCategorySpacing(chart);
+  chart.revision = ++revision;
+  return chart;
+}
+
+class ChartViewTest : public testing::Test {
+ protected:
+  ChartViewTest() {
+    view.resize(705, 305);
+    view.show();
+  }
+
+  // Ticks and labels the row axis gives for what is in view.
+  std::pair<QVector<double>, QVector<QString>> RowTicks() {
+    QVector<double> ticks;
+    QVector<QString> labels;
+    view.xAxis->ticker()->generate(view.xAxis->range(), QLocale::c(), QLatin1Char('g'), 6, ticks,
+                                   nullptr, &labels);
+    return {ticks, labels};
+  }
+
+  ui::ChartView view;
+};
+
+struct PenCase {
+  int twips;
+  double pixels;
+};
+
+class PenWidths : public testing::TestWithParam<PenCase> {};
+
+TEST_P(PenWidths, AreTwipsFifteenToAPixelAndHairlinesBelowOne) {
+  EXPECT_DOUBLE_EQ(ui::PenPixels(GetParam().twips), GetParam().pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PenWidths,
+                         testing::Values(PenCase{1, 0}, PenCase{14, 0}, PenCase{15, 1},
+                                         PenCase{30, 2}, PenCase{45, 3}));
+
+TEST_F(ChartViewTest, BarsGetOneBarSeriesPerSeriesWithLegendAndColour) {
+  core::ChartDescription chart = Description(50, 3, core::ChartType::kBars, 1);
+  chart.series_colours = {core::Rgb{70, 130, 180}, core::Rgb{34, 139, 34}, core::Rgb{176, 48, 96}};
+  view.Render(chart);
+  ASSERT_EQ(view.plottableCount(), 3);
+  const QColor colours[] = {{70, 130, 180}, {34, 139, 34}, {176, 48, 96}};
+  const QString names[] = {"First", "Second", "Third"};
+  for (int k = 0; k < 3; ++k) {
+    auto* bars = qobject_cast<QCPBars*>(view.plottable(k));
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->dataCount(), 50);
+    EXPECT_EQ(bars->name(), names[k]);
+    EXPECT_EQ(bars->brush().color(), colours[k]);
+    EXPECT_DOUBLE_EQ(bars->data()->at(49)->value, 50.0 * (k + 1));
+  }
+  EXPECT_EQ(view.legend->itemCount(), 3);
+}
+
+TEST_F(ChartViewTest, LineDrawsEveryRowWithTheDescribedPen) {
+  view.Render(Description(1000, 1, core::ChartType::kLine, 30));
+  ASSERT_EQ(view.graphCount(), 1);
+  EXPECT_EQ(view.plottableCount(), 1);
+  EXPECT_EQ(view.graph(0)->dataCount(), 1000);
+  EXPECT_DOUBLE_EQ(view.graph(0)->pen().widthF(), 2.0);
+  EXPECT_EQ(view.graph(0)->name(), QStringLiteral("First"));
+}
+
+TEST_F(ChartViewTest, ManyBarsAreDrawnPerPixelColumnKeepingThePeak) {
+  core::ChartDescription chart = Description(100000, 1, core::ChartType::kBars, 1);
+  chart.data[54321] = 1e9;  // one spike must stay visible
+  view.Render(chart);
+  auto* bars = qobject_cast<QCPBars*>(view.plottable(0));
+  ASSERT_NE(bars, nullptr);
+  EXPECT_GT(bars->dataCount(), 0);
+  EXPECT_LE(bars->dataCount(), 2 * view.width());
+  double peak = 0;
+  for (auto it = bars->data()->constBegin(); it != bars->data()->constEnd(); ++it) {
+    peak = std::max(peak, it->value);
+  }
+  EXPECT_DOUBLE_EQ(peak, 1e9);
+}
+
+TEST_F(ChartViewTest, ZoomingIntoFewRowsGivesEachItsOwnBar) {
+  view.Render(Description(100000, 1, core::ChartType::kBars, 1));
+  view.xAxis->setRange(100.5, 150.5);
+  auto* bars = qobject_cast<QCPBars*>(view.plottable(0));
+  ASSERT_NE(bars, nullptr);
+  EXPECT_DOUBLE_EQ(bars->data()->findBegin(120, false)->key, 120);
+  EXPECT_DOUBLE_EQ(bars->data()->findBegin(120, false)->value, 120);
+}
+
+TEST_F(ChartViewTest, SameRevisionIsNotDrawnAgain) {
+  core::ChartDescription chart = Description(10, 1, core::ChartType::kBars, 1);
+  view.Render(chart);
+  const int rebuilds = view.Rebuilds();
+  chart.type = core::ChartType::kLine;  // a change the core would have announced with a revision
+  view.Render(chart);
+  EXPECT_EQ(view.Rebuilds(), rebuilds);
+  ++chart.revision;
+  view.Render(chart);
+  EXPECT_EQ(view.Rebuilds(), rebuilds + 1);
+  EXPECT_EQ(view.graphCount(), 1);
+}
+
+TEST_F(ChartViewTest, NoRowsClearsTheChart) {
+  view.Render(Description(10, 3, core::ChartType::kBars, 1));
+  view.Render(Description(0, 3, core::ChartType::kBars, 1));
+  EXPECT_EQ(view.plottableCount(), 0);
+  EXPECT_FALSE(view.legend->visible());
+}
+
+TEST_F(ChartViewTest, LongChartLabelsEveryNthRowFromRowOne) {
+  view.Render(Description(1000, 1, core::ChartType::kBars, 1));
+  EXPECT_EQ(view.RowSpacing(), 20);
+  const auto [ticks, labels] = RowTicks();
+  ASSERT_EQ(ticks.size(), 50);
+  EXPECT_DOUBLE_EQ(ticks[0], 1);
+  EXPECT_DOUBLE_EQ(ticks[1], 21);
+  EXPECT_DOUBLE_EQ(ticks[49], 981);
+  EXPECT_EQ(labels[1], QStringLiteral("L21"));
+}
+
+TEST_F(ChartViewTest, ShortChartLabelsDoNotOverlap) {
+  view.Render(Description(100, 1, core::ChartType::kBars, 1));
+  view.replot();
+  const auto [ticks, labels] = RowTicks();
+  ASSERT_FALSE(ticks.isEmpty());
+  const int label_width = view.fontMetrics().horizontalAdvance(QStringLiteral("00:00:00"));
+  EXPECT_LE(ticks.size() * label_width, view.axisRect()->width());
+  EXPECT_EQ(labels[0], QStringLiteral("L1"));
+}
+
+TEST_F(ChartViewTest, ZoomedRowsFollowTheSameSpacingRule) {
+  view.Render(Description(1000, 1, core::ChartType::kBars, 1));
+  view.xAxis->setRange(0.5, 200.5);
+  EXPECT_EQ(view.RowSpacing(), core::ManualSpacing(200));
+}
+
+TEST_F(ChartViewTest, DoubleClickShowsEverythingAgain) {
+  view.Render(Description(1000, 1, core::ChartType::kLine, 30));
+  const QCPRange rows = view.xAxis->range();
+  const QCPRange values = view.yAxis->range();
+  view.xAxis->setRange(10, 20);
+  view.yAxis->setRange(-5, 5);
+  QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, view.rect().center());
+  EXPECT_EQ(view.xAxis->range(), rows);
+  EXPECT_EQ(view.yAxis->range(), values);
+  EXPECT_DOUBLE_EQ(rows.lower, 0.5);
+  EXPECT_DOUBLE_EQ(rows.upper, 1000.5);
+}
+
+TEST_F(ChartViewTest, BarsStandOnZero) {
+  view.Render(Description(10, 1, core::ChartType::kBars, 1));
+  EXPECT_LT(view.yAxis->range().lower, 0.0);
+  EXPECT_GT(view.yAxis->range().upper, 10.0);
+}
+
+}  // namespace

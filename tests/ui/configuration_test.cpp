@@ -1,0 +1,85 @@
+#include "ui/configuration.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <fstream>
+
+namespace {
+
+struct ConfCase {
+  const char* name;
+  std::string text;
+  std::optional<std::string> image_path;
+  std::string host;
+  std::optional<int> port;
+  std::optional<std::string> connection_text;
+  std::optional<bool> screenshot_visible;
+  friend void PrintTo(const ConfCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ConfLines : public testing::TestWithParam<ConfCase> {};
+
+TEST_P(ConfLines, SetWhatTheirKeysSay) {
+  const ConfCase& c = GetParam();
+  const ui::Configuration config = ui::ParseConfiguration(c.text);
+  EXPECT_EQ(config.image_path, c.image_path);
+  EXPECT_EQ(config.server.host, c.host);
+  if (c.port) {
+    EXPECT_EQ(config.server.port, std::optional<std::uint16_t>(static_cast<std::uint16_t>(*c.port)));
+  } else {
+    EXPECT_FALSE(config.server.port.has_value());
+  }
+  EXPECT_EQ(config.connection_text, c.connection_text);
+  EXPECT_EQ(config.screenshot_visible, c.screenshot_visible);
+}
+
+using S = std::string;
+const ConfCase kCases[] = {
+    {"Empty", "", {}, "", {}, {}, {}},
+    {"LowerCaseKeyWithBlanksKeepsPathCase", "image_path = /home/op/Shots/\n", S("/home/op/Shots/"), "", {}, {}, {}},
+    {"PathWithoutTrailingSlashIsUsedUnchanged", "IMAGE_PATH=/data/shots", S("/data/shots"), "", {}, {}, {}},
+    {"HashInFirstColumnSkipsTheLine", "#IMAGE_PATH=/x/\n", {}, "", {}, {}, {}},
+    {"BlankBeforeHashIsAnUnknownKey", " #IMAGE_PATH=/x/\n", {}, "", {}, {}, {}},
+    {"ServerIsUpperCasedAndShown", "TCP_SERVER=localhost\n", {}, "LOCALHOST", {}, S("[LOCALHOST:]"), {}},
+    {"ServerThenPort", "TCP_SERVER=kiss.example\r\nTCP_PORT=8001\r\n", {}, "KISS.EXAMPLE", 8001,
+     S("[KISS.EXAMPLE:8001]"), {}},
+    {"PortBeforeServerShowsEmptyHostFirst", "TCP_PORT=8001\n", {}, "", 8001, S("[:8001]"), {}},
+    {"SecondServerWins", "TCP_SERVER=a\nTCP_PORT=1\nTCP_SERVER=b\n", {}, "B", 1, S("[B:1]"), {}},
+    {"PortNotANumberSetsNoPort", "TCP_SERVER=h\nTCP_PORT=80x\n", {}, "H", {}, S("[H:]"), {}},
+    {"PortAboveRangeSetsNoPort", "TCP_PORT=65536\n", {}, "", {}, {}, {}},
+    {"BadPortKeepsEarlierGoodOne", "TCP_PORT=7000\nTCP_PORT=-1\nTCP_SERVER=h\n", {}, "H", 7000,
+     S("[H:7000]"), {}},
+    {"HighestPort", "TCP_PORT=65535", {}, "", 65535, S("[:65535]"), {}},
+    {"ScreenshotYesInLowerCaseShows", "SCREENSHOT=yes\n", {}, "", {}, {}, true},
+    {"ScreenshotOtherValueHides", "SCREENSHOT=no\n", {}, "", {}, {}, false},
+    {"ScreenshotEmptyValueHides", "SCREENSHOT=\n", {}, "", {}, {}, false},
+    {"ValueKeepsFurtherEquals", "IMAGE_PATH=/a=b/\n", S("/a=b/"), "", {}, {}, {}},
+    {"LineWithoutEqualsAndBlankLinesAreIgnored", "\n   \nIMAGE_PATH\nSCREENSHOT=YES\n", {}, "", {}, {}, true},
+    {"UnknownKeysAndCommentsOnly", "# settings\nCOLOUR=red\n", {}, "", {}, {}, {}},
+    {"LastLineWithoutLineEndCounts", "IMAGE_PATH=/a/\nIMAGE_PATH=/b/", S("/b/"), "", {}, {}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConfLines, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConfFile, MissingFileGivesDefaults) {
+  QTemporaryDir folder;
+  const ui::Configuration config = ui::ReadConfigurationFile(folder.path().toStdString() + "/");
+  EXPECT_FALSE(config.image_path.has_value());
+  EXPECT_TRUE(config.server.host.empty());
+  EXPECT_FALSE(config.server.port.has_value());
+  EXPECT_FALSE(config.connection_text.has_value());
+  EXPECT_FALSE(config.screenshot_visible.has_value());
+}
+
+TEST(ConfFile, IsReadFromTheGivenFolder) {
+  QTemporaryDir folder;
+  const std::string path = folder.path().toStdString() + "/";
+  std::ofstream(path + "conf.ini") << "TCP_SERVER=127.0.0.1\r\nTCP_PORT=8100\r\n";
+  const ui::Configuration config = ui::ReadConfigurationFile(path);
+  EXPECT_EQ(config.server.host, "127.0.0.1");
+  EXPECT_EQ(config.server.port, std::optional<std::uint16_t>(8100));
+}
+
+}  // namespace
