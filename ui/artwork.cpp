@@ -64,8 +64,8 @@ void DrawScene(QPainter& p, int w, int h) {
   p.drawEllipse(earth_centre, earth_radius, earth_radius);
 
   // The cube, seen from above and to the left, with two deployed panels.
-  const double s = h * 0.30;
-  const QPointF front(w * 0.40, h * 0.30);
+  const double s = h * 0.26;
+  const QPointF front(w * 0.36, h * 0.32);
   const QPointF right(s, s * 0.18), down(0, s), back(s * 0.42, -s * 0.30);
   const QColor body(70, 70, 80), cell(40, 60, 120), panel(150, 150, 160);
 

@@ -69,6 +69,9 @@ ChartView::ChartView(QWidget* parent) : QCustomPlot(parent) {
   setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
   axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
   axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+  // A wide line over 100,000 rows is stroked as one path and costs seconds; drawn segment by
+  // segment it costs milliseconds, at the price of plainer joins.
+  setPlottingHint(QCP::phFastPolylines);
   setNotAntialiasedElements(QCP::aeAxes | QCP::aeGrid | QCP::aeSubGrid | QCP::aeLegend);
 
   const QFont font = SansFont(kDefaultPointSize);

@@ -1,0 +1,5 @@
+# The window's speed with 100,000 records: a channel click through to the replotted chart, the
+# group chart, the line chart and the frame log's repaint. Runs on the offscreen platform.
+#   build/bin/ui_bench
+add_executable(ui_bench ${CMAKE_CURRENT_LIST_DIR}/ui_bench.cpp)
+target_link_libraries(ui_bench PRIVATE ui beacon_builder benchmark::benchmark)

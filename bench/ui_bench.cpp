@@ -1,0 +1,151 @@
+// The main window with 100,000 decoded records: what a channel click, a group chart, a line
+// chart and a frame log repaint cost, each through to the drawn widget.
+//   build/bin/ui_bench   (QT_QPA_PLATFORM=offscreen unless another platform is set)
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QTabBar>
+#include <memory>
+#include <random>
+
+#include "core/beacon_decoder.hpp"
+#include "core/session.hpp"
+#include "tools/beacon_builder.hpp"
+#include "ui/chart_view.hpp"
+#include "ui/form1.hpp"
+#include "ui/frame_log_view.hpp"
+#include "ui/qt_platform.hpp"
+#include "ui/window_fonts.hpp"
+
+namespace {
+
+constexpr int kRecords = 100000;
+
+struct Bench {
+  ui::QtPlatform platform;
+  core::Session session{platform};
+  std::unique_ptr<ui::Form1> window;
+
+  Bench() {
+    window = std::make_unique<ui::Form1>(session, platform);
+    window->show();
+    std::mt19937 rng(42);
+    char stamp[40];
+    for (int i = 0; i < kRecords; ++i) {
+      const std::uint32_t obc = 1658311872u + 30u * static_cast<std::uint32_t>(i);
+      session.frame_buffer.Store(1, tools::MakeBeacon(tools::RandomBeaconFields(rng, obc)));
+      std::snprintf(stamp, sizeof stamp, "2022-07-%02d %02d:%02d:%02d.000 UTC", 20 + i / 2880,
+                    i / 120 % 24, i / 2 % 60, i % 2 * 30);
+      session.current_rx_time = stamp;
+      core::DecodeFrame(session);
+    }
+    window->Render();
+    QCoreApplication::processEvents();
+  }
+
+  // Paints what the handler left dirty, so the timing covers the drawn chart.
+  static void Flush() { QCoreApplication::processEvents(); }
+
+  void PressShift() {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QApplication::sendEvent(window.get(), &press);
+  }
+  void ReleaseShift() {
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &release);
+  }
+};
+
+Bench& Shared() {
+  static Bench* bench = new Bench;  // lives until the process ends, with the application
+  return *bench;
+}
+
+// Channels a click moves between, so that every click draws a new chart.
+constexpr int kChannels[] = {0, 7, 8, 12, 15, 20, 30, 33};
+
+void BM_ChannelClickBars(benchmark::State& state) {
+  Bench& bench = Shared();
+  bench.session.display.chart_style_checked = true;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    bench.window->Option1_Click(kChannels[i++ % std::size(kChannels)]);
+    Bench::Flush();
+  }
+  state.counters["rows"] = bench.window->Chart()->Shown().row_count;
+}
+BENCHMARK(BM_ChannelClickBars)->Unit(benchmark::kMillisecond);
+
+void BM_ChannelClickLine(benchmark::State& state) {
+  Bench& bench = Shared();
+  bench.session.display.chart_style_checked = false;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    bench.window->Option1_Click(kChannels[i++ % std::size(kChannels)]);
+    Bench::Flush();
+  }
+  bench.session.display.chart_style_checked = true;
+}
+BENCHMARK(BM_ChannelClickLine)->Unit(benchmark::kMillisecond);
+
+// Shift newly pressed, then a click on a group member: the three-series chart.
+void BM_GroupChart(benchmark::State& state, bool bars) {
+  Bench& bench = Shared();
+  bench.session.display.chart_style_checked = bars;
+  bench.window->Option1_Click(bars ? 0 : 7);  // leaves the chart type the group will take
+  std::size_t i = 0;
+  constexpr int kMembers[] = {9, 14, 16};
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench.PressShift();
+    state.ResumeTiming();
+    bench.window->Option1_Click(kMembers[i++ % std::size(kMembers)]);
+    Bench::Flush();
+    state.PauseTiming();
+    bench.ReleaseShift();
+    state.ResumeTiming();
+  }
+  state.counters["series"] = bench.window->Chart()->plottableCount();
+  bench.session.display.chart_style_checked = true;
+}
+BENCHMARK_CAPTURE(BM_GroupChart, Bars, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GroupChart, Line, false)->Unit(benchmark::kMillisecond);
+
+// 100,000 log lines of 540 characters; each step scrolls one page and repaints the view.
+void BM_FrameLogPageDown(benchmark::State& state) {
+  Bench& bench = Shared();
+  core::FrameLog& log = bench.session.display.frame_log;
+  if (log.LineCount() < static_cast<std::size_t>(kRecords)) {
+    const std::string line = "2022-07-20 10:11:12.345 UTC | " + std::string(504, 'A') + "012345\r\n";
+    for (int i = 0; i < kRecords; ++i) log.Append(line);
+  }
+  bench.window->findChild<QTabBar*>(QStringLiteral("SSTab1Strip"))->setCurrentIndex(1);
+  bench.window->Render();
+  auto* view = bench.window->findChild<ui::FrameLogView*>(QStringLiteral("Text5"));
+  QScrollBar* bar = view->verticalScrollBar();
+  for (auto _ : state) {
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    if (bar->value() == bar->maximum()) bar->setValue(0);
+    view->viewport()->repaint();
+  }
+  bench.window->findChild<QTabBar*>(QStringLiteral("SSTab1Strip"))->setCurrentIndex(0);
+}
+BENCHMARK(BM_FrameLogPageDown)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setFont(ui::SansFont(ui::kDefaultPointSize));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
