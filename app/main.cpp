@@ -15,6 +15,8 @@
 #include "core/session.hpp"
 #include "ui/artwork.hpp"
 #include "ui/form1.hpp"
+#include "ui/live_client.hpp"
+#include "ui/live_recorder.hpp"
 #include "ui/qt_platform.hpp"
 #include "ui/window_fonts.hpp"
 
@@ -22,10 +24,13 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: tlm-decoder [--screenshot PNG] [FILE...]\n"
+    "       tlm-decoder --live [--config PATH]\n"
     "Telemetry decoder for the PELIKO-5 and ORVANIX cubesats.\n"
     "\n"
     "  FILE...           KISS captures (.kss) or SatNOGS exports (.csv) to read at start\n"
     "  --screenshot PNG  after reading the files, save a picture of the window and end\n"
+    "  --live [--config PATH]  record a KISS server's beacons without a window, until\n"
+    "                    SIGINT or SIGTERM (conf.ini from the program's folder or PATH)\n"
     "  -h, --help        print this help and end\n"
     "  --version         print the version and end\n"
     "\n"
@@ -74,6 +79,8 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (ui::WantsLiveRecorder(argc, argv)) return ui::RunLiveRecorder(argc, argv);
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tlm-decoder"));
   QApplication::setApplicationVersion(QStringLiteral(TLM_VERSION));
@@ -87,6 +94,8 @@ int main(int argc, char** argv) {
   ui::QtPlatform platform;
   core::Session session(platform);
   ui::Form1 window(session, platform);
+  ui::LiveClient live(session, window.ProgramFolder(), &window.StateTimer());
+  ui::AttachToWindow(live, window);
   window.show();
 
   if (!arguments.files.empty() || !arguments.screenshot.isEmpty()) {

@@ -55,7 +55,7 @@ std::string LiveFrameText(std::string_view raw_frame) {
 std::string LiveCapturePath(std::string_view program_folder, std::string_view utc_stamp,
                             std::string_view satellite_name) {
   std::string path(program_folder);
-  path += '/';
+  if (!path.empty() && path.back() != '/') path += '/';
   path += utc_stamp.substr(0, 10);
   path += '_';
   path += satellite_name;

@@ -34,8 +34,8 @@ struct LiveFrameOutcome {
 //   C0 00 41 DB DC 42 C0 => 41 C0 42
 std::string LiveFrameText(std::string_view raw_frame);
 
-// The day's capture file: the folder, "/", the UTC date (first 10 characters of `utc_stamp`),
-// "_", the satellite name and ".kss".
+// The day's capture file: the folder and "/" (unless it ends with one), the UTC date (first 10
+// characters of `utc_stamp`), "_", the satellite name and ".kss".
 //   "/opt/tlm", "2022-07-20 10:11:12.005", "PELIKO-5" => "/opt/tlm/2022-07-20_PELIKO-5.kss"
 std::string LiveCapturePath(std::string_view program_folder, std::string_view utc_stamp,
                             std::string_view satellite_name);

@@ -310,6 +310,13 @@ void Form1::Form_Load() {
 }
 
 void Form1::Render() {
+  RenderFields();
+  RenderChart();
+}
+
+void Form1::RenderChart() { chart_->Render(session_.display.chart); }
+
+void Form1::RenderFields() {
   const core::DisplayModel& d = session_.display;
   for (int n = 0; n < core::kChannelCount; ++n) {
     ShowText(value_fields_[n], DisplayText(d.value_fields[n]));
@@ -357,7 +364,6 @@ void Form1::Render() {
   screenshot_button_->setVisible(d.screenshot_visible);
   const QString chart_caption = DisplayText(d.chart_frame_caption);
   chart_frame_->SetCaption(chart_caption);
-  chart_->Render(d.chart);
   frame_log_->Refresh();
   open_kiss_->setEnabled(!d.batch_running);
   open_satnogs_->setEnabled(!d.batch_running);
@@ -392,7 +398,12 @@ void Form1::Timer1_Timer() {
   Render();
 }
 
-void Form1::KissSocket_DataArrival() { RunHook(hooks_.socket_data_arrival); }
+// A burst of frames must not rebuild the chart once per frame; the live client asks for the
+// chart on its own, a few times a second at most.
+void Form1::KissSocket_DataArrival() {
+  if (hooks_.socket_data_arrival) hooks_.socket_data_arrival();
+  RenderFields();
+}
 
 std::string Form1::Winsock_State() {
   const int state = hooks_.socket_state ? hooks_.socket_state() : sources::kSocketClosed;

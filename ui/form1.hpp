@@ -70,6 +70,9 @@ class Form1 final : public QMainWindow {
   Form1Hooks& Hooks() { return hooks_; }
   // Shows the presentation model; cheap when little has changed.
   void Render();
+  // The same without the chart, and the chart alone: live frames replot the chart on a timer.
+  void RenderFields();
+  void RenderChart();
 
   // The dialog of the open commands; tests put a fake one here.
   using OpenDialog = std::function<sources::DialogOutcome(const QString& filter)>;

@@ -1,43 +1,38 @@
 #include "ui/live_client.hpp"
 
 #include "sources/live_socket_state.hpp"
+#include "ui/form1.hpp"
 
 namespace ui {
 
-LiveClient::LiveClient(core::Session& session, std::string capture_folder, QObject* parent)
-    : QObject(parent), session_(session), capture_folder_(std::move(capture_folder)) {
-  connect(&socket_, &KissSocket::DataArrival, this, &LiveClient::OnDataArrival);
+LiveClient::LiveClient(core::Session& session, std::string capture_folder, QTimer* state_timer,
+                       QObject* parent)
+    : QObject(parent),
+      session_(session),
+      capture_folder_(std::move(capture_folder)),
+      state_timer_(state_timer) {
+  connect(&socket_, &KissSocket::DataArrival, this, &LiveClient::KissSocket_DataArrival);
   connect(&socket_, &KissSocket::StateChanged, this, &LiveClient::OnStateChanged);
-  connect(&state_timer_, &QTimer::timeout, this, &LiveClient::StateTimer_Tick);
   connect(&replot_, &ReplotThrottle::Due, this, &LiveClient::ChartDue);
   reconnect_timer_.setSingleShot(true);
   connect(&reconnect_timer_, &QTimer::timeout, &socket_, &KissSocket::Connect);
-  state_timer_.start(kStateTimerInterval);
 }
 
-void LiveClient::TcpClientBox_Click(bool checked) {
+void LiveClient::TcpClientBox_Click() {
   core::DisplayModel& display = session_.display;
-  display.tcp_client_checked = checked;
-  if (checked) {
-    assembler_.Reset();
+  if (display.tcp_client_checked) {
     socket_.Connect();
-    state_timer_.start(kStateTimerInterval);
+    if (state_timer_ != nullptr) state_timer_->start();
     display.frame_log.Clear();
   } else {
     reconnect_timer_.stop();
     socket_.Close();
     display.connection_text = sources::Winsock_State(display, socket_.State());
-    state_timer_.stop();
+    if (state_timer_ != nullptr) state_timer_->stop();
   }
-  emit ModelChanged();
 }
 
-void LiveClient::StateTimer_Tick() {
-  session_.display.connection_text = sources::Winsock_State(session_.display, socket_.State());
-  emit ModelChanged();
-}
-
-void LiveClient::OnDataArrival() {
+void LiveClient::KissSocket_DataArrival() {
   const QByteArray bytes = socket_.ReadAll();
   frames_.clear();
   assembler_.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), frames_);
@@ -49,15 +44,25 @@ void LiveClient::OnDataArrival() {
     ++frames_handled_;
     emit FrameHandled(outcome);
   }
-  if (!any) return;
-  emit ModelChanged();
-  replot_.Request();
+  if (any) replot_.Request();
 }
 
 void LiveClient::OnStateChanged(int state) {
-  if (state == sources::kSocketClosed || state == sources::kSocketConnecting) assembler_.Reset();
+  // A new connection starts a new stream: nothing half-received from the last one counts.
+  if (state == sources::kSocketConnecting) assembler_.Reset();
   const bool lost = state == sources::kSocketError || state == sources::kSocketPeerClosing;
   if (lost && reconnect_delay_) reconnect_timer_.start(*reconnect_delay_);
+}
+
+void AttachToWindow(LiveClient& client, Form1& window) {
+  client.SetServer(window.ConfiguredServer());
+  Form1Hooks& hooks = window.Hooks();
+  hooks.tcp_client_click = [&client] { client.TcpClientBox_Click(); };
+  hooks.socket_state = [&client] { return client.Socket().State(); };
+  hooks.socket_data_arrival = [&client] { client.KissSocket_DataArrival(); };
+  QObject::disconnect(&client.Socket(), &KissSocket::DataArrival, &client, &LiveClient::KissSocket_DataArrival);
+  QObject::connect(&client.Socket(), &KissSocket::DataArrival, &window, &Form1::KissSocket_DataArrival);
+  QObject::connect(&client, &LiveClient::ChartDue, &window, &Form1::RenderChart);
 }
 
 }  // namespace ui

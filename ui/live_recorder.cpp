@@ -133,9 +133,11 @@ int RunLiveRecorder(int argc, char* argv[]) {
     // Standard output is this process's frame log; keeping the lines as well would only grow.
     log.Clear();
   });
-  client.TcpClientBox_Click(true);
+  session.display.tcp_client_checked = true;
+  client.TcpClientBox_Click();
   const int code = app.exec();
-  client.TcpClientBox_Click(false);
+  session.display.tcp_client_checked = false;
+  client.TcpClientBox_Click();
   return code;
 }
 
