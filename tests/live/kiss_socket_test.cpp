@@ -4,7 +4,7 @@
 
 #include <QTcpServer>
 
-#include "tests/live/event_loop_wait.hpp"
+#include "tests/live/live_test_support.hpp"
 
 namespace {
 
@@ -15,6 +15,9 @@ struct MappingCase {
   S qt_state;
   SocketEvent event;
   int number;
+  friend void PrintTo(const MappingCase& c, std::ostream* os) {
+    *os << "Qt state " << static_cast<int>(c.qt_state) << ", event " << static_cast<int>(c.event);
+  }
 };
 
 class SocketStateMapping : public testing::TestWithParam<MappingCase> {};
@@ -38,18 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
                     MappingCase{S::UnconnectedState, SocketEvent::kClosedByServer, 8},
                     MappingCase{S::ClosingState, SocketEvent::kClosedByServer, 8}));
 
-// A port on 127.0.0.1 that nobody listens on: one the system handed out and took back.
-quint16 UnusedPort() {
-  QTcpServer server;
-  server.listen(QHostAddress::LocalHost, 0);
-  return server.serverPort();
-}
 
 TEST(KissSocket, RefusedConnectionHoldsError) {
   ui::KissSocket socket;
   std::vector<int> states;
   QObject::connect(&socket, &ui::KissSocket::StateChanged, [&](int s) { states.push_back(s); });
-  socket.SetRemote({"127.0.0.1", UnusedPort()});
+  socket.SetRemote({"127.0.0.1", test_support::UnusedPort()});
   socket.Connect();
   ASSERT_TRUE(test_support::RunEventsUntil([&] { return socket.State() == 9; }));
   test_support::RunEventsFor(100);

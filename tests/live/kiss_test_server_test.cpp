@@ -9,7 +9,7 @@
 
 #include "sources/kiss_format.hpp"
 #include "sources/live_stream_assembler.hpp"
-#include "tests/live/event_loop_wait.hpp"
+#include "tests/live/live_test_support.hpp"
 #include "tools/beacon_builder.hpp"
 
 namespace {
@@ -25,6 +25,7 @@ struct CutCase {
   std::string bytes;
   int pieces;
   std::vector<std::string> expected;
+  friend void PrintTo(const CutCase& c, std::ostream* os) { *os << c.bytes << " in " << c.pieces; }
 };
 
 class CutIntoPieces : public testing::TestWithParam<CutCase> {};

@@ -9,7 +9,8 @@
 #include <filesystem>
 
 #include "sources/kiss_capture.hpp"
-#include "tests/live/event_loop_wait.hpp"
+#include "sources/live_socket_state.hpp"
+#include "tests/live/live_test_support.hpp"
 #include "tests/sources/capture_bytes.hpp"
 #include "tests/sources/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
@@ -45,24 +46,26 @@ std::string ExpectedCapture(const std::vector<std::string>& payloads) {
   return capture;
 }
 
-quint16 UnusedPort() {
-  QTcpServer server;
-  server.listen(QHostAddress::LocalHost, 0);
-  return server.serverPort();
-}
 
 class LiveClientEndToEnd : public testing::Test {
  protected:
   void ConnectTo(quint16 port) {
     client.SetServer({"127.0.0.1", port});
-    client.TcpClientBox_Click(true);
+    Click(true);
   }
+  void Click(bool checked) {
+    session.display.tcp_client_checked = checked;
+    client.TcpClientBox_Click();
+  }
+  // What the window's StateTimer tick does.
+  void Tick() { session.display.connection_text = sources::Winsock_State(session.display, client.Socket().State()); }
   std::string Capture() const { return TempFolder::Read(folder.Folder() + "/2022-07-20_PELIKO-5.kss"); }
 
   test_support::SessionFixture fixture;
   core::Session& session = fixture.session;
   TempFolder folder;
-  ui::LiveClient client{session, folder.Folder()};
+  QTimer state_timer;
+  ui::LiveClient client{session, folder.Folder(), &state_timer};
 };
 
 struct StreamCase {
@@ -71,6 +74,7 @@ struct StreamCase {
   int writes_per_frame;
   bool timestamps;
   bool garbage;
+  friend void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LiveStreamShapes : public LiveClientEndToEnd, public testing::WithParamInterface<StreamCase> {};
@@ -139,7 +143,7 @@ TEST_F(LiveClientEndToEnd, ServerClosingShowsPeerClosingAndClientStaysDown) {
   ConnectTo(server.Listen());
 
   ASSERT_TRUE(RunEventsUntil([&] { return client.Socket().State() == 8; }));
-  client.StateTimer_Tick();
+  Tick();
 
   EXPECT_EQ(session.RecordCount(), 2);
   EXPECT_EQ(session.display.connection_text, "Peer is closing the connection");
@@ -150,26 +154,26 @@ TEST_F(LiveClientEndToEnd, ServerClosingShowsPeerClosingAndClientStaysDown) {
 }
 
 TEST_F(LiveClientEndToEnd, RefusedConnectionShowsErrorAtNextTick) {
-  ConnectTo(UnusedPort());
+  ConnectTo(test_support::UnusedPort());
   ASSERT_TRUE(RunEventsUntil([&] { return client.Socket().State() == 9; }));
-  client.StateTimer_Tick();
+  Tick();
   EXPECT_EQ(session.display.connection_text, "Error");
   EXPECT_EQ(session.display.connection_lamp, core::kLampRed);
 }
 
 TEST_F(LiveClientEndToEnd, TickingBoxConnectsEmptiesFrameLogAndStartsTimer) {
-  client.TcpClientBox_Click(false);
-  ASSERT_FALSE(client.StateTimer().isActive());
+  Click(false);
+  ASSERT_FALSE(state_timer.isActive());
   session.display.frame_log.Append("from a file\r\n");
   session.display.connection_text = "[127.0.0.1:8001]";
   tools::KissTestServer server(tools::KissFeedOptions{.count = 0}, {});
   ConnectTo(server.Listen());
 
   EXPECT_TRUE(session.display.frame_log.Text().empty());
-  EXPECT_TRUE(client.StateTimer().isActive());
+  EXPECT_TRUE(state_timer.isActive());
   EXPECT_EQ(session.display.connection_text, "[127.0.0.1:8001]");  // the next tick shows the state
   ASSERT_TRUE(RunEventsUntil([&] { return client.Socket().State() == 7; }));
-  client.StateTimer_Tick();
+  Tick();
   EXPECT_EQ(session.display.connection_text, "Connected");
   EXPECT_EQ(session.display.connection_lamp, core::kLampGreen);
 }
@@ -178,22 +182,14 @@ TEST_F(LiveClientEndToEnd, ClearingBoxShowsClosedAtOnceAndStopsTimer) {
   tools::KissTestServer server(tools::KissFeedOptions{.count = 0}, {});
   ConnectTo(server.Listen());
   ASSERT_TRUE(RunEventsUntil([&] { return client.Socket().State() == 7; }));
-  client.StateTimer_Tick();
+  Tick();
 
-  client.TcpClientBox_Click(false);
+  Click(false);
 
   EXPECT_EQ(session.display.connection_text, "Closed");
   EXPECT_EQ(session.display.connection_lamp, core::kLightGrey);
-  EXPECT_FALSE(client.StateTimer().isActive());
+  EXPECT_FALSE(state_timer.isActive());
   EXPECT_FALSE(session.display.tcp_client_checked);
-}
-
-TEST_F(LiveClientEndToEnd, StateTimerTicksFromStartAndShowsClosed) {
-  EXPECT_TRUE(client.StateTimer().isActive());
-  EXPECT_EQ(client.StateTimer().interval(), 1000);
-  session.display.connection_text = "[127.0.0.1:8001]";
-  client.StateTimer_Tick();
-  EXPECT_EQ(session.display.connection_text, "Closed");
 }
 
 TEST_F(LiveClientEndToEnd, UnwritableCaptureFolderIsReportedWhileFramesGoOn) {
@@ -201,7 +197,8 @@ TEST_F(LiveClientEndToEnd, UnwritableCaptureFolderIsReportedWhileFramesGoOn) {
   ui::LiveClient blocked(session, blocker);
   tools::KissTestServer server(tools::KissFeedOptions{.rate = 100}, Beacons(2));
   blocked.SetServer({"127.0.0.1", server.Listen()});
-  blocked.TcpClientBox_Click(true);
+  session.display.tcp_client_checked = true;
+  blocked.TcpClientBox_Click();
 
   ASSERT_TRUE(RunEventsUntil([&] { return session.RecordCount() == 2; }));
 

@@ -43,6 +43,7 @@ struct FrameTextCase {
   const char* name;
   std::string raw;
   std::string text;
+  friend void PrintTo(const FrameTextCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LiveFrameText : public testing::TestWithParam<FrameTextCase> {};
@@ -64,6 +65,25 @@ INSTANTIATE_TEST_SUITE_P(
         FrameTextCase{"OnlyCommandByte", "\xC0\x00\xC0"s, ""},
         FrameTextCase{"Empty", "\xC0\xC0", ""}),
     [](const testing::TestParamInfo<FrameTextCase>& info) { return std::string(info.param.name); });
+
+struct PathCase {
+  const char* folder;
+  const char* satellite;
+  const char* path;
+  friend void PrintTo(const PathCase& c, std::ostream* os) { *os << c.path; }
+};
+
+class LiveCapturePath : public testing::TestWithParam<PathCase> {};
+
+TEST_P(LiveCapturePath, JoinsFolderUtcDateAndSatellite) {
+  EXPECT_EQ(sources::LiveCapturePath(GetParam().folder, "2022-07-20 23:59:59.999", GetParam().satellite),
+            GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiveCapturePath,
+                         testing::Values(PathCase{"/opt/tlm", "PELIKO-5", "/opt/tlm/2022-07-20_PELIKO-5.kss"},
+                                         PathCase{"/opt/tlm/", "ORVANIX", "/opt/tlm/2022-07-20_ORVANIX.kss"},
+                                         PathCase{"/opt/tlm", "", "/opt/tlm/2022-07-20_.kss"}));
 
 class LiveFrameHandling : public testing::Test {
  protected:
@@ -104,6 +124,7 @@ struct LengthCase {
   std::size_t length;
   bool handled;
   bool decoded;
+  friend void PrintTo(const LengthCase& c, std::ostream* os) { *os << "length " << c.length; }
 };
 
 class LiveFrameLength : public LiveFrameHandling, public testing::WithParamInterface<LengthCase> {};

@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "sources/kiss_capture.hpp"
-#include "tests/live/event_loop_wait.hpp"
+#include "tests/live/live_test_support.hpp"
 #include "tests/sources/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
 #include "tools/kiss_test_server.hpp"
@@ -26,6 +26,9 @@ struct ArgumentCase {
   std::vector<std::string> args;
   std::string config_path;
   bool error;
+  friend void PrintTo(const ArgumentCase& c, std::ostream* os) {
+    for (const std::string& arg : c.args) *os << arg << ' ';
+  }
 };
 
 class RecorderArguments : public testing::TestWithParam<ArgumentCase> {};

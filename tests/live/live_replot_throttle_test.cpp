@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/live/event_loop_wait.hpp"
+#include "tests/live/live_test_support.hpp"
 
 namespace {
 

@@ -8,6 +8,7 @@ struct StateCase {
   int state;
   const char* text;
   core::Rgb lamp;
+  friend void PrintTo(const StateCase& c, std::ostream* os) { *os << "state " << c.state; }
 };
 
 class WinsockState : public testing::TestWithParam<StateCase> {};

@@ -23,6 +23,7 @@ struct AssemblyCase {
   const char* name;
   std::vector<std::string> reads;
   std::vector<std::string> frames;
+  friend void PrintTo(const AssemblyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StreamAssembly : public testing::TestWithParam<AssemblyCase> {};

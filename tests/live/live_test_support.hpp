@@ -1,9 +1,11 @@
 #pragma once
-// Runs the event loop until a condition holds. The limit only keeps a broken test from hanging;
-// no test asserts how long anything took.
+// Helpers of the live tests: running the event loop until a condition holds (the limit only
+// keeps a broken test from hanging; no test asserts how long anything took), and a port on
+// 127.0.0.1 that nobody listens on.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QThread>
 #include <functional>
 
@@ -28,6 +30,13 @@ inline void RunEventsFor(int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(1);
   }
+}
+
+// A port the system handed out and took back again.
+inline quint16 UnusedPort() {
+  QTcpServer server;
+  server.listen(QHostAddress::LocalHost, 0);
+  return server.serverPort();
 }
 
 }  // namespace test_support
