@@ -37,7 +37,9 @@ int SocketStateNumber(QAbstractSocket::SocketState state, SocketEvent event) {
 KissSocket::KissSocket(QObject* parent) : QObject(parent) {
   connect(&socket_, &QTcpSocket::readyRead, this, &KissSocket::DataArrival);
   connect(&socket_, &QTcpSocket::errorOccurred, this, &KissSocket::OnError);
-  connect(&socket_, &QTcpSocket::stateChanged, this, &KissSocket::Announce);
+  // Queued, so that Qt's passing "unconnected" before the error of a failed attempt is never
+  // reported: the error that follows it in the same call decides what the state is.
+  connect(&socket_, &QTcpSocket::stateChanged, this, &KissSocket::Announce, Qt::QueuedConnection);
 }
 
 void KissSocket::Connect() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+#include <algorithm>
 
 #include "tests/live/live_test_support.hpp"
 
@@ -52,6 +53,8 @@ TEST(KissSocket, RefusedConnectionHoldsError) {
   test_support::RunEventsFor(100);
   EXPECT_EQ(socket.State(), 9);
   EXPECT_EQ(states.back(), 9);
+  // Qt passes "unconnected" on its way to the error; that is never reported as "Closed".
+  EXPECT_EQ(std::count(states.begin(), states.end(), 0), 0);
   socket.Close();
   EXPECT_EQ(socket.State(), 0);
 }
