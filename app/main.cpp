@@ -50,7 +50,8 @@ Arguments ParseArguments(const QStringList& arguments) {
     const QString& argument = arguments[i];
     if (!options_done && argument == QLatin1String("--")) {
       options_done = true;
-    } else if (!options_done && argument == QLatin1String("--screenshot") && i + 1 < arguments.size()) {
+    } else if (!options_done && argument == QLatin1String("--screenshot") &&
+               i + 1 < arguments.size()) {
       parsed.screenshot = arguments[++i];
     } else if (!options_done && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
       std::fprintf(stderr, "tlm-decoder: unknown option %s\n%s", qPrintable(argument), kUsage);
@@ -103,7 +104,8 @@ int main(int argc, char** argv) {
       if (!arguments.files.empty()) window.OpenCommandLineFiles(arguments.files);
       if (arguments.screenshot.isEmpty()) return;
       const bool saved = window.grab().save(arguments.screenshot);
-      if (!saved) std::fprintf(stderr, "tlm-decoder: cannot write %s\n", qPrintable(arguments.screenshot));
+      if (!saved)
+        std::fprintf(stderr, "tlm-decoder: cannot write %s\n", qPrintable(arguments.screenshot));
       QCoreApplication::exit(saved ? 0 : 1);
     });
   }

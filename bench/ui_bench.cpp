@@ -120,7 +120,8 @@ void BM_FrameLogPageDown(benchmark::State& state) {
   Bench& bench = Shared();
   core::FrameLog& log = bench.session.display.frame_log;
   if (log.LineCount() < static_cast<std::size_t>(kRecords)) {
-    const std::string line = "2022-07-20 10:11:12.345 UTC | " + std::string(504, 'A') + "012345\r\n";
+    const std::string line =
+        "2022-07-20 10:11:12.345 UTC | " + std::string(504, 'A') + "012345\r\n";
     for (int i = 0; i < kRecords; ++i) log.Append(line);
   }
   bench.window->findChild<QTabBar*>(QStringLiteral("SSTab1Strip"))->setCurrentIndex(1);

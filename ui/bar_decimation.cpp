@@ -5,8 +5,8 @@
 
 namespace ui {
 
-BarSeries DecimateBars(const std::vector<double>& data, int series_count, int series,
-                       int first_row, int last_row, int buckets) {
+BarSeries DecimateBars(const std::vector<double>& data, int series_count, int series, int first_row,
+                       int last_row, int buckets) {
   BarSeries bars;
   const int rows = std::max(0, last_row - first_row);
   auto value = [&](int row) {
@@ -28,7 +28,8 @@ BarSeries DecimateBars(const std::vector<double>& data, int series_count, int se
   bars.values.reserve(static_cast<std::size_t>(buckets) * 2);
   for (int j = 0; j < buckets; ++j) {
     const int begin = first_row + static_cast<int>(std::floor(j * size));
-    const int end = j + 1 == buckets ? last_row : first_row + static_cast<int>(std::floor((j + 1) * size));
+    const int end =
+        j + 1 == buckets ? last_row : first_row + static_cast<int>(std::floor((j + 1) * size));
     if (begin >= end) continue;
     double high = value(begin);
     double low = high;

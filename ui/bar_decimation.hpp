@@ -11,14 +11,14 @@
 namespace ui {
 
 struct BarSeries {
-  std::vector<double> keys;    // row numbers (1-based) or bucket centres, ascending
+  std::vector<double> keys;  // row numbers (1-based) or bucket centres, ascending
   std::vector<double> values;
-  double width = 1.0;          // of one bucket, in rows
+  double width = 1.0;  // of one bucket, in rows
 };
 
 // Series `series` of a row-major table of `series_count` columns, rows [first_row, last_row)
 // (0-based), in `buckets` buckets; when the rows fit, one bar per row with width 1.
-BarSeries DecimateBars(const std::vector<double>& data, int series_count, int series,
-                       int first_row, int last_row, int buckets);
+BarSeries DecimateBars(const std::vector<double>& data, int series_count, int series, int first_row,
+                       int last_row, int buckets);
 
 }  // namespace ui

@@ -153,9 +153,9 @@ void ChartView::ResetView() {
   xAxis->setRange(0.5, rows + 0.5);
   double low = std::numeric_limits<double>::infinity();
   double high = -low;
-  const std::size_t cells = std::min(
-      shown_.data.size(), static_cast<std::size_t>(std::max(shown_.row_count, 0)) *
-                              static_cast<std::size_t>(std::max(shown_.series_count, 0)));
+  const std::size_t cells =
+      std::min(shown_.data.size(), static_cast<std::size_t>(std::max(shown_.row_count, 0)) *
+                                       static_cast<std::size_t>(std::max(shown_.series_count, 0)));
   for (std::size_t i = 0; i < cells; ++i) {
     low = std::min(low, shown_.data[i]);
     high = std::max(high, shown_.data[i]);

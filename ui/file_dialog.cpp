@@ -32,7 +32,8 @@ sources::DialogOutcome DialogOutcomeFromPaths(const QStringList& paths) {
 }
 
 sources::DialogOutcome ShowOpenDialog(QWidget* parent, const QString& filter) {
-  return DialogOutcomeFromPaths(QFileDialog::getOpenFileNames(parent, QString(), QString(), filter));
+  return DialogOutcomeFromPaths(
+      QFileDialog::getOpenFileNames(parent, QString(), QString(), filter));
 }
 
 }  // namespace ui

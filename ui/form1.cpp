@@ -144,7 +144,8 @@ void Form1::BuildMenus() {
   QMenuBar* bar = menuBar();
   QMenu* file = bar->addMenu(QStringLiteral("File"));
   file->setObjectName(QStringLiteral("MnuFile"));
-  open_kiss_ = file->addAction(QStringLiteral("Open KISS File"), this, &Form1::MnuOpenKISSFile_Click);
+  open_kiss_ =
+      file->addAction(QStringLiteral("Open KISS File"), this, &Form1::MnuOpenKISSFile_Click);
   open_kiss_->setObjectName(QStringLiteral("MnuOpenKISSFile"));
   open_satnogs_ =
       file->addAction(QStringLiteral("Open SatNOGS CSV"), this, &Form1::MnuOpenServerLog_Click);
@@ -170,7 +171,8 @@ void Form1::BuildControls() {
   client_->setAutoFillBackground(true);
   setCentralWidget(client_);
 
-  tcp_client_box_ = Place(new QCheckBox(QStringLiteral("TCP client"), client_), "Check5", 8, 8, 81, 17);
+  tcp_client_box_ =
+      Place(new QCheckBox(QStringLiteral("TCP client"), client_), "Check5", 8, 8, 81, 17);
   connect(tcp_client_box_, &QCheckBox::clicked, this, &Form1::Check5_Click);
 
   connection_lamp_ = Place(new QFrame(client_), "Shape10", 104, 12, 17, 9);
@@ -194,7 +196,8 @@ void Form1::BuildControls() {
   panel->setFrameShape(QFrame::StyledPanel);
   panel->setGeometry(0, kTabStripHeight - 1, 721, 321 - kTabStripHeight + 1);
   for (int page = 0; page < 2; ++page) {
-    tab_pages_[page] = Place(new QWidget(view_tabs), page == 0 ? "TabTelemetry" : "TabAscii", 0, 0, 721, 321);
+    tab_pages_[page] =
+        Place(new QWidget(view_tabs), page == 0 ? "TabTelemetry" : "TabAscii", 0, 0, 721, 321);
   }
   view_tabs_ = Place(new QTabBar(view_tabs), "SSTab1Strip", 0, 0, 721, kTabStripHeight);
   view_tabs_->setDrawBase(false);
@@ -272,14 +275,16 @@ void Form1::BuildControls() {
   chart_ = Place(new ChartView(chart_frame_), "MSChart1", 8, 16, 705, 305);
   chart_->setFont(plain);
   chart_->setToolTip(QStringLiteral("graphical value"));
-  chart_style_box_ = Place(new QCheckBox(QStringLiteral("B"), chart_frame_), "Check1", 672, 304, 25, 17);
+  chart_style_box_ =
+      Place(new QCheckBox(QStringLiteral("B"), chart_frame_), "Check1", 672, 304, 25, 17);
   chart_style_box_->setFont(plain);
   chart_style_box_->setChecked(true);
   chart_style_box_->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));  // "B" fits
   chart_style_box_->raise();  // over the chart's lower right corner
   connect(chart_style_box_, &QCheckBox::clicked, this, &Form1::Check1_Click);
 
-  screenshot_button_ = Place(new QPushButton(QStringLiteral("S"), client_), "Command1", 8, 720, 33, 21);
+  screenshot_button_ =
+      Place(new QPushButton(QStringLiteral("S"), client_), "Command1", 8, 720, 33, 21);
   connect(screenshot_button_, &QPushButton::clicked, this, &Form1::Command1_Click);
 
   status_line_ = StatusField(client_, "Text4", 48, 720, 505, 19);
@@ -351,7 +356,8 @@ void Form1::RenderFields() {
     // records); the bar then spans the two, as the core keeps the position between them.
     const QSignalBlocker block(record_navigator_);
     const core::Navigator& nav = d.navigator;
-    record_navigator_->setRange(std::min(nav.minimum, nav.maximum), std::max(nav.minimum, nav.maximum));
+    record_navigator_->setRange(std::min(nav.minimum, nav.maximum),
+                                std::max(nav.minimum, nav.maximum));
     record_navigator_->setValue(nav.value);
   }
   {

@@ -83,7 +83,8 @@ void FrameLogView::paintEvent(QPaintEvent*) {
   const int ascent = fontMetrics().ascent();
   const int x_offset = horizontalScrollBar()->value();
   const std::size_t first_column = static_cast<std::size_t>(x_offset / char_width);
-  const std::size_t columns = static_cast<std::size_t>(viewport()->width() / char_width + 2);
+  const int visible_columns = viewport()->width() / char_width + 2;
+  const auto columns = static_cast<std::size_t>(visible_columns);
   const std::size_t first = static_cast<std::size_t>(FirstVisibleLine());
   const std::size_t count = log_->LineCount();
   const Position from = std::min(anchor_, cursor_);

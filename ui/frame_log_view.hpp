@@ -41,7 +41,10 @@ class FrameLogView final : public QAbstractScrollArea {
   struct Position {
     std::size_t line = 0;
     std::size_t column = 0;
-    friend auto operator<=>(const Position&, const Position&) = default;
+    friend bool operator==(const Position&, const Position&) = default;
+    friend bool operator<(const Position& a, const Position& b) {
+      return a.line != b.line ? a.line < b.line : a.column < b.column;
+    }
   };
 
   void UpdateScrollBars();

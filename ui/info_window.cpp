@@ -48,15 +48,15 @@ Info::Info(QWidget* parent)
   setPalette(white);
   setAutoFillBackground(true);
 
-  QLabel* title = PlaceLabel(this, QStringLiteral("Label1"),
-                             QStringLiteral("ORVANIX / PELIKO-5 Telemetry Decoder"),
-                             QRect(8, 8, 393, 25));
+  QLabel* title =
+      PlaceLabel(this, QStringLiteral("Label1"),
+                 QStringLiteral("ORVANIX / PELIKO-5 Telemetry Decoder"), QRect(8, 8, 393, 25));
   title->setFont(SansFont(kInfoTitlePointSize));
 
   PlaceLabel(this, QStringLiteral("Label3"), QStringLiteral("Decodes the beacons of two cubesats"),
              QRect(8, 40, 233, 17));
-  PlaceLabel(this, QStringLiteral("Label10"), QStringLiteral("for radio amateurs and ground stations."),
-             QRect(8, 56, 233, 17));
+  PlaceLabel(this, QStringLiteral("Label10"),
+             QStringLiteral("for radio amateurs and ground stations."), QRect(8, 56, 233, 17));
   QLabel* team = PlaceLabel(this, QStringLiteral("Label8"),
                             QStringLiteral("The tlm-decoder developers"), QRect(8, 72, 233, 17));
   team->setFont(SansFont(kDefaultPointSize, true));
@@ -66,7 +66,8 @@ Info::Info(QWidget* parent)
   version_frame->setFrameShape(QFrame::Box);
   version_frame->setFrameShadow(QFrame::Sunken);
   version_frame->setGeometry(8, 96, 233, 41);
-  version_line_ = PlaceLabel(version_frame, QStringLiteral("Label2"), QString(), QRect(8, 16, 209, 17));
+  version_line_ =
+      PlaceLabel(version_frame, QStringLiteral("Label2"), QString(), QRect(8, 16, 209, 17));
   version_line_->setAlignment(Qt::AlignCenter);
 
   PlaceLinkLine(this, QStringLiteral("Label6"), QStringLiteral("Web:"), QStringLiteral("Label4"),

@@ -11,7 +11,7 @@ namespace ui {
 QFont SansFont(double point_size, bool bold = false);  // Liberation Sans
 QFont MonoFont(double point_size);                     // DejaVu Sans Mono
 
-inline constexpr double kDefaultPointSize = 8.25;   // every control without a named font
+inline constexpr double kDefaultPointSize = 8.25;  // every control without a named font
 inline constexpr double kChartFramePointSize = 9.75;
 inline constexpr double kInfoTitlePointSize = 13.5;
 

@@ -46,7 +46,9 @@ class Window : public testing::Test {
   QRadioButton* Button(int n) const {
     return fixture.Find<QRadioButton>(QStringLiteral("Option1_%1").arg(n));
   }
-  QLineEdit* Field(int n) const { return fixture.Find<QLineEdit>(QStringLiteral("Text1_%1").arg(n)); }
+  QLineEdit* Field(int n) const {
+    return fixture.Find<QLineEdit>(QStringLiteral("Text1_%1").arg(n));
+  }
   QString Counter() const { return fixture.Find<QLineEdit>(QStringLiteral("Text2"))->text(); }
   QScrollBar* Navigator() const { return fixture.Find<QScrollBar>(QStringLiteral("HScroll1")); }
   QString ChartCaption() const {
@@ -191,7 +193,8 @@ TEST_F(Window, LastBeaconsTextsAndTimestampsAreShown) {
   fixture.Decode(2, [](tools::BeaconFields& fields, int) { fields.message = "CQ de orbit"; });
   EXPECT_EQ(fixture.Find<QLabel>(QStringLiteral("Label6"))->text(), QStringLiteral("CQ de orbit"));
   EXPECT_EQ(fixture.Find<QLabel>(QStringLiteral("Label7"))->text(), QStringLiteral("PELIKO-5"));
-  EXPECT_EQ(fixture.Find<QLabel>(QStringLiteral("Label5"))->text(), QStringLiteral("TK9WMA->R2QVN"));
+  EXPECT_EQ(fixture.Find<QLabel>(QStringLiteral("Label5"))->text(),
+            QStringLiteral("TK9WMA->R2QVN"));
   Navigator()->setValue(2);
   EXPECT_EQ(fixture.Find<QLabel>(QStringLiteral("Label4"))->text(),
             QStringLiteral("RX Timestamp: 2022-07-20 10:00:02.000 UTC"));
@@ -228,7 +231,8 @@ TEST_F(Window, CommandsOfOtherAreasRunTheirHooksAndTheWindowFollows) {
   Click(Control("Check5"));
   Click(Control("Check5"));
   fixture.window->KissSocket_DataArrival();
-  EXPECT_EQ(ran, (std::vector<std::string>{"csv", "tlm", "screenshot", "connect", "disconnect", "data"}));
+  EXPECT_EQ(
+      ran, (std::vector<std::string>{"csv", "tlm", "screenshot", "connect", "disconnect", "data"}));
   EXPECT_EQ(fixture.Find<QLineEdit>(QStringLiteral("Text4"))->text(), QStringLiteral("saved"));
 }
 
@@ -308,12 +312,14 @@ class StartUp : public testing::Test {};
 
 TEST_F(StartUp, ConfIniSetsImagePathServerAndScreenshotButton) {
   const std::string conf =
-      "# ground station\nimage_path = /srv/Shots/\nTCP_SERVER=localhost\nTCP_PORT=8001\nSCREENSHOT=no\n";
+      "# ground station\nimage_path = "
+      "/srv/Shots/\nTCP_SERVER=localhost\nTCP_PORT=8001\nSCREENSHOT=no\n";
   WindowFixture fixture(&conf);
   EXPECT_EQ(fixture.session.image_path, "/srv/Shots/");
   EXPECT_EQ(fixture.window->ConfiguredServer().host, "LOCALHOST");
   EXPECT_EQ(fixture.window->ConfiguredServer().port, std::optional<std::uint16_t>(8001));
-  EXPECT_EQ(fixture.Find<QLabel>(QStringLiteral("Label2"))->text(), QStringLiteral("[LOCALHOST:8001]"));
+  EXPECT_EQ(fixture.Find<QLabel>(QStringLiteral("Label2"))->text(),
+            QStringLiteral("[LOCALHOST:8001]"));
   EXPECT_FALSE(fixture.Find<QPushButton>(QStringLiteral("Command1"))->isVisible());
 }
 
@@ -324,7 +330,8 @@ TEST_F(StartUp, WithoutConfIniImagePathIsTheProgramFolder) {
   EXPECT_TRUE(fixture.window->ConfiguredServer().host.empty());
   EXPECT_TRUE(fixture.Find<QLabel>(QStringLiteral("Label2"))->text().isEmpty());
   EXPECT_TRUE(fixture.Find<QPushButton>(QStringLiteral("Command1"))->isVisible());
-  EXPECT_EQ(fixture.Find<QRadioButton>(QStringLiteral("Option1_32"))->text(), QStringLiteral("Beacon Period"));
+  EXPECT_EQ(fixture.Find<QRadioButton>(QStringLiteral("Option1_32"))->text(),
+            QStringLiteral("Beacon Period"));
 }
 
 }  // namespace

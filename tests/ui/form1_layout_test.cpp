@@ -55,36 +55,21 @@ TEST_P(ControlGeometry, SitsWhereTheLayoutPutsIt) {
 
 // Channel n: row n / 3, column n % 3 of the grid.
 const Placement kPlacements[] = {
-    {"Check5", "ClientArea", 8, 8, 81, 17},
-    {"Shape10", "ClientArea", 104, 12, 17, 9},
-    {"Label2", "ClientArea", 128, 8, 345, 17},
-    {"Label5", "ClientArea", 488, 8, 233, 17},
-    {"SSTab1", "ClientArea", 8, 32, 721, 321},
-    {"Frame2", "SSTab1", 8, 24, 705, 209},
-    {"Option1_0", "Frame2", 8, 24, 121, 17},
-    {"Text1_0", "Frame2", 136, 24, 49, 19},
-    {"Label1_0", "Frame2", 192, 24, 33, 17},
-    {"Option1_5", "Frame2", 472, 40, 121, 17},
-    {"Text1_16", "Frame2", 368, 104, 49, 19},
-    {"Label1_29", "Frame2", 656, 168, 33, 17},
-    {"Option1_30", "Frame2", 8, 184, 121, 17},
-    {"Text1_32", "Frame2", 600, 184, 49, 19},
-    {"Frame4", "SSTab1", 8, 240, 705, 73},
-    {"Option1_33", "Frame4", 8, 24, 121, 17},
-    {"Text1_33", "Frame4", 136, 24, 49, 19},
-    {"Label1_33", "Frame4", 192, 24, 33, 17},
-    {"Label6", "Frame4", 8, 48, 689, 17},
-    {"Frame3", "SSTab1", 8, 24, 705, 289},
-    {"Text5", "Frame3", 0, 0, 705, 289},
-    {"Label7", "ClientArea", 16, 360, 137, 17},
-    {"Label3", "ClientArea", 168, 360, 265, 17},
-    {"Label4", "ClientArea", 440, 360, 281, 17},
-    {"Frame1", "ClientArea", 8, 384, 721, 329},
-    {"MSChart1", "Frame1", 8, 16, 705, 305},
-    {"Check1", "Frame1", 672, 304, 25, 17},
-    {"Command1", "ClientArea", 8, 720, 33, 21},
-    {"Text4", "ClientArea", 48, 720, 505, 19},
-    {"Text2", "ClientArea", 568, 720, 65, 19},
+    {"Check5", "ClientArea", 8, 8, 81, 17},       {"Shape10", "ClientArea", 104, 12, 17, 9},
+    {"Label2", "ClientArea", 128, 8, 345, 17},    {"Label5", "ClientArea", 488, 8, 233, 17},
+    {"SSTab1", "ClientArea", 8, 32, 721, 321},    {"Frame2", "SSTab1", 8, 24, 705, 209},
+    {"Option1_0", "Frame2", 8, 24, 121, 17},      {"Text1_0", "Frame2", 136, 24, 49, 19},
+    {"Label1_0", "Frame2", 192, 24, 33, 17},      {"Option1_5", "Frame2", 472, 40, 121, 17},
+    {"Text1_16", "Frame2", 368, 104, 49, 19},     {"Label1_29", "Frame2", 656, 168, 33, 17},
+    {"Option1_30", "Frame2", 8, 184, 121, 17},    {"Text1_32", "Frame2", 600, 184, 49, 19},
+    {"Frame4", "SSTab1", 8, 240, 705, 73},        {"Option1_33", "Frame4", 8, 24, 121, 17},
+    {"Text1_33", "Frame4", 136, 24, 49, 19},      {"Label1_33", "Frame4", 192, 24, 33, 17},
+    {"Label6", "Frame4", 8, 48, 689, 17},         {"Frame3", "SSTab1", 8, 24, 705, 289},
+    {"Text5", "Frame3", 0, 0, 705, 289},          {"Label7", "ClientArea", 16, 360, 137, 17},
+    {"Label3", "ClientArea", 168, 360, 265, 17},  {"Label4", "ClientArea", 440, 360, 281, 17},
+    {"Frame1", "ClientArea", 8, 384, 721, 329},   {"MSChart1", "Frame1", 8, 16, 705, 305},
+    {"Check1", "Frame1", 672, 304, 25, 17},       {"Command1", "ClientArea", 8, 720, 33, 21},
+    {"Text4", "ClientArea", 48, 720, 505, 19},    {"Text2", "ClientArea", 568, 720, 65, 19},
     {"HScroll1", "ClientArea", 640, 720, 89, 25},
 };
 
@@ -177,15 +162,18 @@ TEST_F(MainWindow, OpensWithTelemetryInFrontAndTheStartStates) {
   EXPECT_FALSE(fixture.Find<QWidget>(QStringLiteral("Frame2"))->isVisible());
 
   EXPECT_TRUE(fixture.Find<QRadioButton>(QStringLiteral("Option1_0"))->isChecked());
-  EXPECT_EQ(fixture.Find<QRadioButton>(QStringLiteral("Option1_7"))->text(), QStringLiteral("Battery Volt"));
+  EXPECT_EQ(fixture.Find<QRadioButton>(QStringLiteral("Option1_7"))->text(),
+            QStringLiteral("Battery Volt"));
   EXPECT_EQ(fixture.Find<QLabel>(QStringLiteral("Label1_7"))->text(), QStringLiteral("mV"));
   EXPECT_TRUE(fixture.Find<QLabel>(QStringLiteral("Label1_1"))->text().isEmpty());
   EXPECT_TRUE(fixture.Find<QCheckBox>(QStringLiteral("Check1"))->isChecked());
   EXPECT_EQ(fixture.Find<QCheckBox>(QStringLiteral("Check1"))->text(), QStringLiteral("B"));
   EXPECT_FALSE(fixture.Find<QCheckBox>(QStringLiteral("Check5"))->isChecked());
-  EXPECT_EQ(fixture.Find<QCheckBox>(QStringLiteral("Check5"))->text(), QStringLiteral("TCP client"));
+  EXPECT_EQ(fixture.Find<QCheckBox>(QStringLiteral("Check5"))->text(),
+            QStringLiteral("TCP client"));
   EXPECT_EQ(fixture.Find<QPushButton>(QStringLiteral("Command1"))->text(), QStringLiteral("S"));
-  EXPECT_EQ(fixture.Find<QWidget>(QStringLiteral("MSChart1"))->toolTip(), QStringLiteral("graphical value"));
+  EXPECT_EQ(fixture.Find<QWidget>(QStringLiteral("MSChart1"))->toolTip(),
+            QStringLiteral("graphical value"));
   EXPECT_EQ(fixture.Find<ui::ClassicFrame>(QStringLiteral("Frame4"))->Caption(),
             QStringLiteral("HAM Radio Message"));
   EXPECT_TRUE(fixture.Find<ui::ClassicFrame>(QStringLiteral("Frame1"))->Caption().isEmpty());
@@ -220,9 +208,12 @@ TEST_F(MainWindow, UsesTheStandInFontsAtTheGivenSizes) {
 
 TEST_F(MainWindow, RightAlignsTheLabelsTheLayoutRightAligns) {
   for (const char* name : {"Label5", "Label3", "Label4"}) {
-    EXPECT_TRUE(fixture.Find<QLabel>(QString::fromLatin1(name))->alignment().testFlag(Qt::AlignRight)) << name;
+    EXPECT_TRUE(
+        fixture.Find<QLabel>(QString::fromLatin1(name))->alignment().testFlag(Qt::AlignRight))
+        << name;
   }
-  EXPECT_TRUE(fixture.Find<QLineEdit>(QStringLiteral("Text2"))->alignment().testFlag(Qt::AlignRight));
+  EXPECT_TRUE(
+      fixture.Find<QLineEdit>(QStringLiteral("Text2"))->alignment().testFlag(Qt::AlignRight));
 }
 
 }  // namespace

@@ -12,7 +12,16 @@ namespace {
 using core::Key;
 
 // One step of a sequence: an input event, or a query with the answer it must give.
-enum class Step { kShiftDown, kShiftUp, kShiftRepeat, kRightDown, kRightUp, kClickWithShift, kClickAlone, kQuery };
+enum class Step {
+  kShiftDown,
+  kShiftUp,
+  kShiftRepeat,
+  kRightDown,
+  kRightUp,
+  kClickWithShift,
+  kClickAlone,
+  kQuery
+};
 
 struct KeyCase {
   const char* name;
