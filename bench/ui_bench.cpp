@@ -68,29 +68,19 @@ Bench& Shared() {
 // Channels a click moves between, so that every click draws a new chart.
 constexpr int kChannels[] = {0, 7, 8, 12, 15, 20, 30, 33};
 
-void BM_ChannelClickBars(benchmark::State& state) {
+void BM_ChannelClick(benchmark::State& state, bool bars) {
   Bench& bench = Shared();
-  bench.session.display.chart_style_checked = true;
+  bench.session.display.chart_style_checked = bars;
   std::size_t i = 0;
   for (auto _ : state) {
     bench.window->Option1_Click(kChannels[i++ % std::size(kChannels)]);
     Bench::Flush();
   }
   state.counters["rows"] = bench.window->Chart()->Shown().row_count;
-}
-BENCHMARK(BM_ChannelClickBars)->Unit(benchmark::kMillisecond);
-
-void BM_ChannelClickLine(benchmark::State& state) {
-  Bench& bench = Shared();
-  bench.session.display.chart_style_checked = false;
-  std::size_t i = 0;
-  for (auto _ : state) {
-    bench.window->Option1_Click(kChannels[i++ % std::size(kChannels)]);
-    Bench::Flush();
-  }
   bench.session.display.chart_style_checked = true;
 }
-BENCHMARK(BM_ChannelClickLine)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChannelClick, Bars, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChannelClick, Line, false)->Unit(benchmark::kMillisecond);
 
 // Shift newly pressed, then a click on a group member: the three-series chart.
 void BM_GroupChart(benchmark::State& state, bool bars) {
