@@ -24,7 +24,8 @@ namespace {
 constexpr int kStoredRecords = 100000;
 
 std::string RawFrame(std::mt19937& rng, std::uint32_t obc_time) {
-  const std::vector<std::uint8_t> beacon = tools::MakeBeacon(tools::RandomBeaconFields(rng, obc_time));
+  const std::vector<std::uint8_t> beacon =
+      tools::MakeBeacon(tools::RandomBeaconFields(rng, obc_time));
   std::string raw;
   sources::AppendKissFrame(raw, 0x00, std::string(beacon.begin(), beacon.end()));
   return raw;
@@ -40,7 +41,8 @@ struct LiveSession {
     core::InitChannels(session);
     std::mt19937 rng(1);
     for (int i = 0; i < kStoredRecords; ++i) {
-      session.frame_buffer.Store(1, tools::MakeBeacon(tools::RandomBeaconFields(rng, 1658311872 + i)));
+      session.frame_buffer.Store(1,
+                                 tools::MakeBeacon(tools::RandomBeaconFields(rng, 1658311872 + i)));
       session.current_rx_time = "2022-07-20 10:11:12.005";
       core::DecodeFrame(session);
     }

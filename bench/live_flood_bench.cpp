@@ -3,7 +3,8 @@
 // wired in exactly as the program wires it. At the end it reports whether every frame was
 // handled and stored, and how late a 10 ms timer ran meanwhile: the longest time the window
 // could not have answered input.
-//   QT_QPA_PLATFORM=offscreen build/bin/live_flood_bench [--rate 1000] [--seconds 60] [--records 100000]
+//   QT_QPA_PLATFORM=offscreen build/bin/live_flood_bench [--rate 1000] [--seconds 60] [--records
+//   100000]
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -64,7 +65,8 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "cannot start the KISS test server\n");
     return 1;
   }
-  const quint16 port = static_cast<quint16>(QString::fromUtf8(server.readLine()).trimmed().section(':', 1).toUInt());
+  const quint16 port =
+      static_cast<quint16>(QString::fromUtf8(server.readLine()).trimmed().section(':', 1).toUInt());
 
   QTemporaryDir folder;
   {
@@ -81,7 +83,8 @@ int main(int argc, char* argv[]) {
 
   std::mt19937 rng(5);
   for (int i = 0; i < options.records; ++i) {
-    session.frame_buffer.Store(1, tools::MakeBeacon(tools::RandomBeaconFields(rng, 1600000000 + i)));
+    session.frame_buffer.Store(1,
+                               tools::MakeBeacon(tools::RandomBeaconFields(rng, 1600000000 + i)));
     session.current_rx_time = "2022-07-20 10:11:12.005 UTC";
     core::DecodeFrame(session);
   }
@@ -104,13 +107,15 @@ int main(int argc, char* argv[]) {
   QTimer probe;
   probe.setTimerType(Qt::PreciseTimer);
   QObject::connect(&probe, &QTimer::timeout, [&] {
-    lateness_ms.push_back(std::max(0.0, static_cast<double>(since_last.nsecsElapsed()) / 1e6 - 10.0));
+    lateness_ms.push_back(
+        std::max(0.0, static_cast<double>(since_last.nsecsElapsed()) / 1e6 - 10.0));
     since_last.restart();
   });
   // The window's own handlers, timed: what the flood itself makes input wait for, apart from
   // what other processes on the machine take.
   std::vector<double> arrival_ms, replot_ms;
-  QObject::disconnect(&live.Socket(), &ui::KissSocket::DataArrival, &window, &ui::Form1::KissSocket_DataArrival);
+  QObject::disconnect(&live.Socket(), &ui::KissSocket::DataArrival, &window,
+                      &ui::Form1::KissSocket_DataArrival);
   QObject::connect(&live.Socket(), &ui::KissSocket::DataArrival, [&] {
     QElapsedTimer one;
     one.start();
@@ -147,18 +152,21 @@ int main(int argc, char* argv[]) {
   for (const auto& entry : std::filesystem::directory_iterator(folder.path().toStdString())) {
     if (entry.path().extension() == ".kss") sources::ReadKissFile(reread, entry.path().string());
   }
-  std::printf("sent %lld beacons at %d/s; records before %d\n", frames, options.rate, records_before);
+  std::printf("sent %lld beacons at %d/s; records before %d\n", frames, options.rate,
+              records_before);
   std::printf("handled %lld, decoded %lld, in the captures %d, lost %lld\n", handled, decoded,
               reread.RecordCount(), frames - reread.RecordCount());
-  std::printf("run %.1f s; one chart rebuild at %d rows: median %.1f ms\n", elapsed_s, records_before,
-              Percentile(rebuild_ms, 0.5));
+  std::printf("run %.1f s; one chart rebuild at %d rows: median %.1f ms\n", elapsed_s,
+              records_before, Percentile(rebuild_ms, 0.5));
   std::printf("data arrivals %zu: median %.2f ms, p99 %.2f ms, max %.2f ms\n", arrival_ms.size(),
-              Percentile(arrival_ms, 0.5), Percentile(arrival_ms, 0.99), Percentile(arrival_ms, 1.0));
-  std::printf("chart replots %zu (%.1f per second): median %.2f ms, max %.2f ms\n", replot_ms.size(),
-              static_cast<double>(replot_ms.size()) / elapsed_s, Percentile(replot_ms, 0.5),
-              Percentile(replot_ms, 1.0));
-  std::printf("input lateness: median %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms over %zu probes\n",
-              Percentile(lateness_ms, 0.5), Percentile(lateness_ms, 0.99), Percentile(lateness_ms, 0.999),
-              Percentile(lateness_ms, 1.0), lateness_ms.size());
+              Percentile(arrival_ms, 0.5), Percentile(arrival_ms, 0.99),
+              Percentile(arrival_ms, 1.0));
+  std::printf("chart replots %zu (%.1f per second): median %.2f ms, max %.2f ms\n",
+              replot_ms.size(), static_cast<double>(replot_ms.size()) / elapsed_s,
+              Percentile(replot_ms, 0.5), Percentile(replot_ms, 1.0));
+  std::printf(
+      "input lateness: median %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms over %zu probes\n",
+      Percentile(lateness_ms, 0.5), Percentile(lateness_ms, 0.99), Percentile(lateness_ms, 0.999),
+      Percentile(lateness_ms, 1.0), lateness_ms.size());
   return handled == frames && reread.RecordCount() == frames ? 0 : 1;
 }

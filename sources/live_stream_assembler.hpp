@@ -21,7 +21,7 @@ namespace sources {
 
 class KissStreamAssembler final {
  public:
-  static constexpr std::size_t kMaxFrameRun = 64 * 1024;
+  static constexpr std::size_t kMaxFrameRun = std::size_t{64} * 1024;
 
   // Appends the complete frames that `bytes` finishes to `frames`; keeps the unfinished rest.
   void Feed(std::string_view bytes, std::vector<std::string>& frames);

@@ -23,7 +23,9 @@ constexpr qint64 kFullSpeedBacklog = 1 << 20;
 class KissTestServer::Connection final : public QObject {
  public:
   Connection(KissTestServer& server, QTcpSocket* socket)
-      : QObject(socket), server_(server), socket_(socket),
+      : QObject(socket),
+        server_(server),
+        socket_(socket),
         feed_(server.options_, server.payloads_) {
     const KissFeedOptions& o = server.options_;
     tick_.setTimerType(Qt::PreciseTimer);
@@ -44,7 +46,9 @@ class KissTestServer::Connection final : public QObject {
     if (o.rate <= 0) {
       return socket_->bytesToWrite() < kFullSpeedBacklog ? feed_.Sent() + 64 : feed_.Sent();
     }
-    return static_cast<std::int64_t>(std::floor(static_cast<double>(clock_.elapsed()) * o.rate / 1000.0)) + 1;
+    return static_cast<std::int64_t>(
+               std::floor(static_cast<double>(clock_.elapsed()) * o.rate / 1000.0)) +
+           1;
   }
 
   void Tick() {
@@ -56,7 +60,8 @@ class KissTestServer::Connection final : public QObject {
         write += feed_.Next(QDateTime::currentMSecsSinceEpoch());
         ++server_.frames_sent_;
       }
-      for (std::string& piece : CutIntoPieces(write, o.writes_per_frame)) pieces_.push_back(std::move(piece));
+      for (std::string& piece : CutIntoPieces(write, o.writes_per_frame))
+        pieces_.push_back(std::move(piece));
     }
     if (!feed_.HasNext()) tick_.stop();
     if (!piece_gap_.isActive()) Drain();

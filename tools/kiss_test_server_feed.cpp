@@ -55,7 +55,8 @@ std::vector<std::string> CutIntoPieces(const std::string& bytes, int pieces) {
 
 KissFeed::KissFeed(const KissFeedOptions& options, std::vector<std::string> payloads)
     : options_(options), payloads_(std::move(payloads)), rng_(options.seed) {
-  if (!payloads_.empty() && (options_.count < 0 || options_.count > std::int64_t(payloads_.size()))) {
+  if (!payloads_.empty() &&
+      (options_.count < 0 || options_.count > std::int64_t(payloads_.size()))) {
     options_.count = static_cast<std::int64_t>(payloads_.size());
   }
 }

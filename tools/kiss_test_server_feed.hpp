@@ -3,8 +3,8 @@
 // on the wire, made of generated beacons or of frames a test chose, optionally with the habits of
 // real servers: a timestamp frame before each data frame, stray bytes between frames, several
 // frames in one write, a frame cut over several writes.
-//   payloads {A, B}, timestamps     => C0 09 <8-byte ms count> C0 C0 00 A C0 C0 09 ... C0 C0 00 B C0
-//   a beacon holding 0xC0           => ... DB DC ... (escaped on the wire)
+//   payloads {A, B}, timestamps     => C0 09 <8-byte ms count> C0 C0 00 A C0 C0 09 ... C0 C0 00 B
+//   C0 a beacon holding 0xC0           => ... DB DC ... (escaped on the wire)
 
 #include <cstdint>
 #include <optional>
@@ -15,14 +15,14 @@
 namespace tools {
 
 struct KissFeedOptions {
-  double rate = 1.0;              // data frames per second; 0 sends them as fast as possible
-  std::int64_t count = -1;        // data frames in all; -1 for no end (generated frames only)
-  bool close_after_count = false; // the server closes the connection after the last frame
-  int frames_per_write = 1;       // more than one: several frames in one write
-  int writes_per_frame = 1;       // more than one: each write cut into that many writes
-  bool timestamps = false;        // a numeric timestamp frame before every data frame
-  bool garbage = false;           // a few stray bytes (never a FEND) before every frame
-  int other_every = 0;            // every n-th generated frame is another station's packet
+  double rate = 1.0;               // data frames per second; 0 sends them as fast as possible
+  std::int64_t count = -1;         // data frames in all; -1 for no end (generated frames only)
+  bool close_after_count = false;  // the server closes the connection after the last frame
+  int frames_per_write = 1;        // more than one: several frames in one write
+  int writes_per_frame = 1;        // more than one: each write cut into that many writes
+  bool timestamps = false;         // a numeric timestamp frame before every data frame
+  bool garbage = false;            // a few stray bytes (never a FEND) before every frame
+  int other_every = 0;             // every n-th generated frame is another station's packet
   std::uint32_t seed = 1;
 };
 

@@ -15,17 +15,24 @@ int main(int argc, char* argv[]) {
   parser.setApplicationDescription(
       "KISS TCP test server: serves generated PELIKO-5 and ORVANIX beacons on 127.0.0.1.");
   parser.addHelpOption();
-  const QCommandLineOption port({"p", "port"}, "Port to listen on; 0 lets the system choose.", "n", "0");
-  const QCommandLineOption rate({"r", "rate"}, "Data frames per second; 0 as fast as possible.", "r", "1");
-  const QCommandLineOption count({"n", "count"}, "Data frames per connection; -1 for no end.", "n", "-1");
-  const QCommandLineOption close_after("close-after", "Send n frames, then close the connection.", "n");
+  const QCommandLineOption port({"p", "port"}, "Port to listen on; 0 lets the system choose.", "n",
+                                "0");
+  const QCommandLineOption rate({"r", "rate"}, "Data frames per second; 0 as fast as possible.",
+                                "r", "1");
+  const QCommandLineOption count({"n", "count"}, "Data frames per connection; -1 for no end.", "n",
+                                 "-1");
+  const QCommandLineOption close_after("close-after", "Send n frames, then close the connection.",
+                                       "n");
   const QCommandLineOption merge("merge", "Put n frames into each write.", "n", "1");
   const QCommandLineOption split("split", "Cut each write into n writes.", "n", "1");
-  const QCommandLineOption timestamps("timestamps", "Send a numeric timestamp frame before each frame.");
+  const QCommandLineOption timestamps("timestamps",
+                                      "Send a numeric timestamp frame before each frame.");
   const QCommandLineOption garbage("garbage", "Send stray bytes between frames.");
-  const QCommandLineOption other("other-every", "Make every n-th frame another station's packet.", "n", "0");
+  const QCommandLineOption other("other-every", "Make every n-th frame another station's packet.",
+                                 "n", "0");
   const QCommandLineOption seed("seed", "Seed of the generated telemetry.", "n", "1");
-  parser.addOptions({port, rate, count, close_after, merge, split, timestamps, garbage, other, seed});
+  parser.addOptions(
+      {port, rate, count, close_after, merge, split, timestamps, garbage, other, seed});
   parser.process(app);
 
   tools::KissFeedOptions options;

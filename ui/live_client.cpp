@@ -35,10 +35,12 @@ void LiveClient::TcpClientBox_Click() {
 void LiveClient::KissSocket_DataArrival() {
   const QByteArray bytes = socket_.ReadAll();
   frames_.clear();
-  assembler_.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), frames_);
+  assembler_.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                  frames_);
   bool any = false;
   for (const std::string& raw : frames_) {
-    const sources::LiveFrameOutcome outcome = sources::HandleLiveFrame(session_, raw, capture_folder_);
+    const sources::LiveFrameOutcome outcome =
+        sources::HandleLiveFrame(session_, raw, capture_folder_);
     if (!outcome.handled) continue;
     any = true;
     ++frames_handled_;
@@ -60,8 +62,10 @@ void AttachToWindow(LiveClient& client, Form1& window) {
   hooks.tcp_client_click = [&client] { client.TcpClientBox_Click(); };
   hooks.socket_state = [&client] { return client.Socket().State(); };
   hooks.socket_data_arrival = [&client] { client.KissSocket_DataArrival(); };
-  QObject::disconnect(&client.Socket(), &KissSocket::DataArrival, &client, &LiveClient::KissSocket_DataArrival);
-  QObject::connect(&client.Socket(), &KissSocket::DataArrival, &window, &Form1::KissSocket_DataArrival);
+  QObject::disconnect(&client.Socket(), &KissSocket::DataArrival, &client,
+                      &LiveClient::KissSocket_DataArrival);
+  QObject::connect(&client.Socket(), &KissSocket::DataArrival, &window,
+                   &Form1::KissSocket_DataArrival);
   QObject::connect(&client, &LiveClient::ChartDue, &window, &Form1::RenderChart);
 }
 

@@ -48,7 +48,9 @@ class LiveClient final : public QObject {
 
   // For an unattended client: after a failed attempt or a close by the server, connect again
   // after `delay`. Off (nullopt) in the window, where the operator decides.
-  void SetReconnectDelay(std::optional<std::chrono::milliseconds> delay) { reconnect_delay_ = delay; }
+  void SetReconnectDelay(std::optional<std::chrono::milliseconds> delay) {
+    reconnect_delay_ = delay;
+  }
 
   // Frames that passed the length gate since the start.
   std::uint64_t FramesHandled() const { return frames_handled_; }

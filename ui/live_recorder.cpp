@@ -1,12 +1,12 @@
 #include "ui/live_recorder.hpp"
 
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
 #include <string_view>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "core/session.hpp"
 #include "sources/byte_file.hpp"
@@ -126,13 +126,15 @@ int RunLiveRecorder(int argc, char* argv[]) {
   client.SetReconnectDelay(kRecorderReconnectDelay);
   QObject::connect(&client.Socket(), &KissSocket::StateChanged,
                    [](int state) { PrintLine(sources::SocketStateText(state)); });
-  QObject::connect(&client, &LiveClient::FrameHandled, [&session](const sources::LiveFrameOutcome&) {
-    core::FrameLog& log = session.display.frame_log;
-    PrintLine(log.Line(log.LineCount() - 1));
-    PrintLine(session.display.status_line);
-    // Standard output is this process's frame log; keeping the lines as well would only grow.
-    log.Clear();
-  });
+  QObject::connect(&client, &LiveClient::FrameHandled,
+                   [&session](const sources::LiveFrameOutcome&) {
+                     core::FrameLog& log = session.display.frame_log;
+                     PrintLine(log.Line(log.LineCount() - 1));
+                     PrintLine(session.display.status_line);
+                     // Standard output is this process's frame log; keeping the lines as well would
+                     // only grow.
+                     log.Clear();
+                   });
   session.display.tcp_client_checked = true;
   client.TcpClientBox_Click();
   const int code = app.exec();

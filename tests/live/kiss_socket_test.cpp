@@ -42,7 +42,6 @@ INSTANTIATE_TEST_SUITE_P(
                     MappingCase{S::UnconnectedState, SocketEvent::kClosedByServer, 8},
                     MappingCase{S::ClosingState, SocketEvent::kClosedByServer, 8}));
 
-
 TEST(KissSocket, RefusedConnectionHoldsError) {
   ui::KissSocket socket;
   std::vector<int> states;
@@ -74,7 +73,10 @@ TEST(KissSocket, ServerClosingHoldsPeerClosingUntilClosed) {
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
   QObject::connect(&server, &QTcpServer::newConnection, [&] {
     QTcpSocket* peer = server.nextPendingConnection();
-    peer->write("\xC0\x00" "bye\xC0", 6);
+    peer->write(
+        "\xC0\x00"
+        "bye\xC0",
+        6);
     peer->disconnectFromHost();
   });
   ui::KissSocket socket;
@@ -83,7 +85,9 @@ TEST(KissSocket, ServerClosingHoldsPeerClosingUntilClosed) {
   socket.SetRemote({"127.0.0.1", server.serverPort()});
   socket.Connect();
   ASSERT_TRUE(test_support::RunEventsUntil([&] { return socket.State() == 8; }));
-  EXPECT_EQ(received, QByteArray("\xC0\x00" "bye\xC0", 6));
+  EXPECT_EQ(received, QByteArray("\xC0\x00"
+                                 "bye\xC0",
+                                 6));
   test_support::RunEventsFor(100);
   EXPECT_EQ(socket.State(), 8);
   socket.Close();

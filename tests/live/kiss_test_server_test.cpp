@@ -38,8 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CutIntoPieces,
                          testing::Values(CutCase{"abcdef", 1, {"abcdef"}},
                                          CutCase{"abcdef", 2, {"abc", "def"}},
                                          CutCase{"abcdefg", 3, {"ab", "cd", "efg"}},
-                                         CutCase{"ab", 5, {"a", "b"}},
-                                         CutCase{"abc", 0, {"abc"}}));
+                                         CutCase{"ab", 5, {"a", "b"}}, CutCase{"abc", 0, {"abc"}}));
 
 TEST(KissFeed, TimestampFrameComesBeforeEachBeacon) {
   tools::KissFeed feed(tools::KissFeedOptions{.count = 2, .timestamps = true});
@@ -48,9 +47,11 @@ TEST(KissFeed, TimestampFrameComesBeforeEachBeacon) {
   const std::vector<std::string> frames = Frames(wire);
   ASSERT_EQ(frames.size(), 4U);
   for (int i : {0, 2}) {
-    const std::string stamp = sources::KissUnescape(frames[static_cast<std::size_t>(i)].substr(1, frames[i].size() - 2));
+    const std::string stamp =
+        sources::KissUnescape(frames[static_cast<std::size_t>(i)].substr(1, frames[i].size() - 2));
     EXPECT_EQ(sources::NumericTimestamp(stamp), 1658311872005U);
-    const std::string beacon = sources::KissUnescape(frames[static_cast<std::size_t>(i) + 1].substr(1, frames[i + 1].size() - 2));
+    const std::string beacon = sources::KissUnescape(
+        frames[static_cast<std::size_t>(i) + 1].substr(1, frames[i + 1].size() - 2));
     EXPECT_EQ(beacon.size(), 1U + tools::kBeaconLength);
   }
 }
@@ -61,7 +62,8 @@ TEST(KissFeed, GarbageNeverHoldsFendAndStaysShort) {
   while (feed.HasNext()) wire += feed.Next(0);
   std::size_t beacons = 0;
   for (const std::string& frame : Frames(wire)) {
-    if (sources::KissUnescape(frame.substr(1, frame.size() - 2)).size() == 1 + tools::kBeaconLength) {
+    if (sources::KissUnescape(frame.substr(1, frame.size() - 2)).size() ==
+        1 + tools::kBeaconLength) {
       ++beacons;
     } else {
       EXPECT_LE(frame.size(), 42U);  // stray bytes between two frames' FENDs
@@ -88,7 +90,8 @@ TEST(KissFeed, OtherStationsPacketsReplaceEveryNthBeacon) {
 
 TEST(KissTestServerProgram, PrintsItsPortServesAndCloses) {
   QProcess server;
-  server.start(KISS_TEST_SERVER, {"--port", "0", "--rate", "0", "--close-after", "5", "--timestamps"});
+  server.start(KISS_TEST_SERVER,
+               {"--port", "0", "--rate", "0", "--close-after", "5", "--timestamps"});
   ASSERT_TRUE(server.waitForStarted());
   ASSERT_TRUE(test_support::RunEventsUntil([&] { return server.canReadLine(); }));
   const QString line = QString::fromUtf8(server.readLine()).trimmed();
@@ -99,7 +102,8 @@ TEST(KissTestServerProgram, PrintsItsPortServesAndCloses) {
   QByteArray wire;
   QObject::connect(&socket, &QTcpSocket::readyRead, [&] { wire += socket.readAll(); });
   socket.connectToHost("127.0.0.1", port);
-  ASSERT_TRUE(test_support::RunEventsUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
+  ASSERT_TRUE(test_support::RunEventsUntil(
+      [&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
 
   const std::vector<std::string> frames = Frames(wire.toStdString());
   EXPECT_EQ(frames.size(), 10U);

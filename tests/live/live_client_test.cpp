@@ -25,13 +25,16 @@ using test_support::RunEventsUntil;
 using test_support::TempFolder;
 
 // The fake clock reads 2022-07-20 10:11:12.005 local in a zone without offset.
-const std::string kTimestampFrame = "\xC0\x09" "2022-07-20 10:11:12.005 UTC\xC0"s;
+const std::string kTimestampFrame =
+    "\xC0\x09"
+    "2022-07-20 10:11:12.005 UTC\xC0"s;
 
 // PELIKO-5 beacons with different battery voltages; the second holds both special KISS bytes.
 std::vector<std::string> Beacons(int n) {
   std::vector<std::string> beacons;
   for (int i = 0; i < n; ++i) {
-    tools::BeaconFields fields = i == 1 ? test_support::BeaconWithSpecialBytes() : tools::BeaconFields();
+    tools::BeaconFields fields =
+        i == 1 ? test_support::BeaconWithSpecialBytes() : tools::BeaconFields();
     tools::SetChannel(fields, 7, 3600 + 20 * i);
     fields.obc_time += static_cast<std::uint32_t>(i);
     beacons.push_back(BeaconText(fields));
@@ -42,10 +45,10 @@ std::vector<std::string> Beacons(int n) {
 // What the capture must hold for these frames: a timestamp frame, then each frame as sent.
 std::string ExpectedCapture(const std::vector<std::string>& payloads) {
   std::string capture;
-  for (const std::string& payload : payloads) capture += kTimestampFrame + KissEncode(0x00, payload);
+  for (const std::string& payload : payloads)
+    capture += kTimestampFrame + KissEncode(0x00, payload);
   return capture;
 }
-
 
 class LiveClientEndToEnd : public testing::Test {
  protected:
@@ -58,8 +61,13 @@ class LiveClientEndToEnd : public testing::Test {
     client.TcpClientBox_Click();
   }
   // What the window's StateTimer tick does.
-  void Tick() { session.display.connection_text = sources::Winsock_State(session.display, client.Socket().State()); }
-  std::string Capture() const { return TempFolder::Read(folder.Folder() + "/2022-07-20_PELIKO-5.kss"); }
+  void Tick() {
+    session.display.connection_text =
+        sources::Winsock_State(session.display, client.Socket().State());
+  }
+  std::string Capture() const {
+    return TempFolder::Read(folder.Folder() + "/2022-07-20_PELIKO-5.kss");
+  }
 
   test_support::SessionFixture fixture;
   core::Session& session = fixture.session;
@@ -77,7 +85,8 @@ struct StreamCase {
   friend void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class LiveStreamShapes : public LiveClientEndToEnd, public testing::WithParamInterface<StreamCase> {};
+class LiveStreamShapes : public LiveClientEndToEnd,
+                         public testing::WithParamInterface<StreamCase> {};
 
 TEST_P(LiveStreamShapes, EveryBeaconIsLoggedDecodedAndCapturedByteForByte) {
   tools::KissFeedOptions options;
@@ -97,7 +106,8 @@ TEST_P(LiveStreamShapes, EveryBeaconIsLoggedDecodedAndCapturedByteForByte) {
   for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(session.display.frame_log.Line(i),
               "2022-07-20 10:11:12.005 | " + test_support::Hex(beacons[i]));
-    EXPECT_EQ(session.records.Slot(static_cast<int>(i) + 1)->values[7], 3600 + 20 * static_cast<int>(i));
+    EXPECT_EQ(session.records.Slot(static_cast<int>(i) + 1)->values[7],
+              3600 + 20 * static_cast<int>(i));
   }
   EXPECT_EQ(Capture(), ExpectedCapture(beacons));
 
@@ -123,13 +133,15 @@ TEST_F(LiveClientEndToEnd, FrameOf249IsIgnoredAndFrameOf250IsLoggedAndCaptured) 
   const std::string short_frame = BeaconText(tools::BeaconFields()).substr(0, 249);
   const std::string gate_frame = BeaconText(tools::BeaconFields()).substr(0, 250);
   const std::string beacon = Beacons(1)[0];
-  tools::KissTestServer server(tools::KissFeedOptions{.rate = 100}, {short_frame, gate_frame, beacon});
+  tools::KissTestServer server(tools::KissFeedOptions{.rate = 100},
+                               {short_frame, gate_frame, beacon});
   ConnectTo(server.Listen());
 
   ASSERT_TRUE(RunEventsUntil([&] { return session.RecordCount() == 1; }));
 
   EXPECT_EQ(session.display.frame_log.LineCount(), 2U);
-  EXPECT_EQ(session.display.frame_log.Line(0), "2022-07-20 10:11:12.005 | " + test_support::Hex(gate_frame));
+  EXPECT_EQ(session.display.frame_log.Line(0),
+            "2022-07-20 10:11:12.005 | " + test_support::Hex(gate_frame));
   // The 250-byte frame has no satellite name yet: the capture of that day without a name.
   EXPECT_EQ(TempFolder::Read(folder.Folder() + "/2022-07-20_.kss"), ExpectedCapture({gate_frame}));
   EXPECT_EQ(Capture(), ExpectedCapture({beacon}));
@@ -203,8 +215,9 @@ TEST_F(LiveClientEndToEnd, UnwritableCaptureFolderIsReportedWhileFramesGoOn) {
   ASSERT_TRUE(RunEventsUntil([&] { return session.RecordCount() == 2; }));
 
   const std::size_t last_frame_size = KissEncode(0x00, Beacons(2)[1]).size();
-  EXPECT_EQ(session.display.status_line, std::to_string(last_frame_size) + " bytes could not be added to " +
-                                             blocker + "/2022-07-20_PELIKO-5.kss: Not a directory");
+  EXPECT_EQ(session.display.status_line, std::to_string(last_frame_size) +
+                                             " bytes could not be added to " + blocker +
+                                             "/2022-07-20_PELIKO-5.kss: Not a directory");
   EXPECT_EQ(session.display.frame_log.LineCount(), 2U);
 }
 
@@ -216,7 +229,8 @@ TEST_F(LiveClientEndToEnd, ReconnectsByItselfOnlyWhenAsked) {
   client.SetReconnectDelay(std::chrono::milliseconds(20));
   ConnectTo(server.Listen());
 
-  ASSERT_TRUE(RunEventsUntil([&] { return server.ConnectionsAccepted() >= 3 && session.RecordCount() >= 3; }));
+  ASSERT_TRUE(RunEventsUntil(
+      [&] { return server.ConnectionsAccepted() >= 3 && session.RecordCount() >= 3; }));
   // Each connection delivered its whole beacon, the stream starting afresh every time.
   EXPECT_EQ(session.display.frame_log.LineCount(), static_cast<std::size_t>(session.RecordCount()));
 }
@@ -231,7 +245,8 @@ TEST_F(LiveClientEndToEnd, ChartIsReplottedAfterLastFrameOfBurst) {
   ConnectTo(server.Listen());
 
   ASSERT_TRUE(RunEventsUntil([&] { return session.RecordCount() == 40; }));
-  ASSERT_TRUE(RunEventsUntil([&] { return !replotted.empty() && replotted.back() == session.display.chart.revision; }));
+  ASSERT_TRUE(RunEventsUntil(
+      [&] { return !replotted.empty() && replotted.back() == session.display.chart.revision; }));
   EXPECT_LT(replotted.size(), 40U);
 }
 

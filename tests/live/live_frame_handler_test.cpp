@@ -55,13 +55,21 @@ TEST_P(LiveFrameText, RemovesFendsUndoesEscapesDropsCommandByte) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LiveFrameText,
     testing::Values(
-        FrameTextCase{"Plain", "\xC0\x00" "AB\xC0"s, "AB"},
-        FrameTextCase{"EscapedFend", Bytes({0xC0, 0x00, 0x41, 0xDB, 0xDC, 0x42, 0xC0}), Bytes({0x41, 0xC0, 0x42})},
+        FrameTextCase{"Plain",
+                      "\xC0\x00"
+                      "AB\xC0"s,
+                      "AB"},
+        FrameTextCase{"EscapedFend", Bytes({0xC0, 0x00, 0x41, 0xDB, 0xDC, 0x42, 0xC0}),
+                      Bytes({0x41, 0xC0, 0x42})},
         FrameTextCase{"EscapedFesc", Bytes({0xC0, 0x00, 0xDB, 0xDD, 0xC0}), Bytes({0xDB})},
         // Content 219 220 is sent as 219 221 220; the first pass finds no 219 220 in it.
-        FrameTextCase{"FescThenTfendContent", Bytes({0xC0, 0x00, 0xDB, 0xDD, 0xDC, 0xC0}), Bytes({0xDB, 0xDC})},
+        FrameTextCase{"FescThenTfendContent", Bytes({0xC0, 0x00, 0xDB, 0xDD, 0xDC, 0xC0}),
+                      Bytes({0xDB, 0xDC})},
         FrameTextCase{"LoneFescStays", Bytes({0xC0, 0x00, 0xDB, 0x41, 0xC0}), Bytes({0xDB, 0x41})},
-        FrameTextCase{"PortOneCommand", "\xC0\x10" "AB\xC0"s, "AB"},
+        FrameTextCase{"PortOneCommand",
+                      "\xC0\x10"
+                      "AB\xC0"s,
+                      "AB"},
         FrameTextCase{"OnlyCommandByte", "\xC0\x00\xC0"s, ""},
         FrameTextCase{"Empty", "\xC0\xC0", ""}),
     [](const testing::TestParamInfo<FrameTextCase>& info) { return std::string(info.param.name); });
@@ -76,14 +84,16 @@ struct PathCase {
 class LiveCapturePath : public testing::TestWithParam<PathCase> {};
 
 TEST_P(LiveCapturePath, JoinsFolderUtcDateAndSatellite) {
-  EXPECT_EQ(sources::LiveCapturePath(GetParam().folder, "2022-07-20 23:59:59.999", GetParam().satellite),
-            GetParam().path);
+  EXPECT_EQ(
+      sources::LiveCapturePath(GetParam().folder, "2022-07-20 23:59:59.999", GetParam().satellite),
+      GetParam().path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LiveCapturePath,
-                         testing::Values(PathCase{"/opt/tlm", "PELIKO-5", "/opt/tlm/2022-07-20_PELIKO-5.kss"},
-                                         PathCase{"/opt/tlm/", "ORVANIX", "/opt/tlm/2022-07-20_ORVANIX.kss"},
-                                         PathCase{"/opt/tlm", "", "/opt/tlm/2022-07-20_.kss"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LiveCapturePath,
+    testing::Values(PathCase{"/opt/tlm", "PELIKO-5", "/opt/tlm/2022-07-20_PELIKO-5.kss"},
+                    PathCase{"/opt/tlm/", "ORVANIX", "/opt/tlm/2022-07-20_ORVANIX.kss"},
+                    PathCase{"/opt/tlm", "", "/opt/tlm/2022-07-20_.kss"}));
 
 class LiveFrameHandling : public testing::Test {
  protected:
@@ -149,9 +159,10 @@ TEST_P(LiveFrameLength, GateLogsFromTwoFiftyAndDecodesOnlyBeaconLength) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LiveFrameLength,
                          testing::Values(LengthCase{0, false, false}, LengthCase{28, false, false},
-                                         LengthCase{249, false, false}, LengthCase{250, true, false},
-                                         LengthCase{251, true, false}, LengthCase{252, true, true},
-                                         LengthCase{253, true, false}, LengthCase{400, true, false}));
+                                         LengthCase{249, false, false},
+                                         LengthCase{250, true, false}, LengthCase{251, true, false},
+                                         LengthCase{252, true, true}, LengthCase{253, true, false},
+                                         LengthCase{400, true, false}));
 
 TEST_F(LiveFrameHandling, EscapedBytesReachFrameBufferUnescapedAndCaptureAsSent) {
   const std::string beacon = BeaconText(test_support::BeaconWithSpecialBytes());
@@ -165,9 +176,8 @@ TEST_F(LiveFrameHandling, EscapedBytesReachFrameBufferUnescapedAndCaptureAsSent)
   EXPECT_EQ(session.frame_buffer.At(73), 0xDC);
   EXPECT_EQ(session.RecordCount(), 1);
   EXPECT_EQ(TempFolder::Read(folder.Folder() + "/2022-07-20_PELIKO-5.kss"), kTimestampFrame + raw);
-  EXPECT_EQ(session.display.status_line,
-            std::to_string(raw.size()) + " bytes has been added to " + folder.Folder() +
-                "/2022-07-20_PELIKO-5.kss");
+  EXPECT_EQ(session.display.status_line, std::to_string(raw.size()) + " bytes has been added to " +
+                                             folder.Folder() + "/2022-07-20_PELIKO-5.kss");
 }
 
 TEST_F(LiveFrameHandling, LongFrameFillsFrameBufferToIndex255AndLogsEverything) {
@@ -209,8 +219,9 @@ TEST_F(LiveFrameHandling, BeforeAnySatelliteIsNamedCaptureNameHasNoSatellite) {
 
 TEST_F(LiveFrameHandling, CaptureNameTakesUtcDateNotLocalDate) {
   fixture.platform.local_millis = 1658365200000;  // 2022-07-21 01:00:00 local
-  fixture.platform.time_zone.bias = -120;          // two hours east of Greenwich
-  const sources::LiveFrameOutcome outcome = Handle(KissEncode(0x00, BeaconText(tools::BeaconFields())));
+  fixture.platform.time_zone.bias = -120;         // two hours east of Greenwich
+  const sources::LiveFrameOutcome outcome =
+      Handle(KissEncode(0x00, BeaconText(tools::BeaconFields())));
   EXPECT_EQ(outcome.capture_path, folder.Folder() + "/2022-07-20_PELIKO-5.kss");
   EXPECT_EQ(session.records.Slot(1)->rx_time, "2022-07-20 23:00:00.000");
 }
@@ -260,7 +271,8 @@ TEST_F(LiveFrameHandling, CaptureReadsBackIntoTheSameRecords) {
   std::mt19937 rng(7);
   std::string raw_stream;
   for (int i = 0; i < 5; ++i) {
-    const std::string raw = KissEncode(0x00, BeaconText(tools::RandomBeaconFields(rng, 1658311872 + i)));
+    const std::string raw =
+        KissEncode(0x00, BeaconText(tools::RandomBeaconFields(rng, 1658311872 + i)));
     Handle(raw);
   }
   ASSERT_EQ(session.RecordCount(), 5);

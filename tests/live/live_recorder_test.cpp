@@ -39,12 +39,13 @@ TEST_P(RecorderArguments, ReadsConfigPathOrRefuses) {
   EXPECT_EQ(!parsed.error.empty(), GetParam().error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RecorderArguments,
-                         testing::Values(ArgumentCase{{"--live"}, "", false},
-                                         ArgumentCase{{"--live", "--config", "/etc/tlm.ini"}, "/etc/tlm.ini", false},
-                                         ArgumentCase{{"--config=/etc/tlm.ini", "--live"}, "/etc/tlm.ini", false},
-                                         ArgumentCase{{"--live", "--config"}, "", true},
-                                         ArgumentCase{{"--live", "capture.kss"}, "", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecorderArguments,
+    testing::Values(ArgumentCase{{"--live"}, "", false},
+                    ArgumentCase{{"--live", "--config", "/etc/tlm.ini"}, "/etc/tlm.ini", false},
+                    ArgumentCase{{"--config=/etc/tlm.ini", "--live"}, "/etc/tlm.ini", false},
+                    ArgumentCase{{"--live", "--config"}, "", true},
+                    ArgumentCase{{"--live", "capture.kss"}, "", true}));
 
 // The recorder copied into a folder of its own: that folder is its program folder.
 class RecorderProcess : public testing::Test {
@@ -52,9 +53,8 @@ class RecorderProcess : public testing::Test {
   RecorderProcess() {
     program = folder.Folder() + "/tlm-recorder";
     std::filesystem::copy_file(LIVE_RECORDER_PROBE, program);
-    QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] {
-      output += QString::fromUtf8(process.readAllStandardOutput());
-    });
+    QObject::connect(&process, &QProcess::readyReadStandardOutput,
+                     [this] { output += QString::fromUtf8(process.readAllStandardOutput()); });
   }
   ~RecorderProcess() override {
     if (process.state() != QProcess::NotRunning) {
@@ -64,7 +64,8 @@ class RecorderProcess : public testing::Test {
   }
 
   std::string WriteConfig(const std::string& name, quint16 port) {
-    return folder.Write(name, "# station\r\nTCP_SERVER = 127.0.0.1\r\nTCP_PORT=" + std::to_string(port) + "\r\n");
+    return folder.Write(
+        name, "# station\r\nTCP_SERVER = 127.0.0.1\r\nTCP_PORT=" + std::to_string(port) + "\r\n");
   }
   void Start(const QStringList& args) {
     process.start(QString::fromStdString(program), args);
@@ -77,7 +78,8 @@ class RecorderProcess : public testing::Test {
   int RecordsInCaptures() {
     test_support::SessionFixture reread;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Folder())) {
-      if (entry.path().extension() == ".kss") sources::ReadKissFile(reread.session, entry.path().string());
+      if (entry.path().extension() == ".kss")
+        sources::ReadKissFile(reread.session, entry.path().string());
     }
     return reread.session.RecordCount();
   }
@@ -102,7 +104,8 @@ TEST_F(RecorderProcess, RecordsEveryBeaconAndEndsCleanlyOnSigterm) {
   EXPECT_EQ(process.exitCode(), 0);
   const QStringList lines = Lines();
   ASSERT_GE(lines.size(), 2);
-  EXPECT_TRUE(lines.indexOf("Connected") >= 0 && lines.indexOf("Connected") < lines.indexOf(QRegularExpression(".* \\| .*")));
+  EXPECT_TRUE(lines.indexOf("Connected") >= 0 &&
+              lines.indexOf("Connected") < lines.indexOf(QRegularExpression(".* \\| .*")));
   // Every stored frame was announced, and the captures hold exactly those, each one whole.
   EXPECT_EQ(RecordsInCaptures(), Count(" bytes has been added to "));
   EXPECT_EQ(Count(" | "), Count(" bytes has been added to "));

@@ -13,7 +13,8 @@ using namespace std::string_literals;
 using sources::KissStreamAssembler;
 using test_support::KissEncode;
 
-std::vector<std::string> FeedAll(KissStreamAssembler& assembler, const std::vector<std::string>& reads) {
+std::vector<std::string> FeedAll(KissStreamAssembler& assembler,
+                                 const std::vector<std::string>& reads) {
   std::vector<std::string> frames;
   for (const std::string& read : reads) assembler.Feed(read, frames);
   return frames;
@@ -34,25 +35,43 @@ TEST_P(StreamAssembly, YieldsEachCompleteFrameAsReceived) {
 }
 
 const std::string kA = KissEncode(0x00, "AAAA");
-const std::string kB = KissEncode(0x10, "B\xC0" "B\xDB");  // escapes travel as sent
+const std::string kB = KissEncode(0x10,
+                                  "B\xC0"
+                                  "B\xDB");  // escapes travel as sent
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, StreamAssembly,
-    testing::Values(
-        AssemblyCase{"OneFrameOneRead", {kA}, {kA}},
-        AssemblyCase{"FrameOverTwoReads", {kA.substr(0, 3), kA.substr(3)}, {kA}},
-        AssemblyCase{"FrameOverManyReads", {"\xC0", "\x00" "A"s, "AA", "A", "\xC0"}, {kA}},
-        AssemblyCase{"TwoFramesOneRead", {kA + kB}, {kA, kB}},
-        AssemblyCase{"FramesSharingOneFend",
-                     {"\xC0\x00" "AAAA\xC0\x00" "BB\xC0"s},
-                     {kA, "\xC0\x00" "BB\xC0"s}},
-        AssemblyCase{"SecondFrameStartsInFirstRead", {kA + kB.substr(0, 4), kB.substr(4)}, {kA, kB}},
-        AssemblyCase{"BytesBeforeFirstFendDropped", {"noise" + kA}, {kA}},
-        AssemblyCase{"GarbageBetweenFramesIsItsOwnShortRun", {kA + "xy" + kB}, {kA, "\xC0xy\xC0", kB}},
-        AssemblyCase{"FendRunsEncloseNothing", {"\xC0\xC0\xC0", kA, "\xC0\xC0"}, {kA}},
-        AssemblyCase{"UnfinishedFrameWaits", {kA, "\xC0\x00" "partial"s}, {kA}},
-        AssemblyCase{"NoFendNoFrame", {"just bytes", "more"}, {}},
-        AssemblyCase{"EmptyReads", {"", kA, ""}, {kA}}),
+    testing::Values(AssemblyCase{"OneFrameOneRead", {kA}, {kA}},
+                    AssemblyCase{"FrameOverTwoReads", {kA.substr(0, 3), kA.substr(3)}, {kA}},
+                    AssemblyCase{"FrameOverManyReads",
+                                 {"\xC0",
+                                  "\x00"
+                                  "A"s,
+                                  "AA", "A", "\xC0"},
+                                 {kA}},
+                    AssemblyCase{"TwoFramesOneRead", {kA + kB}, {kA, kB}},
+                    AssemblyCase{"FramesSharingOneFend",
+                                 {"\xC0\x00"
+                                  "AAAA\xC0\x00"
+                                  "BB\xC0"s},
+                                 {kA,
+                                  "\xC0\x00"
+                                  "BB\xC0"s}},
+                    AssemblyCase{"SecondFrameStartsInFirstRead",
+                                 {kA + kB.substr(0, 4), kB.substr(4)},
+                                 {kA, kB}},
+                    AssemblyCase{"BytesBeforeFirstFendDropped", {"noise" + kA}, {kA}},
+                    AssemblyCase{"GarbageBetweenFramesIsItsOwnShortRun",
+                                 {kA + "xy" + kB},
+                                 {kA, "\xC0xy\xC0", kB}},
+                    AssemblyCase{"FendRunsEncloseNothing", {"\xC0\xC0\xC0", kA, "\xC0\xC0"}, {kA}},
+                    AssemblyCase{"UnfinishedFrameWaits",
+                                 {kA,
+                                  "\xC0\x00"
+                                  "partial"s},
+                                 {kA}},
+                    AssemblyCase{"NoFendNoFrame", {"just bytes", "more"}, {}},
+                    AssemblyCase{"EmptyReads", {"", kA, ""}, {kA}}),
     [](const testing::TestParamInfo<AssemblyCase>& info) { return std::string(info.param.name); });
 
 TEST(StreamAssembler, FrameCutAtEveryPositionComesOutWhole) {
@@ -93,7 +112,10 @@ TEST(StreamAssembler, RunOfExactlyTheLimitIsStillAFrame) {
 TEST(StreamAssembler, ResetForgetsHalfReceivedFrame) {
   KissStreamAssembler assembler;
   std::vector<std::string> frames;
-  assembler.Feed("\xC0\x00" "from the old connection"s, frames);
+  assembler.Feed(
+      "\xC0\x00"
+      "from the old connection"s,
+      frames);
   assembler.Reset();
   assembler.Feed("tail of nothing" + kA, frames);
   EXPECT_EQ(frames, (std::vector<std::string>{kA}));

@@ -48,8 +48,8 @@ TEST(LiveWindow, TickingBoxShowsBeaconsArrivingAndClearingItCloses) {
   live.fixture.window->Timer1_Timer();
   EXPECT_EQ(live.ConnectionText(), "Connected");
   EXPECT_EQ(live.Lamp(), QColor(0, 255, 0));
-  EXPECT_TRUE(live.fixture.Find<QLineEdit>("Text4")->text().contains(
-      " bytes has been added to " + live.fixture.folder.path()));
+  EXPECT_TRUE(live.fixture.Find<QLineEdit>("Text4")->text().contains(" bytes has been added to " +
+                                                                     live.fixture.folder.path()));
   EXPECT_EQ(session.display.frame_log.LineCount(), 8U);
   // The chart's pixels follow the last frame within a replot interval.
   ASSERT_TRUE(RunEventsUntil([&] { return live.fixture.window->Chart()->Shown().row_count == 8; }));
