@@ -4,38 +4,76 @@
 
 namespace core {
 
+std::string_view FrameLog::Raw(const LineRef& line) const {
+  return std::string_view(blocks_[line.block]).substr(line.offset, line.length);
+}
+
+std::uint32_t FrameLog::BlockWithRoom(std::size_t bytes) {
+  if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < bytes) {
+    blocks_.emplace_back().reserve(std::max(kBlockSize, bytes));
+  }
+  return static_cast<std::uint32_t>(blocks_.size() - 1);
+}
+
+void FrameLog::AppendSegment(std::string_view segment, bool ends_line) {
+  if (!last_line_open_) {
+    const std::uint32_t block = BlockWithRoom(segment.size());
+    lines_.push_back({block, static_cast<std::uint32_t>(blocks_[block].size()), 0});
+  } else {
+    LineRef& open = lines_.back();
+    std::string& home = blocks_[open.block];
+    if (home.capacity() - home.size() < segment.size()) {
+      // The open line moves whole to a block with room, so every line stays in one piece.
+      const std::string moved(Raw(open));
+      const std::uint32_t block = BlockWithRoom(moved.size() + segment.size());
+      open = {block, static_cast<std::uint32_t>(blocks_[block].size()), moved.size()};
+      blocks_[block].append(moved);
+    }
+  }
+  LineRef& line = lines_.back();
+  blocks_[line.block].append(segment);
+  line.length += segment.size();
+  last_line_open_ = !ends_line;
+  if (ends_line) longest_line_ = std::max(longest_line_, Line(lines_.size() - 1).size());
+}
+
 void FrameLog::Append(std::string_view text) {
   if (text.empty()) return;
-  const std::size_t base = text_.size();
-  text_.append(text);
-  for (std::size_t pos = text.find('\n'); pos != std::string_view::npos;
-       pos = text.find('\n', pos + 1)) {
-    line_starts_.push_back(base + pos + 1);
-    longest_line_ = std::max(longest_line_, Line(line_starts_.size() - 2).size());
+  while (!text.empty()) {
+    const std::size_t lf = text.find('\n');
+    const std::size_t take = lf == std::string_view::npos ? text.size() : lf + 1;
+    AppendSegment(text.substr(0, take), lf != std::string_view::npos);
+    text.remove_prefix(take);
   }
   ++revision_;
 }
 
 void FrameLog::Clear() {
-  text_.clear();
-  line_starts_.assign(1, 0);
+  blocks_.clear();
+  lines_.clear();
+  last_line_open_ = false;
   longest_line_ = 0;
   ++revision_;
   ++clears_;
 }
 
-std::size_t FrameLog::LineCount() const {
-  // The start after the last LF opens a line only when text follows it.
-  return line_starts_.back() == text_.size() ? line_starts_.size() - 1 : line_starts_.size();
+std::string FrameLog::Text() const {
+  std::size_t size = 0;
+  for (const LineRef& line : lines_) size += line.length;
+  std::string text;
+  text.reserve(size);
+  for (const LineRef& line : lines_) text.append(Raw(line));
+  return text;
 }
 
 std::string_view FrameLog::Line(std::size_t i) const {
-  if (i >= LineCount()) return {};
-  const std::size_t start = line_starts_[i];
-  const bool ended = i + 1 < line_starts_.size();
-  std::size_t end = ended ? line_starts_[i + 1] - 1 : text_.size();
-  if (ended && end > start && text_[end - 1] == '\r') --end;
-  return std::string_view(text_).substr(start, end - start);
+  if (i >= lines_.size()) return {};
+  std::string_view line = Raw(lines_[i]);
+  if (!line.empty() && line.back() == '\n') {
+    line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  }
+  return line;
 }
 
 }  // namespace core

@@ -1,9 +1,12 @@
 #pragma once
-// FrameLog: the text of the "ASCII" tab, one line per frame seen. It is one growing buffer with
-// an index of line starts, so appending is cheap and a view can lay out only the lines it shows.
-//   Append("2022-07-20 10:11:12.345 UTC | 96A4...\r\n") => one more line
+// FrameLog: the text of the "ASCII" tab, one line per frame seen. The text sits in blocks of a
+// megabyte that never move once written, with an index of where each line lies, so appending
+// costs the same at the millionth line as at the first (no buffer is ever copied to grow) and a
+// view can lay out only the lines it shows.
+//   Append("2022-07-20 10:11:12.345 UTC | 96A4...\r\n") => one more line, "2022-... | 96A4..."
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,23 +18,35 @@ class FrameLog final {
   // Appends raw text; every LF ends a line, and a CR before it is not part of the line.
   void Append(std::string_view text);
   void Clear();
-  // Room for `bytes` of text in all: a reader that can tell roughly how much it will log appends
-  // without moving the buffer again and again.
-  void Reserve(std::size_t bytes) { text_.reserve(bytes); }
 
-  const std::string& Text() const { return text_; }
+  // The whole text as appended, line ends included.
+  std::string Text() const;
   // Lines including a last one that has no line end yet.
-  std::size_t LineCount() const;
+  std::size_t LineCount() const { return lines_.size(); }
   std::string_view Line(std::size_t i) const;
   std::size_t LongestLine() const { return longest_line_; }
   // Bumped on every change, so a view can tell whether it must refresh.
   std::uint64_t Revision() const { return revision_; }
-  // True when the last change was a Clear (the view must drop what it showed).
+  // Bumped by every Clear (a view must then drop what it showed).
   std::uint64_t ClearCount() const { return clears_; }
 
  private:
-  std::string text_;
-  std::vector<std::size_t> line_starts_{0};
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+  struct LineRef {
+    std::uint32_t block;
+    std::uint32_t offset;
+    std::size_t length;  // raw bytes, line end included
+  };
+
+  std::string_view Raw(const LineRef& line) const;
+  // A block with room for `bytes` more; a new one when the last is too full.
+  std::uint32_t BlockWithRoom(std::size_t bytes);
+  void AppendSegment(std::string_view segment, bool ends_line);
+
+  std::vector<std::string> blocks_;  // each reserved once and never grown beyond it
+  std::deque<LineRef> lines_;
+  bool last_line_open_ = false;
   std::size_t longest_line_ = 0;
   std::uint64_t revision_ = 0;
   std::uint64_t clears_ = 0;

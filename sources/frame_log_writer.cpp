@@ -47,11 +47,6 @@ void FrameLogWriter::Text(std::string_view text) {
   FlushWhenLarge();
 }
 
-void FrameLogWriter::Reserve(std::size_t bytes) {
-  core::FrameLog& log = session_.display.frame_log;
-  log.Reserve(log.Text().size() + pending_.size() + bytes);
-}
-
 void FrameLogWriter::Flush() {
   if (pending_.empty()) return;
   session_.display.frame_log.Append(pending_);

@@ -27,8 +27,6 @@ class FrameLogWriter final {
   void Line(std::string_view prefix, std::string_view separator, std::string_view frame);
   // Any text; CR LF is the caller's.
   void Text(std::string_view text);
-  // Makes room in FrameLog for about `bytes` more.
-  void Reserve(std::size_t bytes);
   void Flush();
 
  private:

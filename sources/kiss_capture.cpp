@@ -15,12 +15,6 @@ class CaptureReader final {
  public:
   explicit CaptureReader(core::Session& session) : session_(session), log_(session) {}
 
-  // A beacon of 253 bytes takes about 255 + 30 bytes on disk with its timestamp frame, and 535
-  // in the log: twice the capture and an eighth is room enough for any usual capture.
-  void ExpectBytes(std::size_t capture_bytes) {
-    log_.Reserve(2 * capture_bytes + capture_bytes / 8);
-  }
-
   void Piece(std::string_view piece) {
     if (piece.empty()) return;
     frame_.clear();
@@ -62,7 +56,6 @@ class CaptureReader final {
 void ReadKissBytes(core::Session& session, std::string_view bytes) {
   {
     CaptureReader reader(session);
-    reader.ExpectBytes(bytes.size());
     ForEachKissPiece(bytes, [&](std::string_view piece) { reader.Piece(piece); });
   }
   core::ShowChannelZeroAfterFile(session);

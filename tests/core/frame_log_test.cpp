@@ -45,3 +45,42 @@ TEST(FrameLog, BareCrStaysInsideTheLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameLog, EarlierLinesNeverMoveWhileTheLogGrows) {
+  core::FrameLog log;
+  const std::string line(540, 'A');
+  log.Append(line + "\r\n");
+  const std::string_view first = log.Line(0);
+  for (int i = 0; i < 10000; ++i) log.Append(line + "\r\n");  // several megabytes, many blocks
+  EXPECT_EQ(log.Line(0).data(), first.data());
+  EXPECT_EQ(log.LineCount(), 10001u);
+  EXPECT_EQ(log.Line(10000), line);
+  EXPECT_EQ(log.Text().size(), 10001u * 542u);
+}
+
+TEST(FrameLog, LineGrowingPastItsBlockStaysWhole) {
+  core::FrameLog log;
+  const std::string filler(1000, 'f');
+  for (std::size_t bytes = 0; bytes < (std::size_t{1} << 20) - 600; bytes += filler.size() + 1) {
+    log.Append(filler + "\n");
+  }
+  log.Append("start-");
+  log.Append(std::string(2000, 'x'));  // no longer fits the block it began in
+  log.Append("-end\r\n");
+  const std::string_view last = log.Line(log.LineCount() - 1);
+  EXPECT_EQ(last, "start-" + std::string(2000, 'x') + "-end");
+  EXPECT_EQ(log.Text().substr(log.Text().size() - 2012), "start-" + std::string(2000, 'x') + "-end\r\n");
+}
+
+TEST(FrameLog, LineLongerThanABlockIsKept) {
+  core::FrameLog log;
+  const std::string huge(3u << 20, 'h');
+  log.Append(huge + "\r\nnext\r\n");
+  EXPECT_EQ(log.Line(0).size(), huge.size());
+  EXPECT_EQ(log.Line(1), "next");
+  EXPECT_EQ(log.LongestLine(), huge.size());
+}
+
+}  // namespace
