@@ -2,17 +2,20 @@
 //   tlm-decoder                      the window, empty
 //   tlm-decoder a.kss pass.csv       the window with both files read, in sorted order
 //   tlm-decoder --screenshot w.png a.kss   reads, saves a picture of the window, ends
+//   tlm-decoder --batch kiss a.kss --csv   no window: reads, writes a.csv, ends
 
 #include <QApplication>
 #include <QFile>
 #include <QStyleFactory>
 #include <QTimer>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/session.hpp"
+#include "exports/batch_conversion.hpp"
 #include "ui/artwork.hpp"
 #include "ui/form1.hpp"
 #include "ui/live_client.hpp"
@@ -25,12 +28,14 @@ namespace {
 constexpr const char* kUsage =
     "Usage: tlm-decoder [--screenshot PNG] [FILE...]\n"
     "       tlm-decoder --live [--config PATH]\n"
+    "       tlm-decoder --batch kiss|satnogs FILE... [--csv] [--tlm] [--log PATH]\n"
     "Telemetry decoder for the PELIKO-5 and ORVANIX cubesats.\n"
     "\n"
     "  FILE...           KISS captures (.kss) or SatNOGS exports (.csv) to read at start\n"
     "  --screenshot PNG  after reading the files, save a picture of the window and end\n"
     "  --live [--config PATH]  record a KISS server's beacons without a window, until\n"
     "                    SIGINT or SIGTERM (conf.ini from the program's folder or PATH)\n"
+    "  --batch ...       convert files without a window (first option only; see below)\n"
     "  -h, --help        print this help and end\n"
     "  --version         print the version and end\n"
     "\n"
@@ -66,12 +71,17 @@ Arguments ParseArguments(const QStringList& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Help and version need no display, so they are answered before Qt starts.
+  // The batch mode runs without Qt at all, so it needs no display.
+  if (argc > 1 && std::string_view(argv[1]) == "--batch") {
+    return exports::RunBatchConversion(std::vector<std::string>(argv + 2, argv + argc), std::cout,
+                                       std::cerr);
+  }
+  // Help and version need no display either, so they are answered before Qt starts.
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--") break;
     if (argument == "--help" || argument == "-h") {
-      std::fputs(kUsage, stdout);
+      std::cout << kUsage << '\n' << exports::kBatchHelp;
       return 0;
     }
     if (argument == "--version") {

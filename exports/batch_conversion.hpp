@@ -3,9 +3,9 @@
 // reads them, then the CSV table and/or the TLM report written exactly as the menu commands
 // write them (beside the last file), without a window.
 //   tlm-decoder --batch kiss b.kss a.kss --csv
-//     stdout: a.kss
-//             b.kss
-//             b.csv has been written
+//     stdout: ./a.kss                  (relative names as the dialog gives them, in ".")
+//             ./b.kss
+//             ./b.csv has been written
 //             records: 2
 // Every StatusLine text goes to standard output as a line, the record count last. A failure
 // ends the run with one line "tlm-decoder: <reason>" on standard error.

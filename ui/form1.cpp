@@ -5,13 +5,17 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStringDecoder>
@@ -20,6 +24,9 @@
 
 #include "core/channel_selection.hpp"
 #include "core/record_navigation.hpp"
+#include "exports/csv_export.hpp"
+#include "exports/screenshot.hpp"
+#include "exports/tlm_report.hpp"
 #include "sources/live_socket_state.hpp"
 #include "ui/artwork.hpp"
 #include "ui/chart_view.hpp"
@@ -127,6 +134,10 @@ Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folde
 
   platform_.SetMessageParent(this);
   platform_.SetRefresh([this] { Render(); });
+  platform_.SetProgramFolder(QString::fromStdString(program_folder_));
+  hooks_.write_csv_file = [this] { exports::WriteCSVFile_Click(session_); };
+  hooks_.write_tlm_file = [this] { exports::WriteTLMFile_Click(session_); };
+  hooks_.screenshot_click = [this] { TakeScreenshot(); };
   state_timer_.setInterval(kStateTimerInterval);
   connect(&state_timer_, &QTimer::timeout, this, &Form1::Timer1_Timer);
 
@@ -398,6 +409,33 @@ void Form1::Check5_Click(bool checked) {
 }
 
 void Form1::Command1_Click() { RunHook(hooks_.screenshot_click); }
+
+// The converter's end arrives later through the platform, which shows the model again then.
+void Form1::TakeScreenshot() {
+  const exports::ScreenshotWindow window{
+      [this] { RenderFields(); },
+      [this](const std::string& path) { return SaveClientArea(path); },
+      program_folder_,
+  };
+  exports::TakeScreenshot(session_, window);
+}
+
+std::string Form1::SaveClientArea(const std::string& path) {
+  {
+    // The copy goes into the persistent surface, as the classic pixel copy did; the surface is
+    // kept at the client area's size by resizeEvent.
+    QPainter painter(&capture_surface_);
+    painter.drawPixmap(0, 0, client_->grab(QRect(QPoint(0, 0), capture_surface_.size())));
+  }
+  // Written under a temporary name and renamed when complete, so the converter never finds a
+  // half-written bitmap and a failed save leaves an older file as it was.
+  QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+  if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
+  QImageWriter writer(&file, "BMP");
+  if (!writer.write(capture_surface_.toImage())) return writer.errorString().toStdString();
+  if (!file.commit()) return file.errorString().toStdString();
+  return {};
+}
 
 void Form1::Timer1_Timer() {
   session_.display.connection_text = Winsock_State();

@@ -5,8 +5,8 @@
 // after their classic control names (Text1_7 is value field 7, Option1_7 its channel button).
 //
 // Hooks, run by the window and followed by a refresh of the window:
-//   write_csv_file, write_tlm_file   the "TLM File" menu items
-//   screenshot_click                  ScreenshotButton "S"
+//   write_csv_file, write_tlm_file   the "TLM File" menu items (the exports by default)
+//   screenshot_click                  ScreenshotButton "S" (the screenshot by default)
 //   tcp_client_click                  TcpClientBox (its new state is in the model already)
 //   socket_data_arrival               KissSocket's bytes are waiting (KissSocket_DataArrival)
 //   socket_state                      KissSocket's state number for Winsock_State
@@ -115,6 +115,9 @@ class Form1 final : public QMainWindow {
   void BuildControls();
   void BuildMenus();
   void RunHook(const std::function<void()>& hook);
+  void TakeScreenshot();
+  // Copies the client area into CaptureSurface and saves that as a BMP file: "" or the reason.
+  std::string SaveClientArea(const std::string& path);
 
   core::Session& session_;
   QtPlatform& platform_;

@@ -10,6 +10,20 @@
 
 namespace ui {
 
+namespace {
+
+// The last line of a program's error output that holds more than blanks, without its line end.
+std::string LastLine(const QByteArray& output) {
+  const QList<QByteArray> lines = output.split('\n');
+  for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+    const QByteArray text = line->trimmed();
+    if (!text.isEmpty()) return text.toStdString();
+  }
+  return {};
+}
+
+}  // namespace
+
 QtPlatform::QtPlatform(QObject* parent) : QObject(parent) {
   if (QCoreApplication::instance() != nullptr) {
     QCoreApplication::instance()->installEventFilter(&key_state_);
@@ -65,8 +79,9 @@ QString QtPlatform::FindProgram(const QString& program, const QString& program_f
 
 bool QtPlatform::StartProgram(const std::string& program, const std::vector<std::string>& args,
                               ProgramFinished on_finished) {
-  const QString path =
-      FindProgram(QString::fromStdString(program), QCoreApplication::applicationDirPath());
+  const QString folder =
+      program_folder_.isEmpty() ? QCoreApplication::applicationDirPath() : program_folder_;
+  const QString path = FindProgram(QString::fromStdString(program), folder);
   if (path.isEmpty()) return false;
   QStringList arguments;
   arguments.reserve(static_cast<qsizetype>(args.size()));
@@ -75,15 +90,16 @@ bool QtPlatform::StartProgram(const std::string& program, const std::vector<std:
   auto* process = new QProcess(this);
   process->setProgram(path);
   process->setArguments(arguments);
-  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  process->setProcessChannelMode(QProcess::ForwardedOutputChannel);
   connect(process, &QProcess::finished, this,
           [this, process, on_finished](int exit_code, QProcess::ExitStatus status) {
             const bool succeeded = status == QProcess::NormalExit && exit_code == 0;
             std::string reason;
-            if (status != QProcess::NormalExit) {
-              reason = "the program crashed";
-            } else if (exit_code != 0) {
-              reason = "the program ended with code " + std::to_string(exit_code);
+            if (!succeeded) reason = LastLine(process->readAllStandardError());
+            if (!succeeded && reason.empty()) {
+              reason = status != QProcess::NormalExit
+                           ? std::string("the program crashed")
+                           : "the program ended with code " + std::to_string(exit_code);
             }
             if (on_finished) on_finished(succeeded, reason);
             process->deleteLater();

@@ -28,6 +28,8 @@ class QtPlatform final : public QObject, public core::Platform {
   void ShowMessage(std::string_view text, std::string_view title, core::MessageIcon icon) override;
   core::LocalClockReading LocalNow() override;
   core::TimeZoneInfo TimeZone() override;
+  // A program that ends unsuccessfully gives as its reason the last line it wrote to standard
+  // error, or else its exit status. Its standard output goes to ours.
   bool StartProgram(const std::string& program, const std::vector<std::string>& args,
                     ProgramFinished on_finished) override;
 
@@ -36,6 +38,9 @@ class QtPlatform final : public QObject, public core::Platform {
   void SetRefresh(std::function<void()> refresh) { refresh_ = std::move(refresh); }
   // The window that message boxes belong to.
   void SetMessageParent(QWidget* parent) { message_parent_ = parent; }
+  // Where programs started by a bare name are looked for before PATH; the executable's folder
+  // until the window says otherwise.
+  void SetProgramFolder(const QString& folder) { program_folder_ = folder; }
 
   // A bare name is looked for in the program's folder first, then along PATH; a name with a
   // folder is taken as it is. Empty when there is no such executable.
@@ -50,6 +55,7 @@ class QtPlatform final : public QObject, public core::Platform {
   bool busy_ = false;
   std::function<void()> refresh_;
   QPointer<QWidget> message_parent_;
+  QString program_folder_;
 };
 
 }  // namespace ui
