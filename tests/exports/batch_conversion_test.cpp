@@ -8,7 +8,7 @@
 
 #include "core/field_readers.hpp"
 #include "sources/kiss_format.hpp"
-#include "tests/exports/temp_folder.hpp"
+#include "tests/support/temp_folder.hpp"
 #include "tools/beacon_builder.hpp"
 
 namespace {

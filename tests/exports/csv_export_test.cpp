@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "core/beacon_decoder.hpp"
-#include "tests/exports/temp_folder.hpp"
+#include "tests/support/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "exports/screenshot_naming.hpp"
-#include "tests/exports/temp_folder.hpp"
+#include "tests/support/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
 
 namespace {

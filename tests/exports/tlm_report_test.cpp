@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "tests/exports/temp_folder.hpp"
+#include "tests/support/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "sources/live_socket_state.hpp"
 #include "tests/live/live_test_support.hpp"
 #include "tests/sources/capture_bytes.hpp"
-#include "tests/sources/temp_folder.hpp"
+#include "tests/support/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
 #include "tools/kiss_test_server.hpp"
 

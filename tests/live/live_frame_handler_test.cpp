@@ -8,7 +8,7 @@
 #include "core/channel_selection.hpp"
 #include "sources/kiss_capture.hpp"
 #include "tests/sources/capture_bytes.hpp"
-#include "tests/sources/temp_folder.hpp"
+#include "tests/support/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
 
 namespace {

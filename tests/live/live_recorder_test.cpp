@@ -13,7 +13,7 @@
 
 #include "sources/kiss_capture.hpp"
 #include "tests/live/live_test_support.hpp"
-#include "tests/sources/temp_folder.hpp"
+#include "tests/support/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
 #include "tools/kiss_test_server.hpp"
 

@@ -7,7 +7,7 @@
 #include "core/beacon_decoder.hpp"
 #include "sources/byte_file.hpp"
 #include "tests/sources/capture_bytes.hpp"
-#include "tests/sources/temp_folder.hpp"
+#include "tests/support/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
 
 namespace {
@@ -43,7 +43,7 @@ DialogOutcome Chosen(const TempFolder& folder, const std::vector<std::string>& n
   std::vector<std::string> texts{folder.Folder()};
   texts.insert(texts.end(), names.begin(), names.end());
   return {DialogOutcome::Kind::kChosen,
-          names.size() == 1 ? folder.Path(names[0]) : NulJoined(texts)};
+          names.size() == 1 ? folder.File(names[0]) : NulJoined(texts)};
 }
 
 class BatchOpeningTest : public test_support::SessionFixture, public testing::Test {
@@ -103,8 +103,8 @@ TEST_F(BatchOpeningTest, CapturesAreReadInSortedOrderEachAfterItsPathShows) {
   platform.on_yield = [&] { shown_at_yield.push_back(session.display.status_line); };
   sources::MnuOpenKISSFile_Click(session, Dialog(Chosen(folder, {"c.kss", "a.kss", "b.kss"})));
 
-  const std::vector<std::string> sorted = {folder.Path("a.kss"), folder.Path("b.kss"),
-                                           folder.Path("c.kss")};
+  const std::vector<std::string> sorted = {folder.File("a.kss"), folder.File("b.kss"),
+                                           folder.File("c.kss")};
   EXPECT_EQ(session.display.file_list, sorted);
   EXPECT_EQ(shown_at_yield, sorted);
   ASSERT_EQ(session.RecordCount(), 3);
@@ -174,9 +174,9 @@ TEST_F(BatchOpeningTest, BatchIsMarkedRunningAndASecondCommandInsideItDoesNothin
   platform.on_yield = [&] {
     running_at_yield.push_back(session.display.batch_running);
     sources::MnuOpenKISSFile_Click(session,
-                                   Dialog({DialogOutcome::Kind::kChosen, folder.Path("a.kss")}));
+                                   Dialog({DialogOutcome::Kind::kChosen, folder.File("a.kss")}));
     sources::MnuOpenServerLog_Click(session,
-                                    Dialog({DialogOutcome::Kind::kChosen, folder.Path("a.kss")}));
+                                    Dialog({DialogOutcome::Kind::kChosen, folder.File("a.kss")}));
   };
   sources::MnuOpenKISSFile_Click(session, Dialog(Chosen(folder, {"a.kss", "b.kss"})));
   EXPECT_EQ(running_at_yield, (std::vector<bool>{true, true}));
@@ -285,8 +285,8 @@ TEST(ReplaceFileContents, KeepsPermissionsAndLeavesNoTemporary) {
 
 TEST(ReplaceFileContents, MissingFileIsNotCreated) {
   TempFolder folder;
-  EXPECT_FALSE(sources::ReplaceFileContents(folder.Path("missing.csv"), "text"));
-  EXPECT_FALSE(std::filesystem::exists(folder.Path("missing.csv")));
+  EXPECT_FALSE(sources::ReplaceFileContents(folder.File("missing.csv"), "text"));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("missing.csv")));
 }
 
 struct DialogCase {

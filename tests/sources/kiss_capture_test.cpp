@@ -6,7 +6,7 @@
 
 #include "sources/clock.hpp"
 #include "tests/sources/capture_bytes.hpp"
-#include "tests/sources/temp_folder.hpp"
+#include "tests/support/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
 
 namespace {
@@ -180,7 +180,7 @@ TEST_F(KissCaptureTest, ShortFrameLeavesTheRestOfFrameBufferAlone) {
 TEST_F(KissCaptureTest, UnreadableFileGivesNoFramesButEndsLikeAnyFile) {
   MarkEndOfFileFields();
   test_support::TempFolder folder;
-  sources::ReadKissFile(session, folder.Path("missing.kss"));
+  sources::ReadKissFile(session, folder.File("missing.kss"));
   sources::ReadKissFile(session, folder.Folder());
   EXPECT_EQ(Log().LineCount(), 0u);
   ExpectEndOfFileActionsRan();

@@ -4,7 +4,7 @@
 
 #include "sources/batch_opening.hpp"
 #include "tests/sources/capture_bytes.hpp"
-#include "tests/sources/temp_folder.hpp"
+#include "tests/support/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
 
 namespace {
@@ -102,7 +102,7 @@ TEST_F(SatnogsCsvTest, UnreadableFileLogsMinusOneAndTakesNothing) {
   test_support::TempFolder folder;
   platform.busy_pointer = false;
   session.display.checked_button = 4;
-  sources::ReadSatnogsCsv(session, folder.Path("missing.csv"));
+  sources::ReadSatnogsCsv(session, folder.File("missing.csv"));
   ASSERT_EQ(Log().LineCount(), 3u);
   EXPECT_EQ(Log().Line(0), "records from SatNOGS: -1");
   EXPECT_EQ(Log().Line(1), "after removing duplicates: -1");

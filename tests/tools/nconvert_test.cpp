@@ -8,7 +8,7 @@
 
 #include <sys/wait.h>
 
-#include "tests/exports/temp_folder.hpp"
+#include "tests/support/temp_folder.hpp"
 #include "tests/tools/bitmap_files.hpp"
 #include "tools/nconvert_bmp.hpp"
 #include "tools/nconvert_command.hpp"

@@ -11,6 +11,16 @@
 
 namespace test_support {
 
+inline void WriteBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 class TempFolder final {
  public:
   TempFolder() {
@@ -29,6 +39,15 @@ class TempFolder final {
   // The path of `name` in the folder, as text ending in the name.
   std::string File(std::string_view name) const { return (path_ / name).string(); }
   const std::filesystem::path& Path() const { return path_; }
+  std::string Folder() const { return path_.string(); }
+
+  // Writes `bytes` as the file `name` and gives its path.
+  std::string Write(std::string_view name, std::string_view bytes) const {
+    std::string path = File(name);
+    WriteBytes(path, bytes);
+    return path;
+  }
+  static std::string Read(const std::string& path) { return ReadBytes(path); }
 
  private:
   std::filesystem::path path_;
@@ -52,15 +71,5 @@ class ScopedWorkingFolder final {
  private:
   std::filesystem::path previous_;
 };
-
-inline void WriteBytes(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 }  // namespace test_support
