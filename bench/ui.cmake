@@ -3,3 +3,8 @@
 #   build/bin/ui_bench
 add_executable(ui_bench ${CMAKE_CURRENT_LIST_DIR}/ui_bench.cpp)
 target_link_libraries(ui_bench PRIVATE ui beacon_builder benchmark::benchmark)
+
+# Opening a 100,000-beacon capture in the window until the chart is drawn and input is taken.
+#   build/bin/ui_open_bench
+add_executable(ui_open_bench ${CMAKE_CURRENT_LIST_DIR}/ui_open_bench.cpp)
+target_link_libraries(ui_open_bench PRIVATE ui beacon_generator_files benchmark::benchmark)

@@ -1,10 +1,12 @@
 #pragma once
 // The files the beacon generator writes: KISS captures and SatNOGS DB exports full of varied,
 // plausible beacons of both satellites (RandomBeaconFields), repeatable for a given seed.
-//   capture, text stamps:  C0 09 "2022-07-20 10:11:12.000 UTC" C0  C0 00 <252-byte beacon, escaped>
-//   C0 ... capture, numeric:      C0 09 <8-byte ms since 1970, big-endian, escaped> C0  C0 00
-//   <beacon> C0 ... export, two fields:    "2022-07-20 10:21:12|96A4...00\n" (newest first) export,
-//   four fields:   "2022-07-20 10:21:12|96A4...00|6123457|GS-0042\n"
+// clang-format off
+//   capture, text stamps:  C0 09 "2022-07-20 10:11:12.000 UTC" C0  C0 00 <252-byte beacon, escaped> C0 ...
+//   capture, numeric:      C0 09 <8-byte ms since 1970, big-endian, escaped> C0  C0 00 <beacon> C0 ...
+//   export, two fields:    "2022-07-20 10:21:12|96A4...00\n"                  (newest first)
+//   export, four fields:   "2022-07-20 10:21:12|96A4...00|6123457|GS-0042\n"
+// clang-format on
 
 #include <cstdint>
 #include <string>
