@@ -9,31 +9,44 @@
 namespace exports {
 namespace {
 
-// Enough for an RxTime stamp and 34 values of up to ten digits; one reserve for the whole table.
+// Enough for an RxTime stamp and 34 values of up to ten digits.
 constexpr std::size_t kTypicalLineLength = 32 + core::kChannelCount * 8;
+// The command writes the table in pieces of about this size, so a table of many records never
+// has to sit in memory whole.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
-}  // namespace
+// Record lines: 1 to the navigator's maximum, leaving out slots that never held a record.
+int RecordLines(const core::Session& session) {
+  return std::max(std::min(session.display.navigator.maximum, session.records.FilledSlots()), 0);
+}
 
-std::string CsvTable(const core::Session& session) {
-  const int lines = std::min(session.display.navigator.maximum, session.records.FilledSlots());
-  std::string text;
-  text.reserve(kTypicalLineLength * static_cast<std::size_t>(std::max(lines, 0) + 1));
+void AppendHeader(std::string& text, const core::Session& session) {
   text += "time;";
   for (const std::string& caption : session.display.channel_buttons) {
     text += caption;
     text += ';';
   }
   text += "\r\n";
-  for (int n = 1; n <= lines; ++n) {
-    const core::TelemetryRecord& record = *session.records.Slot(n);
-    text += record.rx_time;
+}
+
+void AppendRecordLine(std::string& text, const core::TelemetryRecord& record) {
+  text += record.rx_time;
+  text += ';';
+  for (const double value : record.values) {
+    core::AppendNumberText(text, value);
     text += ';';
-    for (const double value : record.values) {
-      core::AppendNumberText(text, value);
-      text += ';';
-    }
-    text += "\r\n";
   }
+  text += "\r\n";
+}
+
+}  // namespace
+
+std::string CsvTable(const core::Session& session) {
+  const int lines = RecordLines(session);
+  std::string text;
+  text.reserve(kTypicalLineLength * static_cast<std::size_t>(lines + 1));
+  AppendHeader(text, session);
+  for (int n = 1; n <= lines; ++n) AppendRecordLine(text, *session.records.Slot(n));
   return text;
 }
 
@@ -48,7 +61,21 @@ ExportResult WriteCSVFile_Click(core::Session& session) {
     session.display.status_line = kNoInputFileText;
     return ExportResult::kNoInput;
   }
-  return WriteExportFile(CsvPath(session), CsvTable(session), session.display.status_line);
+  const std::string path = CsvPath(session);
+  ExportFile file(path);
+  std::string piece;
+  piece.reserve(kPieceBytes + kTypicalLineLength);
+  AppendHeader(piece, session);
+  const int lines = RecordLines(session);
+  for (int n = 1; n <= lines; ++n) {
+    AppendRecordLine(piece, *session.records.Slot(n));
+    if (piece.size() >= kPieceBytes) {
+      file.Write(piece);
+      piece.clear();
+    }
+  }
+  file.Write(piece);
+  return ShowExportOutcome(path, file.Commit(), session.display.status_line);
 }
 
 }  // namespace exports

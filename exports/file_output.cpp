@@ -1,10 +1,10 @@
 #include "exports/file_output.hpp"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace exports {
 namespace {
@@ -13,26 +13,46 @@ std::string ErrnoReason(int error) { return error != 0 ? std::strerror(error) : 
 
 }  // namespace
 
-std::string WriteWholeFile(const std::string& path, std::string_view bytes) {
-  const std::string temporary = path + ".part";
+ExportFile::ExportFile(std::string path) : path_(std::move(path)), temporary_(path_ + ".part") {
   errno = 0;
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return ErrnoReason(errno);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int write_error = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    const std::string reason = ErrnoReason(written ? errno : write_error);
-    std::remove(temporary.c_str());
-    return reason;
+  file_ = std::fopen(temporary_.c_str(), "wb");
+  if (file_ == nullptr) failure_ = ErrnoReason(errno);
+}
+
+ExportFile::~ExportFile() {
+  if (file_ == nullptr) return;
+  std::fclose(file_);
+  std::remove(temporary_.c_str());
+}
+
+void ExportFile::Write(std::string_view bytes) {
+  if (file_ == nullptr || !failure_.empty() || bytes.empty()) return;
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    failure_ = ErrnoReason(errno);
   }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::remove(temporary.c_str());
-    return error.message();
+}
+
+std::string ExportFile::Commit() {
+  if (file_ == nullptr) return failure_;
+  errno = 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (failure_.empty() && !closed) failure_ = ErrnoReason(errno);
+  if (failure_.empty()) {
+    std::error_code error;
+    std::filesystem::rename(temporary_, path_, error);
+    if (!error) return {};
+    failure_ = error.message();
   }
-  return {};
+  std::remove(temporary_.c_str());
+  return failure_;
+}
+
+std::string WriteWholeFile(const std::string& path, std::string_view bytes) {
+  ExportFile file(path);
+  file.Write(bytes);
+  return file.Commit();
 }
 
 std::string WrittenText(std::string_view path) {
@@ -48,15 +68,19 @@ std::string NotWrittenText(std::string_view path, std::string_view reason) {
   return text;
 }
 
-ExportResult WriteExportFile(const std::string& path, std::string_view bytes,
-                             std::string& status_line) {
-  const std::string reason = WriteWholeFile(path, bytes);
+ExportResult ShowExportOutcome(const std::string& path, std::string_view reason,
+                               std::string& status_line) {
   if (!reason.empty()) {
     status_line = NotWrittenText(path, reason);
     return ExportResult::kNotWritten;
   }
   status_line = WrittenText(path);
   return ExportResult::kWritten;
+}
+
+ExportResult WriteExportFile(const std::string& path, std::string_view bytes,
+                             std::string& status_line) {
+  return ShowExportOutcome(path, WriteWholeFile(path, bytes), status_line);
 }
 
 }  // namespace exports

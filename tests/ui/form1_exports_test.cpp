@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "exports/csv_export.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "tools/beacon_generator_files.hpp"
 
@@ -146,6 +147,16 @@ TEST_F(WindowExports, WriteCsvFileWritesTheTableBesideTheFileThatWasRead) {
   EXPECT_TRUE(lines[3].starts_with("2022-07-20 10:00:03.000 UTC;"));
   EXPECT_NE(lines[3].find(";60;"), std::string::npos);
   EXPECT_EQ(Status(), path + " has been written");
+}
+
+TEST_F(WindowExports, WriteCsvFileWritesATableLargerThanOnePieceWhole) {
+  // About 100 bytes a line: well over the megabyte the command writes at a time.
+  fixture.Decode(15000, FillChannel7);
+  MenuItem("WriteCSVFile")->trigger();
+
+  const std::string written = ReadFile(Folder() + "pass.csv");
+  EXPECT_GT(written.size(), std::size_t{1} << 20);
+  EXPECT_TRUE(written == exports::CsvTable(fixture.session));
 }
 
 TEST_F(WindowExports, WriteTlmFileReportsTheValueTheOperatorTypedOver) {
