@@ -32,8 +32,10 @@ struct BatchOptions {
 
 std::variant<BatchOptions, std::string> ParseBatchOptions(const std::vector<std::string>& args) {
   BatchOptions options;
-  if (std::find(args.begin(), args.end(), "--help") != args.end() ||
-      std::find(args.begin(), args.end(), "-h") != args.end()) {
+  // After "--" every argument is a file, even one named --help.
+  const auto options_end = std::find(args.begin(), args.end(), "--");
+  if (std::find(args.begin(), options_end, "--help") != options_end ||
+      std::find(args.begin(), options_end, "-h") != options_end) {
     options.help = true;
     return options;
   }

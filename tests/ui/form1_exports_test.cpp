@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,8 @@ struct BatchFailure {
   const char* reason_start;
 };
 
+void PrintTo(const BatchFailure& failure, std::ostream* out) { *out << failure.name; }
+
 class BatchModeFails : public BatchMode, public testing::WithParamInterface<BatchFailure> {};
 
 TEST_P(BatchModeFails, WithOneLineReasonAndItsExitCode) {
@@ -350,6 +353,10 @@ const BatchFailure kBatchFailures[] = {
     {"NoKind", {"pass.kss", "--csv"}, 2, "tlm-decoder: --batch needs the kind"},
     {"UnknownOption", {"kiss", "pass.kss", "--png"}, 2, "tlm-decoder: unknown option --png"},
     {"NoFiles", {"satnogs", "--csv"}, 2, "tlm-decoder: --batch needs at least one file"},
+    {"HelpAfterDoubleDashIsAFile",
+     {"kiss", "--", "--help"},
+     1,
+     "tlm-decoder: cannot read --help: "},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BatchModeFails, testing::ValuesIn(kBatchFailures),
