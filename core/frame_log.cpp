@@ -39,7 +39,7 @@ void FrameLog::AppendSegment(std::string_view segment, bool ends_line) {
 
 void FrameLog::Append(std::string_view text) {
   if (text.empty()) return;
-  while (!text.empty()) {
+  while (keeps_text_ && !text.empty()) {
     const std::size_t lf = text.find('\n');
     const std::size_t take = lf == std::string_view::npos ? text.size() : lf + 1;
     AppendSegment(text.substr(0, take), lf != std::string_view::npos);

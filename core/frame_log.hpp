@@ -19,6 +19,10 @@ class FrameLog final {
   void Append(std::string_view text);
   void Clear();
 
+  // A headless job that nobody reads the log of lets it drop the text: half the memory a big
+  // archive costs is its log. Appends then only count as changes.
+  void SetKeepsText(bool keeps) { keeps_text_ = keeps; }
+
   // The whole text as appended, line ends included.
   std::string Text() const;
   // Lines including a last one that has no line end yet.
@@ -47,6 +51,7 @@ class FrameLog final {
   std::vector<std::string> blocks_;  // each reserved once and never grown beyond it
   std::deque<LineRef> lines_;
   bool last_line_open_ = false;
+  bool keeps_text_ = true;
   std::size_t longest_line_ = 0;
   std::uint64_t revision_ = 0;
   std::uint64_t clears_ = 0;

@@ -174,6 +174,7 @@ int RunBatchConversion(const std::vector<std::string>& args, std::ostream& out, 
   ConsolePlatform platform(err);
   core::Session session(platform);
   core::InitChannels(session);
+  session.display.frame_log.SetKeepsText(options.log_path.has_value());
   StatusPrinter status(session, out);
   platform.on_yield = [&status] { status.Update(); };
 

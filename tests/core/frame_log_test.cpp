@@ -84,3 +84,17 @@ TEST(FrameLog, LineLongerThanABlockIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameLog, LogThatKeepsNoTextStillCountsChanges) {
+  core::FrameLog log;
+  log.SetKeepsText(false);
+  const auto revision = log.Revision();
+  log.Append("line\r\n");
+  EXPECT_EQ(log.LineCount(), 0u);
+  EXPECT_EQ(log.Text(), "");
+  EXPECT_GT(log.Revision(), revision);
+}
+
+}  // namespace
