@@ -62,7 +62,7 @@ std::string FrameLog::Text() const {
   for (const LineRef& line : lines_) size += line.length;
   std::string text;
   text.reserve(size);
-  for (const LineRef& line : lines_) text.append(Raw(line));
+  ForEachPiece([&text](std::string_view piece) { text.append(piece); });
   return text;
 }
 

@@ -25,6 +25,21 @@ class FrameLog final {
 
   // The whole text as appended, line ends included.
   std::string Text() const;
+  // The same text handed to `sink` in long pieces, in order, without building it in one string.
+  template <typename Sink>
+  void ForEachPiece(Sink&& sink) const {
+    std::string_view run;
+    for (const LineRef& line : lines_) {
+      const std::string_view raw = Raw(line);
+      if (run.data() + run.size() == raw.data()) {
+        run = std::string_view(run.data(), run.size() + raw.size());
+        continue;
+      }
+      if (!run.empty()) sink(run);
+      run = raw;
+    }
+    if (!run.empty()) sink(run);
+  }
   // Lines including a last one that has no line end yet.
   std::size_t LineCount() const { return lines_.size(); }
   std::string_view Line(std::size_t i) const;

@@ -200,7 +200,10 @@ int RunBatchConversion(const std::vector<std::string>& args, std::ostream& out, 
   if (options.csv && !Export(session, WriteCSVFile_Click, status, err)) return kBatchFileFailed;
   if (options.tlm && !Export(session, WriteTLMFile_Click, status, err)) return kBatchFileFailed;
   if (options.log_path) {
-    const std::string reason = WriteWholeFile(*options.log_path, session.display.frame_log.Text());
+    ExportFile log_file(*options.log_path);
+    session.display.frame_log.ForEachPiece(
+        [&log_file](std::string_view piece) { log_file.Write(piece); });
+    const std::string reason = log_file.Commit();
     if (!reason.empty()) {
       Fail(err, "cannot write " + *options.log_path + ": " + reason);
       return kBatchFileFailed;
