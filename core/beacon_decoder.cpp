@@ -14,7 +14,7 @@ char UnshiftedCharacter(std::uint8_t b) {
   return static_cast<char>(static_cast<unsigned char>(half));
 }
 
-std::string TrimSpaces(std::string text) {
+std::string TrimSpaces(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   const std::size_t last = text.find_last_not_of(' ');
@@ -63,8 +63,9 @@ void DecodeValues(const FrameBuffer& fb, std::array<double, kChannelCount>& v) {
 std::string AddressCallsign(const FrameBuffer& fb, int first) {
   std::string call;
   call.reserve(9);
-  for (int i = first; i < first + 6; ++i) call.push_back(UnshiftedCharacter(U8(fb, static_cast<std::int16_t>(i))));
-  call = TrimSpaces(std::move(call));
+  for (int i = first; i < first + 6; ++i)
+    call.push_back(UnshiftedCharacter(U8(fb, static_cast<std::int16_t>(i))));
+  call = TrimSpaces(call);
   const int ssid = (U8(fb, static_cast<std::int16_t>(first + 6)) & 0x1E) / 2;
   if (ssid > 0) {
     call.push_back('-');

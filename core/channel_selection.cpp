@@ -51,7 +51,8 @@ void FillRows(Session& session, ChartDescription& chart, std::span<const int> ch
   for (int row = first; row < rows; ++row) {
     const TelemetryRecord* record = session.records.Slot(row + 1);
     for (int k = 0; k < series; ++k) {
-      chart.data[static_cast<std::size_t>(row * series + k)] = record->values[channels[k]];
+      chart.data[static_cast<std::size_t>(row) * static_cast<std::size_t>(series) +
+                 static_cast<std::size_t>(k)] = record->values[channels[k]];
     }
     chart.row_labels[static_cast<std::size_t>(row)] = RowLabel(record->rx_time);
   }

@@ -17,16 +17,16 @@ struct Channel {
 };
 
 inline constexpr std::array<Channel, kChannelCount> kChannelTable{{
-    {"OBDH Temperature", "C"}, {"Satellite Mode", ""},   {"OBDH Mode", ""},
-    {"TX Bytes", ""},          {"Number Resets", ""},    {"Number Errors", ""},
-    {"EPS Mode", ""},          {"Battery Volt", "mV"},   {"Battery Temp", "C"},
-    {"Min Bat Volt", "mV"},    {"Max Bat Volt", "mV"},   {"Avg Bat Volt", "mV"},
-    {"Avg Chrg Curr", "mA"},   {"Max Chrg Curr", "mA"},  {"Temp -Z", "C"},
-    {"OBDH Curr", "mA"},       {"EPS Curr", "mA"},       {"TTC MC Curr", "mA"},
-    {"TTC PA Curr", "mA"},     {"DOSI Curr", "mA"},      {"Charge Curr", "mA"},
-    {"TTC Mode", ""},          {"TTC Resets", ""},       {"Last Reset Cause", ""},
-    {"valid RX Packets", ""},  {"TX Packets", ""},       {"TX Power", ""},
-    {"Last Error Code", ""},   {"Power Conf", ""},       {"PA Temp", "C"},
+    {"OBDH Temperature", "C"}, {"Satellite Mode", ""},     {"OBDH Mode", ""},
+    {"TX Bytes", ""},          {"Number Resets", ""},      {"Number Errors", ""},
+    {"EPS Mode", ""},          {"Battery Volt", "mV"},     {"Battery Temp", "C"},
+    {"Min Bat Volt", "mV"},    {"Max Bat Volt", "mV"},     {"Avg Bat Volt", "mV"},
+    {"Avg Chrg Curr", "mA"},   {"Max Chrg Curr", "mA"},    {"Temp -Z", "C"},
+    {"OBDH Curr", "mA"},       {"EPS Curr", "mA"},         {"TTC MC Curr", "mA"},
+    {"TTC PA Curr", "mA"},     {"DOSI Curr", "mA"},        {"Charge Curr", "mA"},
+    {"TTC Mode", ""},          {"TTC Resets", ""},         {"Last Reset Cause", ""},
+    {"valid RX Packets", ""},  {"TX Packets", ""},         {"TX Power", ""},
+    {"Last Error Code", ""},   {"Power Conf", ""},         {"PA Temp", "C"},
     {"RSSI", "dBm"},           {"Freq Dev last RX", "Hz"}, {"Beacon Period", "s"},
     {"Message RSSI", "dBm"},
 }};

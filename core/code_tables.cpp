@@ -73,13 +73,20 @@ constexpr std::array<CodeEntry, 24> kErrorCode{{{0, "NULL"},
 
 std::span<const CodeEntry> CodeTable(int channel) {
   switch (channel) {
-    case 1: return kSatelliteMode;
-    case 2: return kObdhMode;
-    case 6: return kEpsMode;
-    case 21: return kTtcMode;
-    case 23: return kResetCause;
-    case 27: return kErrorCode;
-    default: return {};
+    case 1:
+      return kSatelliteMode;
+    case 2:
+      return kObdhMode;
+    case 6:
+      return kEpsMode;
+    case 21:
+      return kTtcMode;
+    case 23:
+      return kResetCause;
+    case 27:
+      return kErrorCode;
+    default:
+      return {};
   }
 }
 

@@ -1,8 +1,8 @@
 #include "core/date_time.hpp"
 
+#include <langinfo.h>
 #include <cmath>
 #include <ctime>
-#include <langinfo.h>
 
 namespace core {
 
@@ -13,7 +13,9 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr double kMinSeconds = -59011459200.0;
 constexpr double kMaxSeconds = 253402300799.0;
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // Days since 1970-01-01 to proleptic Gregorian date (Howard Hinnant's civil_from_days).
 void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
@@ -67,7 +69,8 @@ std::string Format(const char* pattern, const std::tm& tm, locale_t loc) {
 
 // Compiles a time pattern into steps: 'H', 'I', 'M', 'S', 'p' for the fields, 'L' followed by a
 // character for literal text. Gives "" when the pattern uses anything else.
-std::string CompileTimePattern(std::string_view pattern, std::string_view ampm_pattern, int depth = 0) {
+std::string CompileTimePattern(std::string_view pattern, std::string_view ampm_pattern,
+                               int depth = 0) {
   std::string steps;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     if (pattern[i] != '%') {
@@ -78,15 +81,28 @@ std::string CompileTimePattern(std::string_view pattern, std::string_view ampm_p
     if (++i == pattern.size()) return {};
     std::string expanded;
     switch (pattern[i]) {
-      case 'H': case 'I': case 'M': case 'S': case 'p': steps += pattern[i]; break;
-      case '%': steps += "L%"; break;
-      case 'T': expanded = CompileTimePattern("%H:%M:%S", ampm_pattern, depth + 1); break;
-      case 'R': expanded = CompileTimePattern("%H:%M", ampm_pattern, depth + 1); break;
+      case 'H':
+      case 'I':
+      case 'M':
+      case 'S':
+      case 'p':
+        steps += pattern[i];
+        break;
+      case '%':
+        steps += "L%";
+        break;
+      case 'T':
+        expanded = CompileTimePattern("%H:%M:%S", ampm_pattern, depth + 1);
+        break;
+      case 'R':
+        expanded = CompileTimePattern("%H:%M", ampm_pattern, depth + 1);
+        break;
       case 'r':
         if (depth > 0) return {};
         expanded = CompileTimePattern(ampm_pattern, ampm_pattern, depth + 1);
         break;
-      default: return {};
+      default:
+        return {};
     }
     if (pattern[i] == 'T' || pattern[i] == 'R' || pattern[i] == 'r') {
       if (expanded.empty()) return {};
@@ -115,12 +131,13 @@ CivilTime ToCivil(DateTime value) {
 }
 
 DateTime FromCivil(const CivilTime& c) {
-  return {DaysFromCivil(c.year, c.month, c.day) * kSecondsPerDay + c.hour * 3600 + c.minute * 60 +
-          c.second};
+  return {DaysFromCivil(c.year, c.month, c.day) * kSecondsPerDay + std::int64_t{c.hour} * 3600 +
+          std::int64_t{c.minute} * 60 + c.second};
 }
 
 std::optional<DateTime> UnixToDate(double seconds) {
-  if (!std::isfinite(seconds) || seconds < kMinSeconds || seconds > kMaxSeconds) return std::nullopt;
+  if (!std::isfinite(seconds) || seconds < kMinSeconds || seconds > kMaxSeconds)
+    return std::nullopt;
   return DateTime{static_cast<std::int64_t>(std::floor(seconds))};
 }
 
@@ -141,12 +158,24 @@ void RegionalDateFormat::AppendTime(std::string& out, const std::tm& tm) const {
   }
   for (std::size_t i = 0; i < time_steps_.size(); ++i) {
     switch (time_steps_[i]) {
-      case 'H': AppendTwoDigits(out, tm.tm_hour); break;
-      case 'I': AppendTwoDigits(out, tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12); break;
-      case 'M': AppendTwoDigits(out, tm.tm_min); break;
-      case 'S': AppendTwoDigits(out, tm.tm_sec); break;
-      case 'p': out += tm.tm_hour < 12 ? am_ : pm_; break;
-      default: out += time_steps_[++i]; break;  // 'L' and its character
+      case 'H':
+        AppendTwoDigits(out, tm.tm_hour);
+        break;
+      case 'I':
+        AppendTwoDigits(out, tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12);
+        break;
+      case 'M':
+        AppendTwoDigits(out, tm.tm_min);
+        break;
+      case 'S':
+        AppendTwoDigits(out, tm.tm_sec);
+        break;
+      case 'p':
+        out += tm.tm_hour < 12 ? am_ : pm_;
+        break;
+      default:
+        out += time_steps_[++i];
+        break;  // 'L' and its character
     }
   }
 }

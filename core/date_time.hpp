@@ -5,10 +5,10 @@
 //   DateText(2022-07-20 10:11:12)       => "07/20/22 10:11:12"   (C locale: "%x %X")
 // The date and time forms come from LC_TIME of the process's environment, as the user set it.
 
-#include <clocale>
-#include <ctime>
-#include <cstdint>
 #include <locale.h>
+#include <clocale>
+#include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>

@@ -2,7 +2,9 @@
 
 namespace core {
 
-RecordStore::RecordStore() { blocks_.push_back(std::make_unique<TelemetryRecord[]>(kSlotsPerBlock)); }
+RecordStore::RecordStore() {
+  blocks_.push_back(std::make_unique<TelemetryRecord[]>(kSlotsPerBlock));
+}
 
 const TelemetryRecord* RecordStore::Slot(int n) const {
   if (n < 1 || n > SlotCount()) return nullptr;
