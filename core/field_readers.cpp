@@ -54,15 +54,37 @@ double U16LE(const FrameBuffer& fb, std::int16_t index) { return ReadRun<2>(fb, 
 double S16LE(const FrameBuffer& fb, std::int16_t index) { return ReadRun<2>(fb, index, false); }
 double U32LE(const FrameBuffer& fb, std::int16_t index) { return ReadRun<4>(fb, index, true); }
 
-void AppendHexByte(std::string& out, std::uint8_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  out.push_back(kDigits[value >> 4]);
-  out.push_back(kDigits[value & 0x0F]);
+namespace {
+
+// The two digits of every byte value, so a dump writes each pair with one lookup.
+constexpr std::array<char, 512> kHexPairs = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<char, 512> pairs{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    pairs[2 * b] = kDigits[b >> 4];
+    pairs[2 * b + 1] = kDigits[b & 0x0F];
+  }
+  return pairs;
+}();
+
+}  // namespace
+
+void AppendHexDump(std::string& out, std::string_view bytes) {
+  const std::size_t start = out.size();
+  out.resize(start + 2 * bytes.size());
+  char* digits = out.data() + start;
+  for (const char c : bytes) {
+    const std::size_t pair = 2 * std::size_t{static_cast<unsigned char>(c)};
+    digits[0] = kHexPairs[pair];
+    digits[1] = kHexPairs[pair + 1];
+    digits += 2;
+  }
 }
 
 std::string HexByte(std::uint8_t value) {
   std::string text;
-  AppendHexByte(text, value);
+  const char byte = static_cast<char>(value);
+  AppendHexDump(text, std::string_view(&byte, 1));
   return text;
 }
 

@@ -36,8 +36,9 @@ double U32LE(const FrameBuffer& fb, std::int16_t index);
 
 // Two upper-case hex digits.
 std::string HexByte(std::uint8_t value);
-// Appends the two digits to `out` without building a temporary: the hex dumps of big files.
-void AppendHexByte(std::string& out, std::uint8_t value);
+// HexByte of every byte of `bytes`, no separators, appended to `out`: the hex dumps of the frame
+// log, built without a temporary per byte.
+void AppendHexDump(std::string& out, std::string_view bytes);
 
 // Reads hex digits from the left ("0x" or "&H" prefix allowed) up to the first non-digit.
 // Longer texts than the one or two digits the system passes wrap like a 32-bit register:

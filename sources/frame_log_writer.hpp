@@ -9,12 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/field_readers.hpp"
 #include "core/session.hpp"
 
 namespace sources {
-
-// Two upper-case hex digits per byte, no separators, appended to `out`.
-void AppendHexDump(std::string& out, std::string_view bytes);
 
 class FrameLogWriter final {
  public:

@@ -9,8 +9,8 @@
 
 #include "core/beacon_decoder.hpp"
 #include "core/channel_selection.hpp"
+#include "core/field_readers.hpp"
 #include "sources/clock.hpp"
-#include "sources/frame_log_writer.hpp"
 #include "sources/kiss_capture.hpp"
 #include "sources/kiss_format.hpp"
 
@@ -77,7 +77,7 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
   line.reserve(session.current_rx_time.size() + 5 + 2 * text.size());
   line += session.current_rx_time;
   line += " | ";
-  AppendHexDump(line, text);
+  core::AppendHexDump(line, text);
   line += "\r\n";
   session.display.frame_log.Append(line);
 

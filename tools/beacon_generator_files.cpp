@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/field_readers.hpp"
 #include "sources/clock.hpp"
-#include "sources/frame_log_writer.hpp"
 #include "sources/kiss_format.hpp"
 #include "tools/beacon_builder.hpp"
 
@@ -87,7 +87,7 @@ std::string MakeExport(const ExportOptions& options) {
   int station = 1;
   while (static_cast<int>(lines.size()) < options.lines) {
     std::string line = SecondsText(pass.UtcMillis()) + "|";
-    sources::AppendHexDump(line, ByteText(MakeBeacon(pass.NextBeacon())));
+    core::AppendHexDump(line, ByteText(MakeBeacon(pass.NextBeacon())));
     if (options.four_fields) {
       // A pass of a few beacons shares its observation; now and then one is not yet linked.
       if (percent(pass.Rng()) < 20) {

@@ -126,3 +126,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, HexToLongRule,
                                            HexCase{"7FFFFFFF", 2147483647}));
 
 }  // namespace
+
+namespace {
+
+TEST(AppendHexDump, JoinsHexByteOfEveryByteWithoutSeparators) {
+  std::string dump = "log: ";
+  core::AppendHexDump(dump, std::string_view("\x00\x0A\xC0\xDB\xFF", 5));
+  EXPECT_EQ(dump, "log: 000AC0DBFF");
+  for (int b = 0; b < 256; ++b) {
+    std::string one;
+    const char c = static_cast<char>(b);
+    core::AppendHexDump(one, std::string_view(&c, 1));
+    EXPECT_EQ(one, core::HexByte(static_cast<std::uint8_t>(b)));
+  }
+}
+
+}  // namespace
