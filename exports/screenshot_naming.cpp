@@ -56,9 +56,13 @@ std::vector<std::string> ConverterArguments(const std::string& bitmap_path) {
 
 std::string ConverterProgram(std::string_view program_folder) {
   if (!program_folder.empty()) {
-    const std::filesystem::path beside = std::filesystem::path(program_folder) / kConverterProgram;
-    std::error_code error;
-    if (std::filesystem::is_regular_file(beside, error)) return beside.string();
+    // Not normalised: "bin/.." must go where the file system takes it when bin is a link.
+    const std::filesystem::path folder(program_folder);
+    for (const std::filesystem::path& candidate :
+         {folder / kConverterProgram, folder / kInstalledConverterFolder / kConverterProgram}) {
+      std::error_code error;
+      if (std::filesystem::is_regular_file(candidate, error)) return candidate.string();
+    }
   }
   return std::string(kConverterProgram);
 }

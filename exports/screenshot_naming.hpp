@@ -40,8 +40,13 @@ std::string PngPath(std::string_view bitmap_path);
 // through a shell, so blanks and shell characters in the path arrive unchanged.
 std::vector<std::string> ConverterArguments(const std::string& bitmap_path);
 
-// The converter in `program_folder` when it is there, otherwise its bare name, which the
-// platform looks up through PATH.
+// Where an installed program keeps its converter, relative to the folder of the executable:
+//   /usr/bin/ => /usr/bin/../libexec/tlm-decoder/nconvert (/usr/libexec/tlm-decoder/nconvert)
+inline constexpr std::string_view kInstalledConverterFolder = "../libexec/tlm-decoder";
+
+// The converter in `program_folder` when it is there (a build folder, or a copy beside the
+// program), else the installed one in kInstalledConverterFolder from it, else its bare name,
+// which the platform looks up through PATH.
 std::string ConverterProgram(std::string_view program_folder);
 
 }  // namespace exports

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "exports/screenshot_naming.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
@@ -60,12 +64,88 @@ TEST(ConverterArguments, AreTheSwitchesThenTheBitmapAsOneArgument) {
   EXPECT_EQ(exports::ConverterArguments("/my shots/a;b.bmp"), expected);
 }
 
-TEST(ConverterProgram, ProgramFolderFirstThenTheBareNameForPath) {
-  test_support::TempFolder folder;
-  EXPECT_EQ(exports::ConverterProgram(folder.Path().string()), "nconvert");
+// A layout under a fresh folder: the program in bin/, an installed converter in
+// libexec/tlm-decoder/. Paths are relative to the fresh folder; "" expects the bare name.
+struct ConverterCase {
+  const char* name;
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+  const char* program_folder;
+  const char* expected;
+};
+
+class ConverterLookup : public testing::TestWithParam<ConverterCase> {};
+
+TEST_P(ConverterLookup, ProgramFolderThenInstalledFolderThenThePath) {
+  const ConverterCase& c = GetParam();
+  test_support::TempFolder root;
+  std::filesystem::create_directories(root.Path() / "bin");
+  for (const std::string& folder : c.folders)
+    std::filesystem::create_directories(root.File(folder));
+  for (const std::string& file : c.files) {
+    std::filesystem::create_directories(std::filesystem::path(root.File(file)).parent_path());
+    test_support::WriteBytes(root.File(file), "");
+  }
+  const std::string program_folder = root.Folder() + "/" + c.program_folder;
+  const std::string expected = *c.expected ? root.Folder() + "/" + c.expected : "nconvert";
+  EXPECT_EQ(exports::ConverterProgram(program_folder), expected);
+}
+
+const ConverterCase kConverterCases[] = {
+    {"NoneInstalledGivesTheBareName", {}, {}, "bin/", ""},
+    {"BesideTheProgram", {"bin/nconvert"}, {}, "bin/", "bin/nconvert"},
+    {"Installed",
+     {"libexec/tlm-decoder/nconvert"},
+     {},
+     "bin/",
+     "bin/../libexec/tlm-decoder/nconvert"},
+    {"InstalledFromAFolderWithoutSlash",
+     {"libexec/tlm-decoder/nconvert"},
+     {},
+     "bin",
+     "bin/../libexec/tlm-decoder/nconvert"},
+    {"BesideWinsOverInstalled",
+     {"bin/nconvert", "libexec/tlm-decoder/nconvert"},
+     {},
+     "bin/",
+     "bin/nconvert"},
+    {"FolderBesideIsSkipped",
+     {"libexec/tlm-decoder/nconvert"},
+     {"bin/nconvert"},
+     "bin/",
+     "bin/../libexec/tlm-decoder/nconvert"},
+    {"InstalledFolderWithoutTheProgram", {"libexec/tlm-decoder/other"}, {}, "bin/", ""},
+    {"ConverterOfAnotherProgramIsNotOurs",
+     {"libexec/nconvert", "libexec/other/nconvert"},
+     {},
+     "bin/",
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConverterLookup, testing::ValuesIn(kConverterCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An unknown program folder is not the working folder: a converter that happens to lie at
+// ../libexec/tlm-decoder/ from there is not ours.
+TEST(ConverterLookup, WithoutProgramFolderTheWorkingFolderIsNotSearched) {
+  test_support::TempFolder root;
+  std::filesystem::create_directories(root.Path() / "bin");
+  std::filesystem::create_directories(root.Path() / "libexec/tlm-decoder");
+  test_support::WriteBytes(root.File("libexec/tlm-decoder/nconvert"), "");
+  test_support::ScopedWorkingFolder inside(root.Path() / "bin");
   EXPECT_EQ(exports::ConverterProgram(""), "nconvert");
-  test_support::WriteBytes(folder.File("nconvert"), "");
-  EXPECT_EQ(exports::ConverterProgram(folder.Path().string()), folder.File("nconvert"));
+}
+
+// A linked bin/ (as /bin -> usr/bin): "bin/.." is the parent of the link's target, as the
+// file system resolves it, not the folder that holds the link.
+TEST(ConverterLookup, InstalledConverterIsFoundThroughALinkedProgramFolder) {
+  test_support::TempFolder root;
+  std::filesystem::create_directories(root.Path() / "usr/bin");
+  std::filesystem::create_directories(root.Path() / "usr/libexec/tlm-decoder");
+  test_support::WriteBytes(root.File("usr/libexec/tlm-decoder/nconvert"), "");
+  std::filesystem::create_directory_symlink("usr/bin", root.Path() / "bin");
+  EXPECT_EQ(exports::ConverterProgram(root.Folder() + "/bin/"),
+            root.Folder() + "/bin/../libexec/tlm-decoder/nconvert");
 }
 
 // The window's part, recorded: what the model said at each call, in order.
