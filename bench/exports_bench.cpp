@@ -90,7 +90,7 @@ void BM_WriteCSVFile(benchmark::State& state) {
   core::Session& session = Archive().session;
   session.current_path = (BenchFolder() / "archive.kss").string();
   for (auto _ : state) {
-    if (exports::WriteCSVFile_Click(session) != exports::ExportResult::kWritten) {
+    if (exports::WriteCsvFile(session) != exports::ExportResult::kWritten) {
       state.SkipWithError(session.display.status_line.c_str());
       break;
     }

@@ -47,7 +47,7 @@ struct LiveSession {
       core::DecodeFrame(session);
     }
     session.selected_channel = 7;
-    core::Option1_Click(session, 7);
+    core::SelectChannel(session, 7);
     for (int i = 0; i < 1000; ++i) frames.push_back(RawFrame(rng, 1658411872 + i));
     std::filesystem::create_directories(folder);
   }

@@ -88,13 +88,13 @@ int main(int argc, char* argv[]) {
     session.current_rx_time = "2022-07-20 10:11:12.005 UTC";
     core::DecodeFrame(session);
   }
-  core::Option1_Click(session, 7);
+  core::SelectChannel(session, 7);
   window.Render();
   const int records_before = session.RecordCount();
   // What one replot of the chart costs at this size, the longest single step of the flood.
   std::vector<double> rebuild_ms;
   for (int i = 0; i < 5; ++i) {
-    core::Option1_Click(session, 7 + i % 2);
+    core::SelectChannel(session, 7 + i % 2);
     QElapsedTimer one;
     one.start();
     window.RenderChart();

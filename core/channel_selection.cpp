@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <span>
+#include <string_view>
+#include <utility>
 
 #include "core/record_display.hpp"
 #include "core/record_navigation.hpp"
@@ -21,10 +23,54 @@ bool GroupModifierHeld(Platform& platform) {
   return shift == kKeyDownNewlyPressed || right == kKeyDownNewlyPressed;
 }
 
-// Row labels: characters 12 to 19 of RxTime, the time of day of a "yyyy-MM-dd HH:mm:ss" stamp.
-std::string RowLabel(const std::string& rx_time) {
-  if (rx_time.size() < 12) return {};
-  return rx_time.substr(11, 8);
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Where "H:MM:SS" or "HH:MM:SS" starts in `text`, with its length; npos when it holds none.
+std::pair<std::size_t, std::size_t> FindTimeOfDay(std::string_view text) {
+  for (std::size_t colon = text.find(':'); colon != std::string_view::npos;
+       colon = text.find(':', colon + 1)) {
+    if (colon == 0 || colon + 6 > text.size() || !IsDigit(text[colon - 1])) continue;
+    const std::string_view rest = text.substr(colon, 6);  // ":MM:SS"
+    if (!IsDigit(rest[1]) || !IsDigit(rest[2]) || rest[3] != ':' || !IsDigit(rest[4]) ||
+        !IsDigit(rest[5])) {
+      continue;
+    }
+    const std::size_t start = colon >= 2 && IsDigit(text[colon - 2]) ? colon - 2 : colon - 1;
+    return {start, colon + 6 - start};
+  }
+  return {std::string_view::npos, 0};
+}
+
+// Whether the chart on screen is the group chart of `channel`'s group.
+bool ShowsGroupOf(const ChartDescription& chart, int channel) {
+  const std::optional<ChannelGroup> group = GroupOf(channel);
+  return group && chart.series_count == 3 &&
+         std::equal(group->begin(), group->end(), chart.filled_from.channels.begin());
+}
+
+// Steps common to every selection: the channel is remembered and highlighted, the navigator
+// follows the records and the counter and grid show its position.
+void MarkSelection(Session& session, int index) {
+  DisplayModel& display = session.display;
+  session.selected_channel = index;
+  for (int i = 0; i < kChannelCount; ++i) {
+    display.value_backgrounds[i] = i == index ? kHighlightYellow : kWhite;
+  }
+  if (display.checked_button != index) display.checked_button = -1;
+  if (index >= 1 && index <= 33) SetNavigatorMaximum(session, session.RecordCount());
+  ShowNavigatorRecord(session);
+}
+
+// The single chart of `channel`, titled with its caption, so caption and chart always agree.
+void ShowChannelChart(Session& session, int channel) {
+  if (channel < 0 || channel >= kChannelCount) return;
+  DrawChannelChart(session, channel);
+  session.display.chart_frame_caption = ChartCaption(session.display, channel);
+}
+
+void ShowGroupChart(Session& session, const ChannelGroup& group, int chosen) {
+  DrawGroupChart(session, group[0], group[1], group[2]);
+  session.display.chart_frame_caption = ChartCaption(session.display, chosen);
 }
 
 // Rows, data and labels of the chart from records 1..RecordCount. Records never change between
@@ -68,33 +114,42 @@ std::optional<ChannelGroup> GroupOf(int channel) {
   return std::nullopt;
 }
 
-void Option1_Click(Session& session, int index) {
-  DisplayModel& display = session.display;
-  session.selected_channel = index;
+std::string ChartCaption(const DisplayModel& display, int channel) {
+  if (channel < 0 || channel >= kChannelCount) return {};
+  std::string caption = display.channel_buttons[channel];
+  if (!display.unit_labels[channel].empty()) caption += " (" + display.unit_labels[channel] + ")";
+  return caption;
+}
 
-  if (index >= 0 && index < kChannelCount) {
-    display.chart_frame_caption = display.channel_buttons[index];
-    if (!display.unit_labels[index].empty()) {
-      display.chart_frame_caption += " (" + display.unit_labels[index] + ")";
-    }
+std::string RowLabel(const std::string& rx_time) {
+  const auto [start, length] = FindTimeOfDay(rx_time);
+  if (start != std::string_view::npos) return rx_time.substr(start, length);
+  if (rx_time.size() < 12) return {};
+  return rx_time.substr(11, 8);
+}
+
+void SelectChannel(Session& session, int index) {
+  MarkSelection(session, index);
+  if (!GroupModifierHeld(session.platform)) {
+    ShowChannelChart(session, index);
+  } else if (const std::optional<ChannelGroup> group = GroupOf(index)) {
+    ShowGroupChart(session, *group, index);
   }
-  for (int i = 0; i < kChannelCount; ++i) {
-    display.value_backgrounds[i] = i == index ? kHighlightYellow : kWhite;
-  }
-  if (display.checked_button != index) display.checked_button = -1;
+  // A channel outside the groups chosen with the modifier draws nothing: the chart and the
+  // caption that names it stay as they were.
+}
 
-  if (index >= 1 && index <= 33) SetNavigatorMaximum(session, session.RecordCount());
-  HScroll1_Change(session);
-
-  if (GroupModifierHeld(session.platform)) {
-    if (auto group = GroupOf(index)) DrawGroupChart(session, (*group)[0], (*group)[1], (*group)[2]);
+void RedrawChart(Session& session) {
+  const int channel = session.selected_channel;
+  MarkSelection(session, channel);
+  if (ShowsGroupOf(session.display.chart, channel)) {
+    ShowGroupChart(session, *GroupOf(channel), channel);
   } else {
-    DrawChannelChart(session, index);
+    ShowChannelChart(session, channel);
   }
 }
 
 void DrawChannelChart(Session& session, int channel) {
-  if (session.RecordCount() == 0) return;
   if (channel < 0 || channel >= kChannelCount) return;
   ChartDescription& chart = session.display.chart;
   const int channels[] = {channel};
@@ -105,7 +160,7 @@ void DrawChannelChart(Session& session, int channel) {
   chart.type = bars ? ChartType::kBars : ChartType::kLine;
   chart.pen_width = bars ? kBarPenWidth : kLinePenWidth;
   ++chart.revision;
-  ShowRecord(session, 1);
+  if (session.RecordCount() > 0) ShowRecord(session, 1);
 }
 
 void DrawGroupChart(Session& session, int first, int second, int third) {
@@ -118,16 +173,17 @@ void DrawGroupChart(Session& session, int first, int second, int third) {
   FillRows(session, chart, channels);
   ApplyCategorySpacing(chart);
   ++chart.revision;
-  ShowRecord(session, 1);
+  if (session.RecordCount() > 0) ShowRecord(session, 1);
 }
 
-void ChartStyleBox_Click(Session& session) { DrawChannelChart(session, session.selected_channel); }
+void RedrawInChartStyle(Session& session) { ShowChannelChart(session, session.selected_channel); }
 
 void ShowChannelZeroAfterFile(Session& session) {
   session.platform.SetBusyPointer(false);
   session.display.checked_button = 0;
-  Option1_Click(session, 0);
-  HScroll1_Change(session);
+  MarkSelection(session, 0);
+  ShowChannelChart(session, 0);
+  ShowNavigatorRecord(session);
 }
 
 }  // namespace core

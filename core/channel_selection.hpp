@@ -17,17 +17,34 @@ inline constexpr std::array<Rgb, 3> kGroupColours{{{70, 130, 180}, {34, 139, 34}
 
 std::optional<ChannelGroup> GroupOf(int channel);
 
-// Runs when channel button `index` becomes selected (the caller has selected it already).
-void Option1_Click(Session& session, int index);
+// The operator chose channel button `index` (the window has selected it already): highlight,
+// counter, and the chart of the channel, or of its group when the group modifier was newly
+// pressed. This is the one place that asks for the key state, which the asking consumes.
+void SelectChannel(Session& session, int index);
 
+// New records arrived (the live client): the chart on screen, the selected channel's or its
+// group's, is drawn again with them, and the counter follows. The key state is not asked, so
+// a Shift press the operator is about to use for a click is not used up by a frame.
+void RedrawChart(Session& session);
+
+// The chart of one channel over all records; with no records an empty chart of that channel.
 void DrawChannelChart(Session& session, int channel);
 void DrawGroupChart(Session& session, int first, int second, int third);
 
 // The "B" box: its new state is already in the model; redraws the selected channel.
-void ChartStyleBox_Click(Session& session);
+void RedrawInChartStyle(Session& session);
 
 // What a reader does at the end of every file: channel 0 selected and charted, then the
-// navigator's record shown.
+// navigator's record shown. A program step, not a click: the key state is not asked, so the
+// records just read are charted even while the operator holds Shift.
 void ShowChannelZeroAfterFile(Session& session);
+
+// The chart frame's caption for a channel: "Battery Volt (mV)", or "Satellite Mode" alone.
+std::string ChartCaption(const DisplayModel& display, int channel);
+
+// The row label of a record: the time of day in its RxTime ("10:11:12" of
+// "2022-07-20 10:11:12.345 UTC" and of "20.07.2022 10:11:12.345 UTC"); characters 12 to 19
+// when RxTime holds no time of day.
+std::string RowLabel(const std::string& rx_time);
 
 }  // namespace core

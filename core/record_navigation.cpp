@@ -17,7 +17,7 @@ int ClampToRange(const Navigator& nav, int value) {
 
 }  // namespace
 
-void HScroll1_Change(Session& session) {
+void ShowNavigatorRecord(Session& session) {
   const Navigator& nav = session.display.navigator;
   session.display.record_counter =
       "#" + std::to_string(nav.value) + " / " + std::to_string(nav.maximum);
@@ -30,7 +30,7 @@ void SetNavigatorMaximum(Session& session, int maximum) {
   const int clamped = ClampToRange(nav, nav.value);
   if (clamped != nav.value) {
     nav.value = clamped;
-    HScroll1_Change(session);
+    ShowNavigatorRecord(session);
   }
 }
 
@@ -39,7 +39,7 @@ void SetNavigatorValue(Session& session, int value) {
   const int clamped = ClampToRange(nav, value);
   if (clamped == nav.value) return;
   nav.value = clamped;
-  HScroll1_Change(session);
+  ShowNavigatorRecord(session);
 }
 
 }  // namespace core

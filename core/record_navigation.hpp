@@ -8,7 +8,7 @@ namespace core {
 
 // Runs whenever the navigator's position changes (arrow, track, end of a drag, a new maximum
 // that moves the position), and by name from the selection and the readers.
-void HScroll1_Change(Session& session);
+void ShowNavigatorRecord(Session& session);
 
 // A new maximum keeps the position between minimum and maximum; when that moves the position,
 // the change handler runs, as it would for the scroll bar.

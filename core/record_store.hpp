@@ -4,8 +4,8 @@
 //
 // The store starts with 1000 zeroed slots. No beacon is ever lost: when all slots are taken, the
 // store grows by a further block of zeroed slots. Blocks are separate allocations, so growing
-// never moves or copies the records already held. Slots are never cleared: a reset only sets
-// the count to 0, and a slot keeps its old record until a new beacon overwrites it.
+// never moves or copies the records already held. A reset empties the store: no reader sees a
+// record of before the reset again, though its bytes stay in the slot until overwritten.
 
 #include <cstdint>
 #include <memory>
@@ -33,8 +33,11 @@ class RecordStore final {
   // Raises RecordCount and hands out its slot for the decoder to fill.
   TelemetryRecord& AppendSlot();
 
-  void ResetCount() {
+  // Every open command starts from an empty store, so an export after a file without beacons
+  // holds no rows of the file before.
+  void Clear() {
     count_ = 0;
+    filled_ = 0;
     ++generation_;
   }
   // Bumped by every reset. Records 1..n never change between resets, so a reader that copied

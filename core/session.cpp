@@ -13,9 +13,21 @@ void InitChannels(Session& session) {
 
 void ResetRecords(Session& session) {
   InitChannels(session);
-  for (auto& field : session.display.value_fields) field.clear();
-  session.records.ResetCount();
-  session.display.frame_log.Clear();
+  DisplayModel& display = session.display;
+  for (auto& field : display.value_fields) field.clear();
+  session.records.Clear();
+  display.frame_log.Clear();
+  for (std::string* text : {&display.address_text, &display.satellite_name, &display.message_text,
+                            &display.obc_time_label, &display.rx_time_label,
+                            &display.record_counter, &display.chart_frame_caption}) {
+    text->clear();
+  }
+  display.navigator = Navigator{.minimum = 1, .value = 1, .maximum = 0};
+  const std::uint64_t revision = display.chart.revision;
+  display.chart = ChartDescription{};
+  display.chart.revision = revision + 1;
+  session.current_rx_time.clear();
+  session.frame_buffer = FrameBuffer{};
 }
 
 }  // namespace core

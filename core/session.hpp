@@ -38,8 +38,10 @@ class Session final {
 // Writes the 34 captions onto the channel buttons, then the units of the channels that have one.
 void InitChannels(Session& session);
 
-// The start of both open commands: captions rewritten, value fields emptied, RecordCount 0,
-// FrameLog emptied. Slots, navigator, labels and the last beacon's texts are left as they were.
+// The start of every open command: the window returns to what it showed before any file was
+// read. Captions rewritten, value fields, labels, the last beacon's texts, record counter,
+// navigator, chart and FrameLog emptied, the store emptied, no reception time carried over.
+// Whatever the new files hold is then all the window shows.
 void ResetRecords(Session& session);
 
 }  // namespace core

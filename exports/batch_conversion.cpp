@@ -1,9 +1,6 @@
 #include "exports/batch_conversion.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -12,6 +9,7 @@
 #include "core/session.hpp"
 #include "exports/console_platform.hpp"
 #include "exports/csv_export.hpp"
+#include "exports/export_path.hpp"
 #include "exports/file_output.hpp"
 #include "exports/tlm_report.hpp"
 #include "sources/batch_opening.hpp"
@@ -66,15 +64,47 @@ std::variant<BatchOptions, std::string> ParseBatchOptions(const std::vector<std:
   return options;
 }
 
-// Why `path` cannot be read, or "" when it can.
-std::string UnreadableReason(const std::string& path) {
-  std::error_code status;
-  if (std::filesystem::is_directory(path, status)) return std::strerror(EISDIR);
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return errno != 0 ? std::strerror(errno) : "cannot be opened";
-  std::fclose(file);
-  return {};
+bool IsHexDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+  });
+}
+
+// Whether a file's first line is one the frame log starts with: a SatNOGS summary, a frame
+// with its hex dump ("<time> | 96A4...") or a SatNOGS line ("<time> | 252 -> 17").
+bool IsFrameLogLine(std::string_view line) {
+  if (line.starts_with("records from SatNOGS: ")) return true;
+  const std::size_t bar = line.rfind(" | ");
+  if (bar == std::string_view::npos) return false;
+  const std::string_view rest = line.substr(bar + 3);
+  const std::size_t arrow = rest.find(" -> ");
+  if (arrow == std::string_view::npos) return IsHexDigits(rest);
+  const auto digits = [](std::string_view t) {
+    return !t.empty() &&
+           std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return digits(rest.substr(0, arrow)) && digits(rest.substr(arrow + 4));
+}
+
+// Why the frame log may not go to `path`, or "" when it may: a file there that is one of the
+// inputs, or not an earlier frame log (nor empty, as the log of a file without frames is),
+// stays as it is.
+std::string LogTargetRefusal(const std::string& path, const std::vector<std::string>& inputs) {
+  std::error_code error;
+  const auto status = std::filesystem::symlink_status(path, error);
+  if (error || !std::filesystem::exists(status)) return {};
+  for (const std::string& input : inputs) {
+    std::error_code ignored;
+    if (input == path || std::filesystem::equivalent(input, path, ignored)) {
+      return "it is one of the files read";
+    }
+  }
+  if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+  const std::optional<std::string> line = FirstLineOf(path);
+  std::error_code size_error;
+  const bool empty = std::filesystem::file_size(path, size_error) == 0 && !size_error;
+  if (empty || (line && IsFrameLogLine(*line))) return {};
+  return "a file of that name exists that tlm-decoder did not write";
 }
 
 // The folder all paths lie in (text before a "/" they share), or nullopt.
@@ -105,18 +135,13 @@ class StatusPrinter final {
     const std::string& status = session_.display.status_line;
     if (status == printed_) return;
     printed_ = status;
-    shown_.push_back(status);
     out_ << status << '\n';
-  }
-  bool WasShown(const std::string& text) const {
-    return std::find(shown_.begin(), shown_.end(), text) != shown_.end();
   }
 
  private:
   const core::Session& session_;
   std::ostream& out_;
   std::string printed_;
-  std::vector<std::string> shown_;
 };
 
 // Runs an export command; false when it wrote nothing.
@@ -163,14 +188,6 @@ int RunBatchConversion(const std::vector<std::string>& args, std::ostream& out, 
     out << kBatchHelp;
     return kBatchSucceeded;
   }
-  for (const std::string& file : options.files) {
-    const std::string reason = UnreadableReason(file);
-    if (!reason.empty()) {
-      Fail(err, "cannot read " + file + ": " + reason);
-      return kBatchFileFailed;
-    }
-  }
-
   ConsolePlatform platform(err);
   core::Session session(platform);
   core::InitChannels(session);
@@ -182,24 +199,26 @@ int RunBatchConversion(const std::vector<std::string>& args, std::ostream& out, 
     return sources::DialogOutcome{sources::DialogOutcome::Kind::kChosen,
                                   DialogFileNames(options.files)};
   };
-  if (options.kind == InputKind::kKiss) {
-    sources::MnuOpenKISSFile_Click(session, dialog);
-  } else {
-    sources::MnuOpenServerLog_Click(session, dialog);
+  const sources::OpenOutcome opened = options.kind == InputKind::kKiss
+                                          ? sources::OpenKissFiles(session, dialog)
+                                          : sources::OpenSatnogsFiles(session, dialog);
+  status.Update();
+  bool all_read = true;
+  for (const sources::FileOutcome& file : opened.files) {
+    if (file.Read()) continue;
+    Fail(err, sources::FileOutcomeText(file));
+    all_read = false;
   }
-  // Each file is announced on StatusLine, and the window repaints, before it is read. The
-  // SatNOGS command ends at a file whose line ends it could not rewrite, before that point.
-  for (const std::string& file : session.display.file_list) {
-    if (!status.WasShown(file)) {
-      Fail(err, "cannot read " + file + ": its line ends could not be rewritten");
+  if (!all_read) return kBatchFileFailed;
+
+  if (options.csv && !Export(session, WriteCsvFile, status, err)) return kBatchFileFailed;
+  if (options.tlm && !Export(session, WriteTlmReport, status, err)) return kBatchFileFailed;
+  if (options.log_path) {
+    const std::string refusal = LogTargetRefusal(*options.log_path, session.display.file_list);
+    if (!refusal.empty()) {
+      Fail(err, "cannot write " + *options.log_path + ": " + refusal);
       return kBatchFileFailed;
     }
-  }
-  status.Update();
-
-  if (options.csv && !Export(session, WriteCSVFile_Click, status, err)) return kBatchFileFailed;
-  if (options.tlm && !Export(session, WriteTLMFile_Click, status, err)) return kBatchFileFailed;
-  if (options.log_path) {
     ExportFile log_file(*options.log_path);
     session.display.frame_log.ForEachPiece(
         [&log_file](std::string_view piece) { log_file.Write(piece); });

@@ -5,10 +5,12 @@
 //   tlm-decoder --batch kiss b.kss a.kss --csv
 //     stdout: ./a.kss                  (relative names as the dialog gives them, in ".")
 //             ./b.kss
+//             ./a.kss: 1 beacon decoded, 0 frames skipped; ./b.kss: ...; in all 2 beacons ...
 //             ./b.csv has been written
 //             records: 2
-// Every StatusLine text goes to standard output as a line, the record count last. A failure
-// ends the run with one line "tlm-decoder: <reason>" on standard error.
+// Every StatusLine text goes to standard output as a line, the record count last. A file that
+// cannot be read gives one line "tlm-decoder: cannot read <path>: <reason>" on standard error
+// each, and no output is written; an output that cannot be written ends the run with one line.
 
 #include <ostream>
 #include <string>
@@ -25,12 +27,14 @@ inline constexpr std::string_view kBatchHelp =
     "usage: tlm-decoder --batch kiss|satnogs FILE... [--csv] [--tlm] [--log PATH]\n"
     "\n"
     "Decodes the files without a window, as File > Open KISS File (kiss) or\n"
-    "File > Open SatNOGS CSV (satnogs) would: read in sorted order, SatNOGS exports\n"
-    "given CR LF line ends first. Then:\n"
+    "File > Open SatNOGS CSV (satnogs) would, in sorted order; no input is ever\n"
+    "changed. Then:\n"
     "  --csv        write the CSV table, as TLM File > Write CSV File (beside the\n"
-    "               last file; a SatNOGS export obs.csv gives obs_decoded.csv)\n"
+    "               last file; a file there that the decoder did not write, such as\n"
+    "               the export obs.csv, is kept and obs_decoded.csv written instead)\n"
     "  --tlm        write the TLM report of record 1, as TLM File > Write TLM File\n"
-    "  --log PATH   write the frame log to PATH\n"
+    "  --log PATH   write the frame log to PATH (an existing file there is replaced\n"
+    "               only when it is an earlier frame log)\n"
     "  --           the arguments after it are files\n"
     "Prints every status line, then \"records: N\". Exit status 0 on success, 1 when\n"
     "an input cannot be read or an output cannot be written, 2 for a wrong command\n"

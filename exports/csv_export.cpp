@@ -50,18 +50,32 @@ std::string CsvTable(const core::Session& session) {
   return text;
 }
 
-std::string CsvPath(const core::Session& session) {
-  // Only reading a file puts a .csv name into CurrentPath (the defaults of the report and the
-  // screenshot end in .tlm and .bmp), so an output equal to it is always an input.
-  return ExportPath(session.current_path, "csv", true);
+std::string CsvHeader() {
+  std::string header = "time;";
+  for (const core::Channel& channel : core::kChannelTable) {
+    header += channel.caption;
+    header += ';';
+  }
+  return header;
 }
 
-ExportResult WriteCSVFile_Click(core::Session& session) {
+bool IsCsvTableLine(std::string_view first_line) { return first_line == CsvHeader(); }
+
+std::optional<std::string> CsvPath(const core::Session& session) {
+  return ChooseExportPath(session.current_path, "csv", session.display.file_list, IsCsvTableLine);
+}
+
+ExportResult WriteCsvFile(core::Session& session) {
   if (session.current_path.empty()) {
     session.display.status_line = kNoInputFileText;
     return ExportResult::kNoInput;
   }
-  const std::string path = CsvPath(session);
+  const std::optional<std::string> chosen = CsvPath(session);
+  if (!chosen) {
+    const std::string first = CandidateExportPath(session.current_path, "csv", 0);
+    return ShowExportOutcome(first, NoFreeNameReason(first), session.display.status_line);
+  }
+  const std::string& path = *chosen;
   ExportFile file(path);
   std::string piece;
   piece.reserve(kPieceBytes + kTypicalLineLength);

@@ -6,6 +6,7 @@
 //   time;OBDH Temperature;Satellite Mode;...;Message RSSI;\r\n
 //   2022-07-20 10:11:12.345 UTC;21;3;...;-90;\r\n
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,12 +21,18 @@ inline constexpr std::string_view kNoInputFileText = "no input file";
 // that have never held a record.
 std::string CsvTable(const core::Session& session);
 
-// The output beside CurrentPath; a SatNOGS export that was read is itself a .csv file, so the
-// table then goes to "<name>_decoded.csv" instead of over it.
-std::string CsvPath(const core::Session& session);
+// The header line, without its line end: "time;" and the 34 channel captions, each with ";".
+std::string CsvHeader();
 
-// The menu command. It changes nothing but the output file and StatusLine; the result tells a
-// caller without a window (the batch mode) how it went.
-ExportResult WriteCSVFile_Click(core::Session& session);
+// Whether a file's first line shows it is a table this export wrote.
+bool IsCsvTableLine(std::string_view first_line);
+
+// The output beside CurrentPath (see ChooseExportPath): a SatNOGS export that was read, or any
+// other file the decoder did not write, is never replaced. nullopt when no name is free.
+std::optional<std::string> CsvPath(const core::Session& session);
+
+// The menu command. It changes nothing but the output file and StatusLine, which names the
+// file written; the result tells a caller without a window (the batch mode) how it went.
+ExportResult WriteCsvFile(core::Session& session);
 
 }  // namespace exports

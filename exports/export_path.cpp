@@ -1,7 +1,19 @@
 #include "exports/export_path.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
 namespace exports {
 namespace {
+
+constexpr int kMaxCandidates = 1000;
+constexpr std::size_t kFirstLineLimit = 4096;
 
 // Position of the "." that starts the file name's extension, or npos when there is none.
 std::size_t ExtensionDot(std::string_view path) {
@@ -9,6 +21,27 @@ std::size_t ExtensionDot(std::string_view path) {
   const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
   const std::size_t dot = path.rfind('.');
   return dot != std::string_view::npos && dot >= name_start ? dot : std::string_view::npos;
+}
+
+bool IsInput(const std::string& candidate, const std::vector<std::string>& inputs) {
+  return std::any_of(inputs.begin(), inputs.end(), [&candidate](const std::string& input) {
+    if (input == candidate) return true;
+    std::error_code error;
+    return std::filesystem::equivalent(input, candidate, error) && !error;
+  });
+}
+
+enum class Occupant { kNothing, kOwnOutput, kOther };
+
+Occupant WhatIsAt(const std::string& path, const OwnOutputTest& is_own) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) {
+    // A missing folder holds nothing to harm; writing there then fails with its own reason.
+    return errno == ENOENT || errno == ENOTDIR ? Occupant::kNothing : Occupant::kOther;
+  }
+  if (!S_ISREG(status.st_mode)) return Occupant::kOther;
+  const std::optional<std::string> line = FirstLineOf(path);
+  return line && is_own(*line) ? Occupant::kOwnOutput : Occupant::kOther;
 }
 
 }  // namespace
@@ -20,11 +53,45 @@ std::string ReplaceExtension(std::string_view path, std::string_view extension) 
   return out;
 }
 
-std::string ExportPath(std::string_view current_path, std::string_view extension,
-                       bool current_path_was_read) {
+std::string CandidateExportPath(std::string_view current_path, std::string_view extension, int n) {
   std::string out = ReplaceExtension(current_path, extension);
-  if (current_path_was_read && out == current_path) out.insert(ExtensionDot(out), "_decoded");
+  if (n == 0) return out;
+  std::string suffix = "_decoded";
+  if (n >= 2) suffix += "-" + std::to_string(n);
+  out.insert(ExtensionDot(out), suffix);
   return out;
+}
+
+std::optional<std::string> ChooseExportPath(std::string_view current_path,
+                                            std::string_view extension,
+                                            const std::vector<std::string>& inputs,
+                                            const OwnOutputTest& is_own) {
+  for (int n = 0; n < kMaxCandidates; ++n) {
+    std::string candidate = CandidateExportPath(current_path, extension, n);
+    const Occupant occupant = WhatIsAt(candidate, is_own);
+    if (occupant == Occupant::kNothing) return candidate;
+    if (occupant == Occupant::kOwnOutput && !IsInput(candidate, inputs)) return candidate;
+  }
+  return std::nullopt;
+}
+
+std::string NoFreeNameReason(std::string_view first_candidate) {
+  return "no free name: " + std::string(first_candidate) +
+         " and the names after it hold files the decoder did not write";
+}
+
+std::optional<std::string> FirstLineOf(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat status {};
+  std::string bytes(kFirstLineLimit, '\0');
+  ssize_t n = -1;
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+    n = ::read(fd, bytes.data(), bytes.size());
+  ::close(fd);
+  if (n < 0) return std::nullopt;
+  bytes.resize(static_cast<std::size_t>(n));
+  return bytes.substr(0, bytes.find_first_of("\r\n"));
 }
 
 }  // namespace exports

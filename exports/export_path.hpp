@@ -1,14 +1,23 @@
 #pragma once
 // Where an export goes: beside the file that was read, under its name with the export's
-// extension. The extension replaced is the one of the file name (the part after the last "/"),
-// so a "." in a folder name never moves the output elsewhere.
+// extension, unless that would replace a file the decoder did not write. The extension replaced
+// is the one of the file name (the part after the last "/"), so a "." in a folder name never
+// moves the output elsewhere.
 //   ("/data/pass.kss", "csv")          => "/data/pass.csv"
 //   ("/data/v1.2/pass.old.kss", "csv") => "/data/v1.2/pass.old.csv"
 //   ("/data/capture", "tlm")           => "/data/capture.tlm"
-//   ("/data/obs.csv", "csv"), the file that was read => "/data/obs_decoded.csv"
+//
+// An existing file is replaced only when its first line shows it is an earlier output of the
+// same export and it is not one of the inputs; otherwise the next free or own name is taken:
+//   /data/pass.csv is a SatNOGS export => "/data/pass_decoded.csv"
+//   ... and pass_decoded.csv a file of the operator's => "/data/pass_decoded-2.csv"
+// Running the same export twice therefore gives the same file, replaced.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace exports {
 
@@ -16,10 +25,26 @@ namespace exports {
 // or with "." and `extension` appended when the file name has none.
 std::string ReplaceExtension(std::string_view path, std::string_view extension);
 
-// ReplaceExtension, except that when `current_path` names a file that was read and the output
-// would be that very file, "_decoded" goes before the extension: an export must never overwrite
-// the data it was made from.
-std::string ExportPath(std::string_view current_path, std::string_view extension,
-                       bool current_path_was_read);
+// The n-th name an export tries: 0 the plain name, 1 "_decoded" before the extension, from 2 on
+// "_decoded-n".   ("/d/obs.kss", "csv", 2) => "/d/obs_decoded-2.csv"
+std::string CandidateExportPath(std::string_view current_path, std::string_view extension, int n);
+
+// Tells an export's own earlier output by the first line of a file (without its line end).
+using OwnOutputTest = std::function<bool(std::string_view first_line)>;
+
+// The first candidate that is free, or holds an earlier output of this export and is none of
+// `inputs`; nullopt when even the thousandth name is taken. Only regular files that `is_own`
+// recognises are ever chosen over; links, folders and devices count as taken.
+std::optional<std::string> ChooseExportPath(std::string_view current_path,
+                                            std::string_view extension,
+                                            const std::vector<std::string>& inputs,
+                                            const OwnOutputTest& is_own);
+
+// The failure reason when ChooseExportPath finds no name beside `first_candidate`.
+std::string NoFreeNameReason(std::string_view first_candidate);
+
+// The first line of a regular file (at most 4 KiB, without CR or LF); nullopt when `path` is
+// not a regular file or cannot be read. Never blocks on a FIFO.
+std::optional<std::string> FirstLineOf(const std::string& path);
 
 }  // namespace exports

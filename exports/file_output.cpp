@@ -1,6 +1,11 @@
 #include "exports/file_output.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -13,31 +18,43 @@ std::string ErrnoReason(int error) { return error != 0 ? std::strerror(error) : 
 
 }  // namespace
 
-ExportFile::ExportFile(std::string path) : path_(std::move(path)), temporary_(path_ + ".part") {
+ExportFile::ExportFile(std::string path) : path_(std::move(path)), temporary_(path_ + ".XXXXXX") {
   errno = 0;
-  file_ = std::fopen(temporary_.c_str(), "wb");
-  if (file_ == nullptr) failure_ = ErrnoReason(errno);
+  fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    failure_ = ErrnoReason(errno);
+    return;
+  }
+  // mkostemp creates the file for its owner alone; an export gets what any new file gets.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd_, 0666 & ~mask);
 }
 
 ExportFile::~ExportFile() {
-  if (file_ == nullptr) return;
-  std::fclose(file_);
-  std::remove(temporary_.c_str());
+  if (fd_ < 0) return;
+  ::close(fd_);
+  ::unlink(temporary_.c_str());
 }
 
 void ExportFile::Write(std::string_view bytes) {
-  if (file_ == nullptr || !failure_.empty() || bytes.empty()) return;
-  errno = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-    failure_ = ErrnoReason(errno);
+  if (fd_ < 0 || !failure_.empty()) return;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failure_ = ErrnoReason(n < 0 ? errno : 0);
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
 std::string ExportFile::Commit() {
-  if (file_ == nullptr) return failure_;
+  if (fd_ < 0) return failure_;
   errno = 0;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
+  const bool closed = ::close(fd_) == 0;
+  fd_ = -1;
   if (failure_.empty() && !closed) failure_ = ErrnoReason(errno);
   if (failure_.empty()) {
     std::error_code error;
@@ -45,7 +62,7 @@ std::string ExportFile::Commit() {
     if (!error) return {};
     failure_ = error.message();
   }
-  std::remove(temporary_.c_str());
+  ::unlink(temporary_.c_str());
   return failure_;
 }
 

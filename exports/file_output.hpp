@@ -6,7 +6,6 @@
 //   WriteWholeFile("/data/pass.csv", text)    => "" (written)
 //   WriteWholeFile("/missing/pass.csv", text) => "No such file or directory"
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -16,7 +15,9 @@ namespace exports {
 // the outcome from StatusLine.
 enum class ExportResult { kWritten, kNoInput, kNotWritten };
 
-// An export file written piece by piece into "<path>.part", which replaces `path` on Commit.
+// An export file written piece by piece into a temporary file of its own beside `path`
+// ("<path>.XXXXXX", created new, so no other file is ever truncated), which replaces `path` on
+// Commit with the permissions a new file gets.
 class ExportFile final {
  public:
   explicit ExportFile(std::string path);
@@ -33,7 +34,7 @@ class ExportFile final {
  private:
   std::string path_;
   std::string temporary_;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
   std::string failure_;
 };
 

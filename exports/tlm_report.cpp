@@ -1,7 +1,5 @@
 #include "exports/tlm_report.hpp"
 
-#include <algorithm>
-
 #include "exports/export_path.hpp"
 
 namespace exports {
@@ -51,15 +49,25 @@ std::string TlmReport(const core::DisplayModel& display) {
   return text;
 }
 
-std::string TlmPath(const core::Session& session) {
-  const auto& files = session.display.file_list;
-  const bool was_read = std::find(files.begin(), files.end(), session.current_path) != files.end();
-  return ExportPath(session.current_path, "tlm", was_read);
+bool IsTlmReportLine(std::string_view first_line) {
+  std::string ending(kReportTitle);
+  ending += "   ";
+  ending += kReportNotice;
+  return first_line.ends_with(ending);
 }
 
-ExportResult WriteTLMFile_Click(core::Session& session) {
+std::optional<std::string> TlmPath(const core::Session& session) {
+  return ChooseExportPath(session.current_path, "tlm", session.display.file_list, IsTlmReportLine);
+}
+
+ExportResult WriteTlmReport(core::Session& session) {
   if (session.current_path.empty()) session.current_path = session.display.satellite_name + ".tlm";
-  return WriteExportFile(TlmPath(session), TlmReport(session.display), session.display.status_line);
+  const std::optional<std::string> path = TlmPath(session);
+  if (!path) {
+    const std::string first = CandidateExportPath(session.current_path, "tlm", 0);
+    return ShowExportOutcome(first, NoFreeNameReason(first), session.display.status_line);
+  }
+  return WriteExportFile(*path, TlmReport(session.display), session.display.status_line);
 }
 
 }  // namespace exports

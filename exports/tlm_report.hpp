@@ -18,6 +18,7 @@
 // stays plain text of exactly 42 lines whatever the satellite sent; bytes from 128 on are
 // written unchanged.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,13 +36,15 @@ std::string TlmReport(const core::DisplayModel& display);
 // MessageText as the report writes it.
 std::string PrintableMessage(std::string_view message);
 
-// The output beside CurrentPath. A report name equal to CurrentPath is usually the default the
-// report gave itself, which a second report replaces; only a file on FileList was read, and
-// that one is kept by writing "<name>_decoded.tlm".
-std::string TlmPath(const core::Session& session);
+// Whether a file's first line shows it is a report this export wrote (whatever satellite).
+bool IsTlmReportLine(std::string_view first_line);
+
+// The output beside CurrentPath (see ChooseExportPath): an earlier report is replaced, a file
+// on FileList or any other file is not. nullopt when no name is free.
+std::optional<std::string> TlmPath(const core::Session& session);
 
 // The menu command: CurrentPath := SatelliteName ".tlm" when empty, then the report and
 // StatusLine.
-ExportResult WriteTLMFile_Click(core::Session& session);
+ExportResult WriteTlmReport(core::Session& session);
 
 }  // namespace exports

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "sources/byte_file.hpp"
 #include "sources/kiss_capture.hpp"
 #include "sources/satnogs_csv.hpp"
 
@@ -36,36 +35,41 @@ bool EndsWithCsv(std::string_view path) {
   });
 }
 
-// Reads one file with the reader of its kind; false ends the batch (a SatNOGS export that could
-// not be read or given its line ends).
-bool ReadOne(core::Session& session, const std::string& path, FileKind kind) {
+// Reads one file with the reader of its kind.
+FileOutcome ReadOne(core::Session& session, const std::string& path, FileKind kind) {
   session.current_path = path;
   session.display.status_line = path;
   if (kind == FileKind::kKiss) {
     session.platform.YieldToEventLoop();
-    ReadKissFile(session, path);
-    return true;
+    return ReadKissFile(session, path);
   }
-  if (!GiveCrLfLineEnds(path)) return false;
-  ReadSatnogsCsv(session, path);
-  return true;
+  return ReadSatnogsCsv(session, path);
 }
 
 FileKind KindByName(std::string_view path) {
   return EndsWithCsv(path) ? FileKind::kSatnogs : FileKind::kKiss;
 }
 
-// Every path in turn, each with `kind`, or with the kind its name tells when none is given.
-void ReadFileList(core::Session& session, const std::vector<std::string>& paths,
-                  std::optional<FileKind> kind) {
-  const BatchScope batch(session.display);
-  for (const std::string& path : paths) {
-    if (!ReadOne(session, path, kind.value_or(KindByName(path)))) return;
+// Every path in turn, each with `kind`, or with the kind its name tells when none is given. An
+// export that cannot be read ends the batch, as the SatNOGS command always did; a capture that
+// cannot be read is passed over.
+OpenOutcome ReadFileList(core::Session& session, const std::vector<std::string>& paths,
+                         std::optional<FileKind> kind) {
+  OpenOutcome outcome;
+  {
+    const BatchScope batch(session.display);
+    for (const std::string& path : paths) {
+      const FileKind file_kind = kind.value_or(KindByName(path));
+      outcome.files.push_back(ReadOne(session, path, file_kind));
+      if (file_kind == FileKind::kSatnogs && !outcome.files.back().Read()) break;
+    }
   }
+  session.display.status_line = OpenOutcomeText(outcome);
+  return outcome;
 }
 
-void OpenCommand(core::Session& session, const ShowOpenDialog& show_dialog, FileKind kind) {
-  if (session.display.batch_running) return;
+OpenOutcome OpenCommand(core::Session& session, const ShowOpenDialog& show_dialog, FileKind kind) {
+  if (session.display.batch_running) return {};
   core::ResetRecords(session);
   const DialogOutcome outcome = show_dialog();
   switch (outcome.kind) {
@@ -73,19 +77,20 @@ void OpenCommand(core::Session& session, const ShowOpenDialog& show_dialog, File
       session.display.file_list = DialogPaths(outcome.file_names);
       break;
     case DialogOutcome::Kind::kCancelled:
-      // FileList may hold captures chosen in the KISS command; the SatNOGS command must not
-      // rewrite their line ends, so after a cancel it reads nothing.
-      if (kind == FileKind::kSatnogs) return;
+      // FileList may hold captures chosen in the KISS command, which the SatNOGS command would
+      // read as exports: after a cancel it reads nothing.
+      if (kind == FileKind::kSatnogs) return {};
       break;
     case DialogOutcome::Kind::kSelectionTooLong:
       session.platform.ShowMessage(kTooManyFilesMessage, "", core::MessageIcon::kInformation);
-      return;
+      return {};
     case DialogOutcome::Kind::kFailed:
-      return;
+      return {};
   }
   // A copy: the list must not change under the loop, whatever runs at a yield.
   const std::vector<std::string> paths = session.display.file_list;
-  ReadFileList(session, paths, kind);
+  if (paths.empty()) return {};
+  return ReadFileList(session, paths, kind);
 }
 
 }  // namespace
@@ -114,36 +119,20 @@ std::vector<std::string> DialogPaths(std::string_view file_names) {
   return paths;
 }
 
-bool GiveCrLfLineEnds(const std::string& path) {
-  const std::optional<std::string> text = ReadByteFile(path);
-  if (!text) return false;
-  if (text->find("\r\n") != std::string::npos) return true;
-  const auto line_feeds = static_cast<std::size_t>(std::count(text->begin(), text->end(), '\n'));
-  // Without any LF the new text would equal the old: nothing to write.
-  if (line_feeds == 0) return true;
-  std::string with_crlf;
-  with_crlf.reserve(text->size() + line_feeds);
-  for (const char c : *text) {
-    if (c == '\n') with_crlf.push_back('\r');
-    with_crlf.push_back(c);
-  }
-  return ReplaceFileContents(path, with_crlf);
+OpenOutcome OpenKissFiles(core::Session& session, const ShowOpenDialog& show_dialog) {
+  return OpenCommand(session, show_dialog, FileKind::kKiss);
 }
 
-void MnuOpenKISSFile_Click(core::Session& session, const ShowOpenDialog& show_dialog) {
-  OpenCommand(session, show_dialog, FileKind::kKiss);
+OpenOutcome OpenSatnogsFiles(core::Session& session, const ShowOpenDialog& show_dialog) {
+  return OpenCommand(session, show_dialog, FileKind::kSatnogs);
 }
 
-void MnuOpenServerLog_Click(core::Session& session, const ShowOpenDialog& show_dialog) {
-  OpenCommand(session, show_dialog, FileKind::kSatnogs);
-}
-
-void OpenFilesFromCommandLine(core::Session& session, std::vector<std::string> paths) {
-  if (session.display.batch_running) return;
+OpenOutcome OpenFiles(core::Session& session, std::vector<std::string> paths) {
+  if (session.display.batch_running) return {};
   core::ResetRecords(session);
   std::sort(paths.begin(), paths.end());
   session.display.file_list = paths;
-  ReadFileList(session, paths, std::nullopt);
+  return ReadFileList(session, paths, std::nullopt);
 }
 
 }  // namespace sources

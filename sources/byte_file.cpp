@@ -1,66 +1,58 @@
 #include "sources/byte_file.hpp"
 
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace sources {
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+constexpr std::size_t kChunkBytes = std::size_t{1} << 16;
 
-bool WriteAndClose(const std::string& path, std::string_view text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool flushed = std::fflush(file) == 0;
-  const bool closed = std::fclose(file) == 0;
-  return written && flushed && closed;
-}
+class FileDescriptor final {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+FileBytes Failure(int error) { return FileBytes{{}, std::strerror(error)}; }
 
 }  // namespace
 
-std::optional<std::string> ReadByteFile(const std::string& path) {
-  FilePtr file(std::fopen(path.c_str(), "rb"));
-  if (!file) return std::nullopt;
-  std::string bytes;
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  if (!error) bytes.reserve(static_cast<std::size_t>(size));
-  char chunk[1 << 16];
+FileBytes ReadByteFile(const std::string& path) {
+  // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.Get() < 0) return Failure(errno);
+  struct stat status {};
+  if (::fstat(file.Get(), &status) != 0) return Failure(errno);
+  if (!S_ISREG(status.st_mode)) return FileBytes{{}, "not a regular file"};
+  FileBytes result;
+  result.bytes.reserve(static_cast<std::size_t>(status.st_size));
   for (;;) {
-    const std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
-    bytes.append(chunk, n);
-    if (n < sizeof chunk) break;
+    const std::size_t used = result.bytes.size();
+    result.bytes.resize(used + kChunkBytes);
+    const ssize_t n = ::read(file.Get(), result.bytes.data() + used, kChunkBytes);
+    if (n < 0 && errno == EINTR) {
+      result.bytes.resize(used);
+      continue;
+    }
+    if (n < 0) return Failure(errno);
+    result.bytes.resize(used + static_cast<std::size_t>(n));
+    if (n == 0) break;
   }
-  if (std::ferror(file.get()) != 0) return std::nullopt;
-  return bytes;
-}
-
-std::string ReplacementTempPath(const std::string& path) { return path + ".rewrite-tmp"; }
-
-bool ReplaceFileContents(const std::string& path, std::string_view text) {
-  namespace fs = std::filesystem;
-  const std::string temp = ReplacementTempPath(path);
-  std::error_code error;
-  const fs::perms old_perms = fs::status(path, error).permissions();
-  if (error) return false;
-  bool replaced = WriteAndClose(temp, text);
-  if (replaced) {
-    fs::permissions(temp, old_perms, error);
-    fs::rename(temp, path, error);
-    replaced = !error;
-  }
-  if (!replaced) {
-    std::error_code ignored;
-    if (fs::is_regular_file(temp, ignored)) fs::remove(temp, ignored);
-  }
-  return replaced;
+  return result;
 }
 
 }  // namespace sources

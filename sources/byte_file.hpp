@@ -1,22 +1,21 @@
 #pragma once
-// Whole files as byte text (one char per byte): read in one go, and replaced in one go so that
-// a failure can never leave a half-written file behind.
-//   ReadByteFile("a.kss")                      => the file's bytes, or nullopt when unreadable
-//   ReplaceFileContents("e.csv", "l1\r\nl2\r\n") => true; e.csv holds exactly the new text
+// Reading a whole input file as byte text (one char per byte). Reading never changes the file:
+// it is opened read-only, and only a regular file is read, so that a FIFO, a device or a
+// folder given by mistake is refused at once instead of blocking or never ending.
+//   ReadByteFile("a.kss")       => {bytes: the file's bytes, error: ""}
+//   ReadByteFile("/tmp")        => {bytes: "", error: "not a regular file"}
+//   ReadByteFile("missing.kss") => {bytes: "", error: "No such file or directory"}
 
-#include <optional>
 #include <string>
-#include <string_view>
 
 namespace sources {
 
-std::optional<std::string> ReadByteFile(const std::string& path);
+struct FileBytes {
+  std::string bytes;
+  std::string error;  // why the file could not be read; empty when it was read whole
+  bool Read() const { return error.empty(); }
+};
 
-// Writes `text` to a temporary file beside `path` and renames it over `path`, keeping the old
-// file's permissions. On any failure the old file stays as it was and the temporary is removed.
-bool ReplaceFileContents(const std::string& path, std::string_view text);
-
-// The temporary's name: the same folder, so that the rename never crosses file systems.
-std::string ReplacementTempPath(const std::string& path);
+FileBytes ReadByteFile(const std::string& path);
 
 }  // namespace sources

@@ -15,6 +15,9 @@ class CaptureReader final {
  public:
   explicit CaptureReader(core::Session& session) : session_(session), log_(session) {}
 
+  long long DataFrames() const { return data_frames_; }
+  long long Beacons() const { return beacons_; }
+
   void Piece(std::string_view piece) {
     if (piece.empty()) return;
     frame_.clear();
@@ -43,27 +46,37 @@ class CaptureReader final {
     log_.Line(session_.current_rx_time, " | ", frame.substr(1));
     session_.frame_buffer.Store(
         0, {reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()});
-    if (frame.size() == kKissBeaconFrameLength) core::DecodeFrameGuarded(session_);
+    ++data_frames_;
+    if (frame.size() == kKissBeaconFrameLength && core::DecodeFrameGuarded(session_)) ++beacons_;
   }
 
   core::Session& session_;
   FrameLogWriter log_;
   std::string frame_;
+  long long data_frames_ = 0;
+  long long beacons_ = 0;
 };
 
 }  // namespace
 
-void ReadKissBytes(core::Session& session, std::string_view bytes) {
+FileOutcome ReadKissBytes(core::Session& session, std::string_view bytes) {
+  FileOutcome outcome;
   {
     CaptureReader reader(session);
     ForEachKissPiece(bytes, [&](std::string_view piece) { reader.Piece(piece); });
+    outcome.beacons = reader.Beacons();
+    outcome.skipped = reader.DataFrames() - reader.Beacons();
   }
   core::ShowChannelZeroAfterFile(session);
+  return outcome;
 }
 
-void ReadKissFile(core::Session& session, const std::string& path) {
-  const std::optional<std::string> bytes = ReadByteFile(path);
-  ReadKissBytes(session, bytes ? std::string_view(*bytes) : std::string_view());
+FileOutcome ReadKissFile(core::Session& session, const std::string& path) {
+  const FileBytes file = ReadByteFile(path);
+  FileOutcome outcome = ReadKissBytes(session, file.bytes);
+  outcome.path = path;
+  outcome.error = file.error;
+  return outcome;
 }
 
 bool WriteKissTimestamp(core::Session& session, std::ostream& out) {

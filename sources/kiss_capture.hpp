@@ -11,18 +11,20 @@
 #include <string_view>
 
 #include "core/session.hpp"
+#include "sources/open_outcome.hpp"
 
 namespace sources {
 
 // Length of an un-escaped beacon frame: the command byte and the 252-byte AX.25 frame.
 inline constexpr std::size_t kKissBeaconFrameLength = 253;
 
-// Reads one capture file whole. An unreadable file gives no frames; the end-of-file actions
-// (channel 0 selected and charted, the navigator's record shown) run in every case.
-void ReadKissFile(core::Session& session, const std::string& path);
+// Reads one capture file whole and tells what it gave. An unreadable file gives no frames and
+// its reason; the end-of-file actions (channel 0 selected and charted, the navigator's record
+// shown) run in every case.
+FileOutcome ReadKissFile(core::Session& session, const std::string& path);
 
-// The same over bytes already in memory, end-of-file actions included.
-void ReadKissBytes(core::Session& session, std::string_view bytes);
+// The same over bytes already in memory, end-of-file actions included (the path stays empty).
+FileOutcome ReadKissBytes(core::Session& session, std::string_view bytes);
 
 // Sets CurrentRxTime to UtcStamp and " UTC" and writes the 30-byte text timestamp frame to `out`
 // at its current position. Stops at the first write that fails and returns false; the bytes

@@ -82,7 +82,7 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
   session.display.frame_log.Append(line);
 
   if (text.size() == kLiveBeaconLength) outcome.decoded = core::DecodeFrameGuarded(session);
-  core::Option1_Click(session, session.selected_channel);
+  core::RedrawChart(session);
 
   outcome.capture_path =
       LiveCapturePath(program_folder, UtcStamp(session.platform), session.display.satellite_name);

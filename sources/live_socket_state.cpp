@@ -34,7 +34,7 @@ std::string SocketStateText(int state) {
                       : std::string();
 }
 
-std::string Winsock_State(core::DisplayModel& display, int state) {
+std::string ShowSocketState(core::DisplayModel& display, int state) {
   if (!Known(state)) return {};
   display.connection_lamp = kStateLooks[static_cast<std::size_t>(state)].lamp;
   return SocketStateText(state);

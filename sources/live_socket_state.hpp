@@ -28,6 +28,6 @@ std::string SocketStateText(int state);
 
 // Reads the state number, sets the lamp's colour for the numbers 0 to 9 and returns the text.
 // Any other number gives an empty text and leaves the lamp alone.
-std::string Winsock_State(core::DisplayModel& display, int state);
+std::string ShowSocketState(core::DisplayModel& display, int state);
 
 }  // namespace sources

@@ -13,7 +13,7 @@ namespace sources {
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kLineEnd = "\r\n";  // of the frame log's lines
 // FrameBuffer index of the first byte after the addresses, control and protocol bytes.
 constexpr int kFirstInformationIndex = 17;
 
@@ -64,6 +64,8 @@ class ExportReader final {
     log_.Text(NumberLine("after removing duplicates: ", kept, "\r\n\r\n"));
   }
 
+  long long Beacons() const { return beacons_; }
+
   // The kept lines from the last towards the first: the export lists the newest frame first.
   void TakeLines(const std::vector<std::string_view>& kept) {
     for (std::size_t k = kept.size(); k >= 1; --k) {
@@ -93,49 +95,46 @@ class ExportReader final {
     AppendNumber(line_, session_.frame_buffer.At(kFirstInformationIndex));
     line_.append(kLineEnd);
     log_.Text(line_);
-    if (length == kSatnogsBeaconLength) core::DecodeFrameGuarded(session_);
+    if (length == kSatnogsBeaconLength && core::DecodeFrameGuarded(session_)) ++beacons_;
   }
 
   core::Session& session_;
   FrameLogWriter log_;
   std::string line_;
+  long long beacons_ = 0;
 };
 
 // Positions 0..n for RemoveRepeats: position 0 the header or an empty placeholder, then every
-// line of the file. A final CR LF ends the last line and starts none.
+// line of the file.
 std::vector<std::string_view> ExportLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  lines.reserve(text.size() / 64 + 2);
-  lines.emplace_back();
-  std::size_t start = 0;
-  for (std::size_t end = text.find(kLineEnd); end != std::string_view::npos;
-       end = text.find(kLineEnd, start)) {
-    lines.push_back(text.substr(start, end - start));
-    start = end + kLineEnd.size();
+  std::vector<std::string_view> lines = SplitExportLines(text);
+  if (lines.empty() || StartsWithSatnogsTime(lines.front())) {
+    lines.insert(lines.begin(), std::string_view());
   }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  if (lines.size() > 1 && !StartsWithSatnogsTime(lines[1])) {
-    // The header moves into position 0, the place that is never taken.
-    lines.erase(lines.begin());
-  }
+  // Otherwise the header is in position 0 already, the place that is never taken.
   return lines;
 }
 
-void ReadExport(core::Session& session, const std::optional<std::string_view>& text) {
+FileOutcome ReadExport(core::Session& session, const FileBytes& file) {
+  FileOutcome outcome;
+  outcome.error = file.error;
   {
     ExportReader reader(session);
-    if (!text) {
+    if (!file.Read()) {
       reader.Summaries(-1, -1);
     } else {
-      const std::vector<std::string_view> lines = ExportLines(*text);
+      const std::vector<std::string_view> lines = ExportLines(file.bytes);
       const std::vector<std::string_view> kept =
           RemoveRepeats(lines, session.display).value_or(std::vector<std::string_view>{});
-      reader.Summaries(static_cast<long long>(lines.size()) - 1,
-                       static_cast<long long>(kept.size()));
+      const auto line_count = static_cast<long long>(lines.size()) - 1;
+      reader.Summaries(line_count, static_cast<long long>(kept.size()));
       reader.TakeLines(kept);
+      outcome.beacons = reader.Beacons();
+      outcome.skipped = line_count - outcome.beacons;
     }
   }
   core::ShowChannelZeroAfterFile(session);
+  return outcome;
 }
 
 void StartReading(core::Session& session) {
@@ -178,15 +177,33 @@ std::string_view SatnogsHexField(std::string_view line) {
   return rest.substr(0, rest.find('|'));
 }
 
-void ReadSatnogsCsv(core::Session& session, const std::string& path) {
-  StartReading(session);
-  const std::optional<std::string> text = ReadByteFile(path);
-  ReadExport(session, text ? std::optional<std::string_view>(*text) : std::nullopt);
+std::vector<std::string_view> SplitExportLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  lines.reserve(text.size() / 64 + 2);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    start = end + (crlf ? 2 : 1);
+  }
+  return lines;
 }
 
-void ReadSatnogsText(core::Session& session, std::string_view text) {
+FileOutcome ReadSatnogsCsv(core::Session& session, const std::string& path) {
   StartReading(session);
-  ReadExport(session, text);
+  FileOutcome outcome = ReadExport(session, ReadByteFile(path));
+  outcome.path = path;
+  return outcome;
+}
+
+FileOutcome ReadSatnogsText(core::Session& session, std::string_view text) {
+  StartReading(session);
+  return ReadExport(session, FileBytes{std::string(text), {}});
 }
 
 }  // namespace sources

@@ -1,8 +1,9 @@
 #pragma once
-// Reading a SatNOGS DB frames export into the session. One frame per line, lines ending in
-// CR LF, newest first; the reception time in characters 1 to 19, one separator, then the frame
-// in hex up to the next "|" (newer exports add "|observation_id|observer"). A first line that
-// does not start with a time is a header.
+// Reading a SatNOGS DB frames export into the session. One frame per line, newest first; lines
+// end in CR LF, LF or CR, mixed as they come (the file is never rewritten to one form); the
+// reception time in characters 1 to 19, one separator, then the frame in hex up to the next "|"
+// (newer exports add "|observation_id|observer"). A first line that does not start with a time is a
+// header.
 //   "2022-07-20 10:11:12|96A4...00|4123|DL0ABC\r\n" (504 hex digits)
 //     => CurrentRxTime "2022-07-20 10:11:12", FrameLog "2022-07-20 10:11:12 | 252 -> <byte 17>",
 //        one record
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/session.hpp"
+#include "sources/open_outcome.hpp"
 
 namespace sources {
 
@@ -23,13 +25,18 @@ inline constexpr std::size_t kSatnogsBeaconLength = 252;
 inline constexpr std::size_t kSatnogsTimeLength = 19;
 inline constexpr int kSatnogsYieldInterval = 100;
 
-// Reads one export file whole, yielding to the event loop at the start and at every 100th line.
-// An unreadable file logs both summaries with -1 and takes no line. The end-of-file actions run
-// in every case.
-void ReadSatnogsCsv(core::Session& session, const std::string& path);
+// Reads one export file whole, yielding to the event loop at the start and at every 100th line,
+// and tells what it gave. An unreadable file logs both summaries with -1, takes no line and
+// gives its reason. The end-of-file actions run in every case.
+FileOutcome ReadSatnogsCsv(core::Session& session, const std::string& path);
 
-// The same over text already in memory.
-void ReadSatnogsText(core::Session& session, std::string_view text);
+// The same over text already in memory (the path stays empty).
+FileOutcome ReadSatnogsText(core::Session& session, std::string_view text);
+
+// The lines of an export's text: split at every CR LF, LF or CR; a line end at the very end
+// starts no further line.
+//   "a\r\nb\nc\rd" => {"a", "b", "c", "d"}      "a\n\nb\n" => {"a", "", "b"}
+std::vector<std::string_view> SplitExportLines(std::string_view text);
 
 // `lines` holds positions 0 to n; the result holds the texts of positions 1 to n, each left out
 // when it equals the one kept before it (result[0] is position 1). Position 0 is never taken

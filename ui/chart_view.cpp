@@ -17,6 +17,9 @@ constexpr double kTwipsPerPixel = 15.0;
 constexpr double kOutlinedBarPixels = 3.0;
 // One row's bar fills this much of its row when every row has a bar of its own.
 constexpr double kRowBarShare = 0.8;
+// Up to this many rows a line marks every record with a dot.
+constexpr int kDottedLineRows = 100;
+constexpr double kDotPixels = 5.0;
 
 // The colour of a series that no group chart has coloured yet.
 constexpr std::array<core::Rgb, core::kMaxSeries> kDefaultColours{
@@ -89,14 +92,54 @@ ChartView::ChartView(QWidget* parent) : QCustomPlot(parent) {
 
   legend->setVisible(false);  // until there is a series to name
   legend->setFont(font);
-  legend->setBrush(QColor(255, 255, 255, 220));
+  legend->setBrush(Qt::NoBrush);
+  legend->setBorderPen(Qt::NoPen);
   legend->setRowSpacing(0);
-  axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+  legend->setColumnSpacing(12);
+  legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+  // The legend gets a row of its own above the plot: inside it, it hid the newest rows.
+  auto* legend_row = new QCPLayoutGrid;
+  plotLayout()->insertRow(0);
+  plotLayout()->addElement(0, 0, legend_row);
+  // The spacer takes the width the legend leaves, so the legend sits at the right and cannot
+  // narrow the plot below it to its own width.
+  legend_row->addElement(0, 0, new QCPLayoutElement(this));
+  legend_row->addElement(0, 1, legend);
+  legend_row->setColumnStretchFactor(1, 0.001);
+  legend_row->setMargins(QMargins(0, 2, 0, 0));
+  plotLayout()->setRowStretchFactor(0, 0.001);
+  plotLayout()->setRowSpacing(0);
 
   connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
+    KeepWithin(xAxis, RowLimits());
     FillBars();
     UpdateRowAxis();
   });
+  connect(yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+          [this] { KeepWithin(yAxis, value_limits_); });
+}
+
+void ChartView::ReserveCorner(int width) {
+  reserved_corner_ = width;
+  // The last label is centred on the plot's right end; half of it reaches into the margin.
+  axisRect()->setAutoMargins(QCP::msLeft | QCP::msTop | QCP::msBottom);
+  axisRect()->setMargins(QMargins(0, 0, width + LabelPixels() / 2 + 2, 0));
+}
+
+QCPRange ChartView::RowLimits() const { return QCPRange(0.5, std::max(shown_.row_count, 1) + 0.5); }
+
+// Zooming out stops at `limits`, and panning keeps the view inside them.
+void ChartView::KeepWithin(QCPAxis* axis, const QCPRange& limits) {
+  const QCPRange range = axis->range();
+  QCPRange kept = range;
+  if (range.size() >= limits.size()) {
+    kept = limits;
+  } else if (range.lower < limits.lower) {
+    kept = QCPRange(limits.lower, limits.lower + range.size());
+  } else if (range.upper > limits.upper) {
+    kept = QCPRange(limits.upper - range.size(), limits.upper);
+  }
+  if (kept.lower != range.lower || kept.upper != range.upper) axis->setRange(kept);
 }
 
 void ChartView::Render(const core::ChartDescription& chart) {
@@ -135,6 +178,9 @@ void ChartView::Rebuild() {
         QCPGraph* graph = addGraph(xAxis, yAxis);
         graph->setName(name);
         graph->setPen(QPen(colour, PenPixels(shown_.pen_width)));
+        if (rows <= kDottedLineRows) {
+          graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, colour, kDotPixels));
+        }
         QVector<double> values(rows);
         for (int row = 0; row < rows; ++row) values[row] = shown_.Value(row, k);
         graph->setData(keys, values, true);
@@ -150,7 +196,6 @@ void ChartView::Rebuild() {
 
 void ChartView::ResetView() {
   const int rows = std::max(shown_.row_count, 1);
-  xAxis->setRange(0.5, rows + 0.5);
   double low = std::numeric_limits<double>::infinity();
   double high = -low;
   const std::size_t cells =
@@ -170,7 +215,9 @@ void ChartView::ResetView() {
     high += 1;
   }
   const double pad = (high - low) * 0.05;
-  yAxis->setRange(low - pad, high + pad);
+  value_limits_ = QCPRange(low - pad, high + pad);
+  yAxis->setRange(value_limits_);
+  xAxis->setRange(0.5, rows + 0.5);
 }
 
 double ChartView::AxisPixels() const {

@@ -3,8 +3,11 @@
 // record. Pen widths come in the chart's old width units, twips (15 to a pixel): 30 is a 2-pixel
 // line and 1, less than a pixel, a hairline. Rows are labelled by the description's rule;
 // the operator zooms and pans the value axis and the rows with the mouse wheel and by dragging,
-// and a double-click shows everything again. With more rows than pixel columns, bars are drawn
-// one per column holding the extremes of its rows (see bar_decimation.hpp).
+// never beyond all rows and the value range with its margin, and a double-click shows
+// everything again. With more rows than pixel columns, bars are drawn one per column holding
+// the extremes of its rows (see bar_decimation.hpp). A line over few rows marks each record
+// with a dot, so that a chart of one record shows it. The legend sits in a row of its own
+// above the plot, where it hides no data.
 
 #include <qcustomplot.h>
 
@@ -29,6 +32,14 @@ class ChartView final : public QCustomPlot {
   // Every row and the whole value range in view again.
   void ResetView();
 
+  // Keeps the plot clear of a control lying over the chart's lower right corner (the chart
+  // style box), so that the last row label is never under it.
+  void ReserveCorner(int width);
+
+  // The widest view the operator can zoom out to: all rows, and the value range with margin.
+  QCPRange RowLimits() const;
+  QCPRange ValueLimits() const { return value_limits_; }
+
   // What is on screen, for whoever needs to know (tests among them).
   const core::ChartDescription& Shown() const { return shown_; }
   int Rebuilds() const { return rebuilds_; }
@@ -43,11 +54,14 @@ class ChartView final : public QCustomPlot {
   void Rebuild();
   void FillBars();
   void UpdateRowAxis();
+  void KeepWithin(QCPAxis* axis, const QCPRange& limits);
   double AxisPixels() const;
   int LabelPixels() const;
   QColor SeriesColour(int series) const;
 
   core::ChartDescription shown_;
+  QCPRange value_limits_{0, 1};
+  int reserved_corner_ = 0;
   std::uint64_t shown_revision_ = 0;
   int rebuilds_ = 0;
   QVector<QCPBars*> bars_;

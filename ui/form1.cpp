@@ -91,6 +91,7 @@ void ShowText(QLineEdit* field, const QString& text) {
   if (field->text() == text) return;
   field->setText(text);
   field->setCursorPosition(0);  // a text too long for its field shows its beginning
+  field->setToolTip(text);      // and the whole of it when pointed at
 }
 
 QLineEdit* StatusField(QWidget* parent, const char* name, int x, int y, int width, int height) {
@@ -135,8 +136,8 @@ Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folde
   platform_.SetMessageParent(this);
   platform_.SetRefresh([this] { Render(); });
   platform_.SetProgramFolder(QString::fromStdString(program_folder_));
-  hooks_.write_csv_file = [this] { exports::WriteCSVFile_Click(session_); };
-  hooks_.write_tlm_file = [this] { exports::WriteTLMFile_Click(session_); };
+  hooks_.write_csv_file = [this] { exports::WriteCsvFile(session_); };
+  hooks_.write_tlm_file = [this] { exports::WriteTlmReport(session_); };
   hooks_.screenshot_click = [this] { TakeScreenshot(); };
   state_timer_.setInterval(kStateTimerInterval);
   connect(&state_timer_, &QTimer::timeout, this, &Form1::Timer1_Timer);
@@ -166,10 +167,10 @@ void Form1::BuildMenus() {
 
   QMenu* tlm = bar->addMenu(QStringLiteral("TLM File"));
   tlm->setObjectName(QStringLiteral("MnuSettings"));
-  tlm->addAction(QStringLiteral("Write CSV File"), this, &Form1::WriteCSVFile_Click)
-      ->setObjectName(QStringLiteral("WriteCSVFile"));
-  tlm->addAction(QStringLiteral("Write TLM File"), this, &Form1::WriteTLMFile_Click)
-      ->setObjectName(QStringLiteral("WriteTLMFile"));
+  write_csv_ = tlm->addAction(QStringLiteral("Write CSV File"), this, &Form1::WriteCSVFile_Click);
+  write_csv_->setObjectName(QStringLiteral("WriteCSVFile"));
+  write_tlm_ = tlm->addAction(QStringLiteral("Write TLM File"), this, &Form1::WriteTLMFile_Click);
+  write_tlm_->setObjectName(QStringLiteral("WriteTLMFile"));
 
   QAction* info = bar->addAction(QStringLiteral("Info"), this, &Form1::MnuInfo_Click);
   info->setObjectName(QStringLiteral("MnuInfo"));
@@ -291,7 +292,8 @@ void Form1::BuildControls() {
   chart_style_box_->setFont(plain);
   chart_style_box_->setChecked(true);
   chart_style_box_->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));  // "B" fits
-  chart_style_box_->raise();  // over the chart's lower right corner
+  chart_style_box_->raise();  // over the chart's lower right corner, which the plot leaves free
+  chart_->ReserveCorner(chart_->geometry().right() + 1 - chart_style_box_->geometry().left());
   connect(chart_style_box_, &QCheckBox::clicked, this, &Form1::Check1_Click);
 
   screenshot_button_ =
@@ -384,11 +386,15 @@ void Form1::RenderFields() {
   frame_log_->Refresh();
   open_kiss_->setEnabled(!d.batch_running);
   open_satnogs_->setEnabled(!d.batch_running);
+  // Without a record an export would write an empty table or a report of empty fields.
+  const bool records_held = session_.RecordCount() > 0;
+  write_csv_->setEnabled(records_held);
+  write_tlm_->setEnabled(records_held);
 }
 
 void Form1::Option1_Click(int index) {
   session_.display.checked_button = index;  // the operator's click has selected it
-  core::Option1_Click(session_, index);
+  core::SelectChannel(session_, index);
   Render();
 }
 
@@ -399,7 +405,7 @@ void Form1::HScroll1_Change(int position) {
 
 void Form1::Check1_Click(bool checked) {
   session_.display.chart_style_checked = checked;
-  core::ChartStyleBox_Click(session_);
+  core::RedrawInChartStyle(session_);
   Render();
 }
 
@@ -451,23 +457,23 @@ void Form1::KissSocket_DataArrival() {
 
 std::string Form1::Winsock_State() {
   const int state = hooks_.socket_state ? hooks_.socket_state() : sources::kSocketClosed;
-  return sources::Winsock_State(session_.display, state);
+  return sources::ShowSocketState(session_.display, state);
 }
 
 // The batch marks itself as running in the model, which disables both open commands at every
 // yield until it ends.
 void Form1::MnuOpenKISSFile_Click() {
-  sources::MnuOpenKISSFile_Click(session_, [this] { return open_dialog_(kKissFileFilter); });
+  sources::OpenKissFiles(session_, [this] { return open_dialog_(kKissFileFilter); });
   Render();
 }
 
 void Form1::MnuOpenServerLog_Click() {
-  sources::MnuOpenServerLog_Click(session_, [this] { return open_dialog_(kSatnogsFileFilter); });
+  sources::OpenSatnogsFiles(session_, [this] { return open_dialog_(kSatnogsFileFilter); });
   Render();
 }
 
 void Form1::OpenCommandLineFiles(std::vector<std::string> paths) {
-  sources::OpenFilesFromCommandLine(session_, std::move(paths));
+  sources::OpenFiles(session_, std::move(paths));
   Render();
 }
 

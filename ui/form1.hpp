@@ -154,6 +154,8 @@ class Form1 final : public QMainWindow {
   QScrollBar* record_navigator_ = nullptr;
   QAction* open_kiss_ = nullptr;
   QAction* open_satnogs_ = nullptr;
+  QAction* write_csv_ = nullptr;
+  QAction* write_tlm_ = nullptr;
 };
 
 }  // namespace ui

@@ -11,7 +11,7 @@ LiveClient::LiveClient(core::Session& session, std::string capture_folder, QTime
       session_(session),
       capture_folder_(std::move(capture_folder)),
       state_timer_(state_timer) {
-  connect(&socket_, &KissSocket::DataArrival, this, &LiveClient::KissSocket_DataArrival);
+  connect(&socket_, &KissSocket::DataArrival, this, &LiveClient::ReadArrivedBytes);
   connect(&socket_, &KissSocket::StateChanged, this, &LiveClient::OnStateChanged);
   connect(&replot_, &ReplotThrottle::Due, this, &LiveClient::ChartDue);
   reconnect_timer_.setSingleShot(true);
@@ -27,12 +27,12 @@ void LiveClient::TcpClientBox_Click() {
   } else {
     reconnect_timer_.stop();
     socket_.Close();
-    display.connection_text = sources::Winsock_State(display, socket_.State());
+    display.connection_text = sources::ShowSocketState(display, socket_.State());
     if (state_timer_ != nullptr) state_timer_->stop();
   }
 }
 
-void LiveClient::KissSocket_DataArrival() {
+void LiveClient::ReadArrivedBytes() {
   const QByteArray bytes = socket_.ReadAll();
   frames_.clear();
   assembler_.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
@@ -61,9 +61,9 @@ void AttachToWindow(LiveClient& client, Form1& window) {
   Form1Hooks& hooks = window.Hooks();
   hooks.tcp_client_click = [&client] { client.TcpClientBox_Click(); };
   hooks.socket_state = [&client] { return client.Socket().State(); };
-  hooks.socket_data_arrival = [&client] { client.KissSocket_DataArrival(); };
+  hooks.socket_data_arrival = [&client] { client.ReadArrivedBytes(); };
   QObject::disconnect(&client.Socket(), &KissSocket::DataArrival, &client,
-                      &LiveClient::KissSocket_DataArrival);
+                      &LiveClient::ReadArrivedBytes);
   QObject::connect(&client.Socket(), &KissSocket::DataArrival, &window,
                    &Form1::KissSocket_DataArrival);
   QObject::connect(&client, &LiveClient::ChartDue, &window, &Form1::RenderChart);

@@ -44,7 +44,7 @@ class LiveClient final : public QObject {
   // FrameLog. Cleared: close, show the closed state at once, stop StateTimer.
   void TcpClientBox_Click();
   // Fetches what is waiting and handles every frame it completes.
-  void KissSocket_DataArrival();
+  void ReadArrivedBytes();
 
   // For an unattended client: after a failed attempt or a close by the server, connect again
   // after `delay`. Off (nullopt) in the window, where the operator decides.

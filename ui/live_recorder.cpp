@@ -100,12 +100,12 @@ int RunLiveRecorder(int argc, char* argv[]) {
   if (args.config_path.empty()) {
     config = ReadConfigurationFile(program_folder + "/");
   } else {
-    const auto text = sources::ReadByteFile(args.config_path);
-    if (!text) {
-      std::fprintf(stderr, "cannot read %s\n", args.config_path.c_str());
+    const sources::FileBytes file = sources::ReadByteFile(args.config_path);
+    if (!file.Read()) {
+      std::fprintf(stderr, "cannot read %s: %s\n", args.config_path.c_str(), file.error.c_str());
       return 2;
     }
-    config = ParseConfiguration(*text);
+    config = ParseConfiguration(file.bytes);
   }
   if (config.server.host.empty() || !config.server.port) {
     std::fprintf(stderr, "conf.ini names no TCP_SERVER and TCP_PORT to connect to\n");

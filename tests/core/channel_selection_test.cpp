@@ -13,7 +13,8 @@ using core::kKeyDownNewlyPressed;
 using test_support::SessionFixture;
 
 // Decodes `count` beacons; record i has i in channel 4 and in its battery channels 7, 9, 10.
-void DecodeRecords(SessionFixture& f, int count, const std::string& rx_time = "2022-07-20 10:11:12.345 UTC") {
+void DecodeRecords(SessionFixture& f, int count,
+                   const std::string& rx_time = "2022-07-20 10:11:12.345 UTC") {
   tools::BeaconFields fields;
   for (int i = 1; i <= count; ++i) {
     tools::SetChannel(fields, 4, i);
@@ -26,24 +27,29 @@ void DecodeRecords(SessionFixture& f, int count, const std::string& rx_time = "2
   }
 }
 
-TEST(Option1Click, WithoutRecordsSetsCaptionHighlightAndZeroMaximum) {
+TEST(Option1Click, WithoutRecordsSetsCaptionHighlightZeroMaximumAndAnEmptyChartOfTheChannel) {
   SessionFixture f;
   f.session.display.value_fields[5] = "kept";
   const auto revision = f.session.display.chart.revision;
-  core::Option1_Click(f.session, 5);
+  core::SelectChannel(f.session, 5);
   const auto& d = f.session.display;
   EXPECT_EQ(f.session.selected_channel, 5);
   EXPECT_EQ(d.chart_frame_caption, "Number Errors");
-  for (int i = 0; i < 34; ++i) EXPECT_EQ(d.value_backgrounds[i], i == 5 ? core::kHighlightYellow : core::kWhite);
+  for (int i = 0; i < 34; ++i)
+    EXPECT_EQ(d.value_backgrounds[i], i == 5 ? core::kHighlightYellow : core::kWhite);
   EXPECT_EQ(d.navigator.maximum, 0);
   EXPECT_EQ(d.record_counter, "#1 / 0");
   EXPECT_EQ(d.value_fields[5], "kept");
-  EXPECT_EQ(d.chart.revision, revision);
+  // The caption names the chart below it: channel 5's, with no rows.
+  EXPECT_GT(d.chart.revision, revision);
+  EXPECT_EQ(d.chart.row_count, 0);
+  EXPECT_EQ(d.chart.series_count, 1);
+  EXPECT_EQ(d.chart.legends[0], "Number Errors");
 }
 
 TEST(Option1Click, ChannelZeroLeavesMaximumAlone) {
   SessionFixture f;
-  core::Option1_Click(f.session, 0);
+  core::SelectChannel(f.session, 0);
   EXPECT_EQ(f.session.display.navigator.maximum, 32767);
   EXPECT_EQ(f.session.display.record_counter, "#1 / 32767");
   EXPECT_EQ(f.session.display.chart_frame_caption, "OBDH Temperature (C)");
@@ -51,18 +57,18 @@ TEST(Option1Click, ChannelZeroLeavesMaximumAlone) {
 
 TEST(Option1Click, CaptionCarriesUnitOnlyWhenThereIsOne) {
   SessionFixture f;
-  core::Option1_Click(f.session, 7);
+  core::SelectChannel(f.session, 7);
   EXPECT_EQ(f.session.display.chart_frame_caption, "Battery Volt (mV)");
-  core::Option1_Click(f.session, 1);
+  core::SelectChannel(f.session, 1);
   EXPECT_EQ(f.session.display.chart_frame_caption, "Satellite Mode");
 }
 
 TEST(Option1Click, UnselectsEveryOtherButton) {
   SessionFixture f;
   f.session.display.checked_button = 12;
-  core::Option1_Click(f.session, 12);
+  core::SelectChannel(f.session, 12);
   EXPECT_EQ(f.session.display.checked_button, 12);
-  core::Option1_Click(f.session, 33);  // not selected by anyone: the handler never selects it
+  core::SelectChannel(f.session, 33);  // not selected by anyone: the handler never selects it
   EXPECT_EQ(f.session.display.checked_button, -1);
 }
 
@@ -70,7 +76,7 @@ TEST(Option1Click, DrawsChannelAndShowsRecordOneWhileCounterKeepsPosition) {
   SessionFixture f;
   DecodeRecords(f, 40);
   core::SetNavigatorValue(f.session, 7);
-  core::Option1_Click(f.session, 4);
+  core::SelectChannel(f.session, 4);
   const auto& d = f.session.display;
   EXPECT_EQ(d.record_counter, "#7 / 40");
   EXPECT_EQ(d.value_fields[4], "1");  // the grid shows record 1 after the drawing
@@ -99,7 +105,7 @@ TEST_P(GroupChart, ShiftNewlyPressedDrawsTheGroup) {
   SessionFixture f;
   DecodeRecords(f, 3);
   f.platform.shift_states = {kKeyDownNewlyPressed};
-  core::Option1_Click(f.session, GetParam().chosen);
+  core::SelectChannel(f.session, GetParam().chosen);
   const auto& chart = f.session.display.chart;
   ASSERT_EQ(chart.series_count, 3);
   for (int k = 0; k < 3; ++k) {
@@ -114,7 +120,8 @@ TEST_P(GroupChart, ShiftNewlyPressedDrawsTheGroup) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GroupChart,
     ::testing::Values(
-        GroupCase{9, {7, 9, 10}, {"Battery Volt", "Min Bat Volt", "Max Bat Volt"}, "Min Bat Volt (mV)"},
+        GroupCase{
+            9, {7, 9, 10}, {"Battery Volt", "Min Bat Volt", "Max Bat Volt"}, "Min Bat Volt (mV)"},
         GroupCase{29, {8, 14, 29}, {"Battery Temp", "Temp -Z", "PA Temp"}, "PA Temp (C)"},
         GroupCase{16, {15, 16, 18}, {"OBDH Curr", "EPS Curr", "TTC PA Curr"}, "EPS Curr (mA)"}));
 
@@ -123,7 +130,7 @@ TEST(GroupModifier, RightButtonCountsAndBothKeysAreAlwaysAsked) {
   DecodeRecords(f, 2);
   f.platform.right_button_states = {kKeyDownNewlyPressed};
   f.platform.shift_states = {0};
-  core::Option1_Click(f.session, 7);
+  core::SelectChannel(f.session, 7);
   EXPECT_EQ(f.session.display.chart.series_count, 3);
   EXPECT_EQ(f.platform.key_queries, 2);
 }
@@ -132,21 +139,22 @@ TEST(GroupModifier, KeyAlreadyReportedDoesNotCount) {
   SessionFixture f;
   DecodeRecords(f, 2);
   f.platform.shift_states = {kKeyDownAlreadyReported};
-  core::Option1_Click(f.session, 7);
+  core::SelectChannel(f.session, 7);
   EXPECT_EQ(f.session.display.chart.series_count, 1);
 }
 
-TEST(GroupModifier, ChannelOutsideGroupsKeepsPreviousChart) {
+TEST(GroupModifier, ChannelOutsideGroupsKeepsPreviousChartAndTheCaptionNamingIt) {
   SessionFixture f;
   DecodeRecords(f, 2);
-  core::Option1_Click(f.session, 4);
+  core::SelectChannel(f.session, 4);
   const auto revision = f.session.display.chart.revision;
   core::SetNavigatorValue(f.session, 2);
   f.platform.shift_states = {kKeyDownNewlyPressed};
-  core::Option1_Click(f.session, 0);
+  core::SelectChannel(f.session, 0);
   EXPECT_EQ(f.session.display.chart.revision, revision);
   EXPECT_EQ(f.session.display.chart.legends[0], "Number Resets");
-  EXPECT_EQ(f.session.display.chart_frame_caption, "OBDH Temperature (C)");
+  EXPECT_EQ(f.session.display.chart_frame_caption, "Number Resets");
+  EXPECT_EQ(f.session.selected_channel, 0);
   EXPECT_EQ(f.session.display.value_fields[4], "2");  // the navigator's record
 }
 
@@ -154,7 +162,7 @@ TEST(GroupChart, KeepsTypeAndPenWidthOfLastSingleChart) {
   SessionFixture f;
   DecodeRecords(f, 2);
   f.session.display.chart_style_checked = false;
-  core::Option1_Click(f.session, 7);
+  core::SelectChannel(f.session, 7);
   core::DrawGroupChart(f.session, 7, 9, 10);
   EXPECT_EQ(f.session.display.chart.type, core::ChartType::kLine);
   EXPECT_EQ(f.session.display.chart.pen_width, 30);
@@ -171,17 +179,17 @@ TEST(GroupChart, WithoutRecordsClearsTheChart) {
 TEST(ChartStyleBox, SwitchesBetweenBarsAndLineAndReplacesGroup) {
   SessionFixture f;
   DecodeRecords(f, 3);
-  core::Option1_Click(f.session, 9);
+  core::SelectChannel(f.session, 9);
   core::DrawGroupChart(f.session, 7, 9, 10);
   f.session.display.chart_style_checked = false;
-  core::ChartStyleBox_Click(f.session);
+  core::RedrawInChartStyle(f.session);
   const auto& chart = f.session.display.chart;
   EXPECT_EQ(chart.series_count, 1);
   EXPECT_EQ(chart.legends[0], "Min Bat Volt");
   EXPECT_EQ(chart.type, core::ChartType::kLine);
   EXPECT_EQ(chart.pen_width, 30);
   f.session.display.chart_style_checked = true;
-  core::ChartStyleBox_Click(f.session);
+  core::RedrawInChartStyle(f.session);
   EXPECT_EQ(chart.type, core::ChartType::kBars);
   EXPECT_EQ(chart.pen_width, 1);
 }
@@ -221,7 +229,7 @@ struct LabelCase {
 
 class RowLabels : public ::testing::TestWithParam<LabelCase> {};
 
-TEST_P(RowLabels, TakeCharactersTwelveToNineteen) {
+TEST_P(RowLabels, ShowTheTimeOfDay) {
   SessionFixture f;
   DecodeRecords(f, 1, GetParam().rx_time);
   core::DrawChannelChart(f.session, 0);
@@ -231,22 +239,77 @@ TEST_P(RowLabels, TakeCharactersTwelveToNineteen) {
 INSTANTIATE_TEST_SUITE_P(Cases, RowLabels,
                          ::testing::Values(LabelCase{"2022-07-20 10:11:12.345 UTC", "10:11:12"},
                                            LabelCase{"2022-07-20 10:11:12", "10:11:12"},
+                                           // numeric capture stamps in regional forms
+                                           LabelCase{"7/20/22 10:11:12.005 UTC", "10:11:12"},
+                                           LabelCase{"20.07.2022 10:11:12.005 UTC", "10:11:12"},
+                                           LabelCase{"7/20/2022 9:05:01.000 UTC", "9:05:01"},
+                                           // without a time of day: characters 12 to 19
                                            LabelCase{"2022-07-20 10:1", "10:1"},
                                            LabelCase{"2022-07-20 ", ""}, LabelCase{"", ""}));
 
-TEST(DrawChannelChart, NoRecordsChangesNothing) {
+TEST(DrawChannelChart, NoRecordsGivesAnEmptyChartAndLeavesTheGrid) {
   SessionFixture f;
+  DecodeRecords(f, 3);
+  core::DrawChannelChart(f.session, 4);
+  core::ResetRecords(f.session);
   f.session.display.value_fields[0] = "kept";
   core::DrawChannelChart(f.session, 0);
-  EXPECT_EQ(f.session.display.chart.revision, 0u);
+  EXPECT_EQ(f.session.display.chart.row_count, 0);
+  EXPECT_TRUE(f.session.display.chart.data.empty());
+  EXPECT_EQ(f.session.display.chart.legends[0], "OBDH Temperature");
   EXPECT_EQ(f.session.display.value_fields[0], "kept");
+}
+
+// Frames arrive while the operator holds Shift for a click: the redraw must neither use nor
+// consume that press, and a group chart on screen stays a group chart with the new rows.
+TEST(RedrawChart, NeverAsksTheKeyStateAndKeepsAGroupChart) {
+  SessionFixture f;
+  DecodeRecords(f, 2);
+  f.platform.shift_states = {kKeyDownNewlyPressed};
+  core::SelectChannel(f.session, 9);
+  ASSERT_EQ(f.session.display.chart.series_count, 3);
+  const int queries = f.platform.key_queries;
+
+  f.platform.shift_states = {kKeyDownNewlyPressed};
+  DecodeRecords(f, 1);
+  core::RedrawChart(f.session);
+
+  EXPECT_EQ(f.platform.key_queries, queries);
+  EXPECT_EQ(f.session.display.chart.series_count, 3);
+  EXPECT_EQ(f.session.display.chart.row_count, 3);
+  EXPECT_EQ(f.session.display.chart_frame_caption, "Min Bat Volt (mV)");
+  EXPECT_EQ(f.session.display.record_counter, "#1 / 3");
+  // The press is still there for the operator's click.
+  core::SelectChannel(f.session, 16);
+  EXPECT_EQ(f.session.display.chart.legends[1], "EPS Curr");
+}
+
+TEST(RedrawChart, DrawsTheSelectedChannelWhenTheChartShowsAnotherOne) {
+  SessionFixture f;
+  DecodeRecords(f, 2);
+  core::SelectChannel(f.session, 4);
+  f.platform.shift_states = {kKeyDownNewlyPressed};
+  core::SelectChannel(f.session, 0);  // outside the groups: channel 4's chart stays
+  core::RedrawChart(f.session);
+  EXPECT_EQ(f.session.display.chart.legends[0], "OBDH Temperature");
+  EXPECT_EQ(f.session.display.chart_frame_caption, "OBDH Temperature (C)");
+}
+
+TEST(EndOfFile, ChartsChannelZeroEvenWithShiftHeldAndLeavesThePress) {
+  SessionFixture f;
+  DecodeRecords(f, 2);
+  f.platform.shift_states = {kKeyDownNewlyPressed};
+  core::ShowChannelZeroAfterFile(f.session);
+  EXPECT_EQ(f.session.display.chart.row_count, 2);
+  EXPECT_EQ(f.session.display.chart.legends[0], "OBDH Temperature");
+  EXPECT_EQ(f.platform.shift_states.size(), 1u);
 }
 
 TEST(EndOfFile, SelectsChannelZeroAndShowsNavigatorRecord) {
   SessionFixture f;
   DecodeRecords(f, 5);
   core::SetNavigatorValue(f.session, 3);
-  core::Option1_Click(f.session, 9);
+  core::SelectChannel(f.session, 9);
   f.platform.busy_pointer = true;
   core::ShowChannelZeroAfterFile(f.session);
   EXPECT_FALSE(f.platform.busy_pointer);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/beacon_decoder.hpp"
+#include "core/channel_selection.hpp"
 #include "core/record_navigation.hpp"
 #include "tests/support/session_fixture.hpp"
 
@@ -29,7 +30,8 @@ TEST(InitChannels, WritesCaptionsAndUnitsIdempotently) {
       EXPECT_EQ(d.unit_labels[c], it->second) << c;
     }
   }
-  for (int c : {1, 2, 3, 4, 5, 6, 21, 22, 23, 24, 25, 26, 27, 28}) EXPECT_EQ(d.unit_labels[c], "") << c;
+  for (int c : {1, 2, 3, 4, 5, 6, 21, 22, 23, 24, 25, 26, 27, 28})
+    EXPECT_EQ(d.unit_labels[c], "") << c;
 }
 
 TEST(InitChannels, LeavesUnitLabelsOfUnitlessChannelsUntouched) {
@@ -39,48 +41,36 @@ TEST(InitChannels, LeavesUnitLabelsOfUnitlessChannelsUntouched) {
   EXPECT_EQ(f.session.display.unit_labels[1], "left");
 }
 
-TEST(ResetRecords, ClearsRecordsAndFieldsButKeepsLastBeaconAndNavigator) {
+TEST(ResetRecords, LeavesNothingOfTheRecordsBefore) {
   SessionFixture f;
   tools::BeaconFields fields;
   fields.message = "hello";
   f.Load(fields);
+  f.session.current_rx_time = "2022-07-20 10:11:12.345 UTC";
   for (int i = 0; i < 3; ++i) core::DecodeFrame(f.session);
+  core::DrawChannelChart(f.session, 4);
   core::SetNavigatorValue(f.session, 2);
   f.session.display.frame_log.Append("line\r\n");
   f.session.display.channel_buttons[5] = "overwritten";
-  const std::string satellite = f.session.display.satellite_name;
-  const std::string labels = f.session.display.obc_time_label + f.session.display.rx_time_label;
+  const auto revision = f.session.display.chart.revision;
 
   core::ResetRecords(f.session);
 
   const auto& d = f.session.display;
   EXPECT_EQ(f.session.RecordCount(), 0);
+  EXPECT_EQ(f.session.records.FilledSlots(), 0);
   for (const auto& field : d.value_fields) EXPECT_EQ(field, "");
   EXPECT_EQ(d.frame_log.LineCount(), 0u);
   EXPECT_EQ(d.channel_buttons[5], "Number Errors");
-  EXPECT_EQ(d.satellite_name, satellite);
-  EXPECT_EQ(d.satellite_name, "PELIKO-5");
-  EXPECT_EQ(d.address_text, "TK9WMA->R2QVN");
-  EXPECT_EQ(d.message_text.substr(0, 5), "hello");
-  EXPECT_EQ(d.obc_time_label + d.rx_time_label, labels);
-  EXPECT_EQ(d.navigator.maximum, 3);
-  EXPECT_EQ(d.navigator.value, 2);
-}
-
-TEST(ResetRecords, RecordsStayInTheirSlotsUntilOverwritten) {
-  SessionFixture f;
-  tools::BeaconFields fields;
-  for (int i = 1; i <= 2; ++i) {
-    tools::SetChannel(fields, 4, i);
-    f.Load(fields);
-    core::DecodeFrame(f.session);
+  for (const std::string* text : std::initializer_list<const std::string*>{
+           &d.satellite_name, &d.address_text, &d.message_text, &d.obc_time_label, &d.rx_time_label,
+           &d.record_counter, &d.chart_frame_caption, &f.session.current_rx_time}) {
+    EXPECT_EQ(*text, "");
   }
-  core::ResetRecords(f.session);
-  tools::SetChannel(fields, 4, 99);
-  f.Load(fields);
-  core::DecodeFrame(f.session);
-  EXPECT_EQ(f.session.records.Slot(1)->values[4], 99);
-  EXPECT_EQ(f.session.records.Slot(2)->values[4], 2);
+  EXPECT_EQ(d.navigator.maximum, 0);
+  EXPECT_EQ(d.navigator.value, 1);
+  EXPECT_EQ(d.chart.row_count, 0);
+  EXPECT_GT(d.chart.revision, revision);  // the chart view draws the empty chart
 }
 
 TEST(RecordStore, SlotsBeyondTheStoreNameNothing) {

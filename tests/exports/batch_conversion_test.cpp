@@ -1,4 +1,5 @@
 #include "exports/batch_conversion.hpp"
+#include "exports/export_path.hpp"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,10 @@ TEST(BatchConversion, KissFilesAreReadInSortedOrderAndTheTableGoesBesideTheLast)
   EXPECT_EQ(run.status, exports::kBatchSucceeded) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, folder.File("a.kss") + "\n" + folder.File("b.kss") + "\n" +
-                         folder.File("b.csv") + " has been written\nrecords: 3\n");
+                         folder.File("a.kss") + ": 1 beacon decoded, 0 frames skipped; " +
+                         folder.File("b.kss") + ": 2 beacons decoded, 0 frames skipped; " +
+                         "in all 3 beacons decoded, 0 frames skipped\n" + folder.File("b.csv") +
+                         " has been written\nrecords: 3\n");
   const std::string table = ReadBytes(folder.File("b.csv"));
   EXPECT_EQ(Lines(table), 4);
   const std::size_t first = table.find(";3900;"), second = table.find(";4000;"),
@@ -78,7 +82,7 @@ TEST(BatchConversion, KissFilesAreReadInSortedOrderAndTheTableGoesBesideTheLast)
   EXPECT_TRUE(first < second && second < third && third != std::string::npos) << table;
 }
 
-TEST(BatchConversion, SatnogsExportGetsCrLfAndKeepsItsDataBesideTheTable) {
+TEST(BatchConversion, SatnogsExportIsLeftAsItIsAndTheTableGoesBesideIt) {
   TempFolder folder;
   const std::string export_file = folder.File("obs.csv");
   std::string original = SatnogsExport({4020, 4000});
@@ -87,11 +91,9 @@ TEST(BatchConversion, SatnogsExportGetsCrLfAndKeepsItsDataBesideTheTable) {
   const BatchRun run = RunBatch({"satnogs", export_file, "--csv"});
 
   EXPECT_EQ(run.status, exports::kBatchSucceeded) << run.err;
-  EXPECT_EQ(run.out, export_file + "\n" + folder.File("obs_decoded.csv") +
-                         " has been written\nrecords: 2\n");
-  std::string with_crlf;
-  for (const char c : original) with_crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  EXPECT_EQ(ReadBytes(export_file), with_crlf);
+  EXPECT_EQ(run.out, export_file + "\n" + export_file + ": 2 beacons decoded, 0 frames skipped\n" +
+                         folder.File("obs_decoded.csv") + " has been written\nrecords: 2\n");
+  EXPECT_EQ(ReadBytes(export_file), original);
   const std::string table = ReadBytes(folder.File("obs_decoded.csv"));
   EXPECT_EQ(Lines(table), 3);
   EXPECT_LT(table.find(";4000;"), table.find(";4020;"));  // oldest line first
@@ -105,7 +107,8 @@ TEST(BatchConversion, ReportAndFrameLogAsTheWindowWouldHaveThem) {
   const BatchRun run = RunBatch({"kiss", folder.File("pass.kss"), "--tlm", "--log", log});
 
   EXPECT_EQ(run.status, exports::kBatchSucceeded) << run.err;
-  EXPECT_EQ(run.out, folder.File("pass.kss") + "\n" + folder.File("pass.tlm") +
+  EXPECT_EQ(run.out, folder.File("pass.kss") + "\n" + folder.File("pass.kss") +
+                         ": 2 beacons decoded, 0 frames skipped\n" + folder.File("pass.tlm") +
                          " has been written\nrecords: 2\n");
   const std::string report = ReadBytes(folder.File("pass.tlm"));
   EXPECT_EQ(Lines(report), 42);
@@ -124,7 +127,34 @@ TEST(BatchConversion, FilesFromSeveralFoldersAreAllRead) {
   WriteBytes(folder.File("y/0.kss"), Capture({4020}));
   const BatchRun run = RunBatch({"kiss", folder.File("y/0.kss"), folder.File("x/1.kss")});
   EXPECT_EQ(run.status, exports::kBatchSucceeded) << run.err;
-  EXPECT_EQ(run.out, folder.File("x/1.kss") + "\n" + folder.File("y/0.kss") + "\nrecords: 2\n");
+  EXPECT_TRUE(run.out.ends_with("in all 2 beacons decoded, 0 frames skipped\nrecords: 2\n"))
+      << run.out;
+}
+
+// The frame log goes where --log says, but never over a file of the operator's or an input.
+TEST(BatchConversion, LogReplacesOnlyAnEarlierLog) {
+  TempFolder folder;
+  WriteBytes(folder.File("pass.kss"), Capture({4000}));
+  const std::string log = folder.File("frames.txt");
+  ASSERT_EQ(RunBatch({"kiss", folder.File("pass.kss"), "--log", log}).status,
+            exports::kBatchSucceeded);
+  const std::string first_log = ReadBytes(log);
+  EXPECT_EQ(RunBatch({"kiss", folder.File("pass.kss"), "--log", log}).status,
+            exports::kBatchSucceeded);
+  EXPECT_EQ(ReadBytes(log), first_log);
+
+  WriteBytes(log, "my notes | about the pass\n");
+  const BatchRun foreign = RunBatch({"kiss", folder.File("pass.kss"), "--log", log});
+  EXPECT_EQ(foreign.status, exports::kBatchFileFailed);
+  EXPECT_EQ(foreign.err, "tlm-decoder: cannot write " + log +
+                             ": a file of that name exists that tlm-decoder did not write\n");
+  EXPECT_EQ(ReadBytes(log), "my notes | about the pass\n");
+
+  const std::string capture = ReadBytes(folder.File("pass.kss"));
+  const BatchRun input =
+      RunBatch({"kiss", folder.File("pass.kss"), "--log", folder.File("pass.kss")});
+  EXPECT_EQ(input.status, exports::kBatchFileFailed);
+  EXPECT_EQ(ReadBytes(folder.File("pass.kss")), capture);
 }
 
 TEST(BatchConversion, HelpIsPrinted) {
@@ -152,8 +182,19 @@ TEST_P(BatchFailure, EndsWithOneLineOnStandardError) {
     expected.replace(at, 2, folder.Path().string());
   }
   EXPECT_EQ(run.status, GetParam().status);
+  for (std::size_t at = expected.find("{}"); at != std::string::npos; at = expected.find("{}")) {
+    expected.replace(at, 2, folder.Path().string());
+  }
   EXPECT_EQ(run.err, "tlm-decoder: " + expected + "\n");
   EXPECT_FALSE(run.out.ends_with("\nrecords: 1\n"));
+}
+
+// Folders under every name an export of a.kss may take, so that it finds none free (as root,
+// a folder without write permission would not stop it).
+void TakeEveryName(const TempFolder& d, const char* extension) {
+  for (int n = 0; n < 1000; ++n) {
+    std::filesystem::create_directory(exports::CandidateExportPath(d.File("a.kss"), extension, n));
+  }
 }
 
 std::vector<std::string> WithCapture(const TempFolder& d, std::vector<std::string> rest) {
@@ -172,19 +213,23 @@ const FailureCase kFailureCases[] = {
      [](const TempFolder& d) {
        return std::vector<std::string>{"satnogs", d.Path().string()};
      },
-     exports::kBatchFileFailed, "cannot read {}: Is a directory"},
+     exports::kBatchFileFailed, "cannot read {}: not a regular file"},
     {"TableCannotBeWritten",
      [](const TempFolder& d) {
-       std::filesystem::create_directory(d.File("a.csv"));
+       TakeEveryName(d, "csv");
        return WithCapture(d, {"kiss", "--csv"});
      },
-     exports::kBatchFileFailed, "{}/a.csv could not be written: Is a directory"},
+     exports::kBatchFileFailed,
+     "{}/a.csv could not be written: no free name: {}/a.csv and the names after it hold files "
+     "the decoder did not write"},
     {"ReportCannotBeWritten",
      [](const TempFolder& d) {
-       std::filesystem::create_directory(d.File("a.tlm"));
+       TakeEveryName(d, "tlm");
        return WithCapture(d, {"kiss", "--tlm"});
      },
-     exports::kBatchFileFailed, "{}/a.tlm could not be written: Is a directory"},
+     exports::kBatchFileFailed,
+     "{}/a.tlm could not be written: no free name: {}/a.tlm and the names after it hold files "
+     "the decoder did not write"},
     {"LogCannotBeWritten",
      [](const TempFolder& d) {
        return WithCapture(d, {"kiss", "--log", d.File("no/log.txt")});

@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "core/beacon_decoder.hpp"
-#include "tests/support/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace {
 
@@ -81,19 +82,20 @@ TEST(CsvTable, SlotsThatNeverHeldARecordGiveNoLines) {
   EXPECT_EQ(exports::CsvTable(f.session), std::string(kHeader) + Line("t", 1) + Line("u", 2));
 }
 
-TEST(CsvTable, AfterAnOpenThatDecodedNothingThePreviousRecordsStay) {
+TEST(CsvTable, AfterAnOpenThatDecodedNothingNoEarlierRowIsWritten) {
   SessionFixture f;
   AddRecord(f.session, "t", 1);
   AddRecord(f.session, "u", 2);
-  core::ResetRecords(f.session);  // RecordCount 0, slots and navigator kept
-  EXPECT_EQ(exports::CsvTable(f.session), std::string(kHeader) + Line("t", 1) + Line("u", 2));
+  core::ResetRecords(f.session);
+  f.session.display.navigator.maximum = 2;  // even a navigator left behind finds no row
+  EXPECT_EQ(exports::CsvTable(f.session), kHeader);
 }
 
 TEST(WriteCSVFile, WithoutInputFileSaysSoAndWritesNothing) {
   SessionFixture f;
   TempFolder folder;
   test_support::ScopedWorkingFolder working(folder.Path());
-  EXPECT_EQ(exports::WriteCSVFile_Click(f.session), exports::ExportResult::kNoInput);
+  EXPECT_EQ(exports::WriteCsvFile(f.session), exports::ExportResult::kNoInput);
   EXPECT_EQ(f.session.display.status_line, "no input file");
   EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
@@ -105,7 +107,7 @@ TEST(WriteCSVFile, WritesBesideTheCaptureAndReportsIt) {
   f.session.current_path = folder.File("pass.old.kss");
   const std::string out = folder.File("pass.old.csv");
 
-  EXPECT_EQ(exports::WriteCSVFile_Click(f.session), exports::ExportResult::kWritten);
+  EXPECT_EQ(exports::WriteCsvFile(f.session), exports::ExportResult::kWritten);
   EXPECT_EQ(ReadBytes(out), std::string(kHeader) + Line("t", 5));
   EXPECT_EQ(f.session.display.status_line, out + " has been written");
   EXPECT_EQ(f.session.current_path, folder.File("pass.old.kss"));
@@ -114,9 +116,10 @@ TEST(WriteCSVFile, WritesBesideTheCaptureAndReportsIt) {
 TEST(WriteCSVFile, ReplacesAnOlderTable) {
   SessionFixture f;
   TempFolder folder;
-  test_support::WriteBytes(folder.File("pass.csv"), std::string(100000, 'x'));
+  test_support::WriteBytes(folder.File("pass.csv"),
+                           std::string(kHeader) + std::string(100000, 'x'));
   f.session.current_path = folder.File("pass.kss");
-  exports::WriteCSVFile_Click(f.session);
+  exports::WriteCsvFile(f.session);
   EXPECT_EQ(ReadBytes(folder.File("pass.csv")), kHeader);
 }
 
@@ -127,12 +130,101 @@ TEST(WriteCSVFile, SatnogsExportThatWasReadIsKeptAndTheTableGoesBesideIt) {
   test_support::WriteBytes(export_file, "timestamp,frame\r\n");
   f.session.current_path = export_file;
 
-  exports::WriteCSVFile_Click(f.session);
+  exports::WriteCsvFile(f.session);
 
   EXPECT_EQ(ReadBytes(export_file), "timestamp,frame\r\n");
   EXPECT_EQ(ReadBytes(folder.File("obs_decoded.csv")), kHeader);
   EXPECT_EQ(f.session.display.status_line, folder.File("obs_decoded.csv") + " has been written");
 }
+
+// What lies in the folder before the export, and where the table must go. "own" is an earlier
+// table, "foreign" a file the decoder did not write; nothing but the chosen file may change.
+struct NamingCase {
+  const char* name;
+  void (*arrange)(const TempFolder& folder);
+  bool pass_csv_was_read;
+  const char* written;
+};
+
+void Own(const TempFolder& d, const char* name) {
+  test_support::WriteBytes(d.File(name), std::string(kHeader) + "old;row;\r\n");
+}
+void Foreign(const TempFolder& d, const char* name) {
+  test_support::WriteBytes(d.File(name), "timestamp|frame\r\n");
+}
+
+const NamingCase kNamingCases[] = {
+    {"FreeName", [](const TempFolder&) {}, false, "pass.csv"},
+    {"OwnEarlierTableIsReplaced", [](const TempFolder& d) { Own(d, "pass.csv"); }, false,
+     "pass.csv"},
+    {"ForeignFileIsKept", [](const TempFolder& d) { Foreign(d, "pass.csv"); }, false,
+     "pass_decoded.csv"},
+    {"EmptyFileIsKept",
+     [](const TempFolder& d) { test_support::WriteBytes(d.File("pass.csv"), ""); }, false,
+     "pass_decoded.csv"},
+    {"OwnTableThatWasReadIsKept", [](const TempFolder& d) { Own(d, "pass.csv"); }, true,
+     "pass_decoded.csv"},
+    {"TwoForeignFilesAreKept",
+     [](const TempFolder& d) {
+       Foreign(d, "pass.csv");
+       Foreign(d, "pass_decoded.csv");
+     },
+     false, "pass_decoded-2.csv"},
+    {"OwnDecodedTableIsReplaced",
+     [](const TempFolder& d) {
+       Foreign(d, "pass.csv");
+       Own(d, "pass_decoded.csv");
+     },
+     false, "pass_decoded.csv"},
+    {"FolderIsKept",
+     [](const TempFolder& d) { std::filesystem::create_directory(d.File("pass.csv")); }, false,
+     "pass_decoded.csv"},
+    {"LinkToOwnTableIsKept",
+     [](const TempFolder& d) {
+       Own(d, "elsewhere.csv");
+       std::filesystem::create_symlink(d.File("elsewhere.csv"), d.File("pass.csv"));
+     },
+     false, "pass_decoded.csv"},
+};
+
+class ExportNaming : public testing::TestWithParam<NamingCase> {};
+
+// Run twice: the second run must write the same file again, not a new one.
+TEST_P(ExportNaming, ReplacesOnlyItsOwnEarlierOutputAndIsTheSameTwice) {
+  const NamingCase& c = GetParam();
+  SessionFixture f;
+  TempFolder folder;
+  c.arrange(folder);
+  AddRecord(f.session, "t", 5);
+  f.session.current_path = folder.File("pass.kss");
+  test_support::WriteBytes(f.session.current_path, "capture");
+  f.session.display.file_list = {f.session.current_path};
+  if (c.pass_csv_was_read) f.session.display.file_list.push_back(folder.File("pass.csv"));
+  std::map<std::string, std::string> before;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    if (entry.is_regular_file()) before[entry.path().string()] = ReadBytes(entry.path().string());
+  }
+
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(exports::WriteCsvFile(f.session), exports::ExportResult::kWritten);
+    EXPECT_EQ(f.session.display.status_line, folder.File(c.written) + " has been written");
+  }
+
+  EXPECT_EQ(ReadBytes(folder.File(c.written)), std::string(kHeader) + Line("t", 5));
+  std::size_t regular_files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    if (!entry.is_regular_file()) continue;
+    ++regular_files;
+    const std::string path = entry.path().string();
+    if (path != folder.File(c.written)) {
+      EXPECT_EQ(ReadBytes(path), before[path]) << path;
+    }
+  }
+  EXPECT_EQ(regular_files, before.size() + (before.count(folder.File(c.written)) ? 0 : 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportNaming, testing::ValuesIn(kNamingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase {
   const char* name;
@@ -148,11 +240,11 @@ TEST_P(ExportWriteFailure, StatusLineNamesPathAndReasonAndNothingElseChanges) {
   TempFolder folder;
   AddRecord(f.session, "t", 1);
   f.session.current_path = GetParam().arrange(folder);
-  const std::string out = exports::CsvPath(f.session);
+  const std::string out = exports::CsvPath(f.session).value_or("none");
   const auto before = std::distance(std::filesystem::recursive_directory_iterator(folder.Path()),
                                     std::filesystem::recursive_directory_iterator());
 
-  EXPECT_EQ(exports::WriteCSVFile_Click(f.session), exports::ExportResult::kNotWritten);
+  EXPECT_EQ(exports::WriteCsvFile(f.session), exports::ExportResult::kNotWritten);
 
   EXPECT_EQ(f.session.display.status_line, out + " could not be written: " + GetParam().reason);
   const auto after = std::distance(std::filesystem::recursive_directory_iterator(folder.Path()),
@@ -170,12 +262,6 @@ const FailureCase kFailureCases[] = {
        return d.File("plain/pass.kss");
      },
      "Not a directory"},
-    {"OutputNameIsAFolder",
-     [](const TempFolder& d) {
-       std::filesystem::create_directory(d.File("pass.csv"));
-       return d.File("pass.kss");
-     },
-     "Is a directory"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportWriteFailure, testing::ValuesIn(kFailureCases),

@@ -8,7 +8,7 @@ struct PathCase {
   const char* name;
   const char* current_path;
   const char* extension;
-  bool was_read;
+  int candidate;
   const char* expected;
 };
 
@@ -16,24 +16,23 @@ class ExportPathRule : public testing::TestWithParam<PathCase> {};
 
 TEST_P(ExportPathRule, NamesTheOutputBesideTheInput) {
   const PathCase& c = GetParam();
-  EXPECT_EQ(exports::ExportPath(c.current_path, c.extension, c.was_read), c.expected);
+  EXPECT_EQ(exports::CandidateExportPath(c.current_path, c.extension, c.candidate), c.expected);
 }
 
 const PathCase kPathCases[] = {
-    {"Capture", "/data/pass.kss", "csv", true, "/data/pass.csv"},
-    {"TwoPointsKeepTheFirstPart", "/data/pass.old.kss", "csv", true, "/data/pass.old.csv"},
-    {"PointInFolderStaysInFolder", "/data/v1.2/pass.kss", "csv", true, "/data/v1.2/pass.csv"},
-    {"PointInFolderNameWithoutPoint", "/data/v1.2/capture", "tlm", true, "/data/v1.2/capture.tlm"},
-    {"NoPointGetsExtensionAppended", "capture", "csv", true, "capture.csv"},
-    {"UpperCaseExtensionReplaced", "/data/PASS.KSS", "csv", true, "/data/PASS.csv"},
-    {"ReportDefaultFromEmptySatellite", ".tlm", "csv", false, ".csv"},
-    {"ReportDefaultKeepsItsName", "ORVANIX.tlm", "tlm", false, "ORVANIX.tlm"},
-    {"ScreenshotDefault", "PELIKO-5_screenshot.bmp", "csv", true, "PELIKO-5_screenshot.csv"},
-    {"SatnogsExportIsNotOverwritten", "/data/obs.csv", "csv", true, "/data/obs_decoded.csv"},
-    {"ReadReportFileIsNotOverwritten", "/data/old.tlm", "tlm", true, "/data/old_decoded.tlm"},
-    {"UpperCaseCsvIsAnotherFile", "/data/OBS.CSV", "csv", true, "/data/OBS.csv"},
-    {"HiddenFileNameIsAllExtension", "/data/.kss", "csv", true, "/data/.csv"},
-    {"TrailingPoint", "/data/pass.", "csv", true, "/data/pass.csv"},
+    {"Capture", "/data/pass.kss", "csv", 0, "/data/pass.csv"},
+    {"TwoPointsKeepTheFirstPart", "/data/pass.old.kss", "csv", 0, "/data/pass.old.csv"},
+    {"PointInFolderStaysInFolder", "/data/v1.2/pass.kss", "csv", 0, "/data/v1.2/pass.csv"},
+    {"PointInFolderNameWithoutPoint", "/data/v1.2/capture", "tlm", 0, "/data/v1.2/capture.tlm"},
+    {"NoPointGetsExtensionAppended", "capture", "csv", 0, "capture.csv"},
+    {"UpperCaseExtensionReplaced", "/data/PASS.KSS", "csv", 0, "/data/PASS.csv"},
+    {"ReportDefaultFromEmptySatellite", ".tlm", "csv", 0, ".csv"},
+    {"ScreenshotDefault", "PELIKO-5_screenshot.bmp", "csv", 0, "PELIKO-5_screenshot.csv"},
+    {"HiddenFileNameIsAllExtension", "/data/.kss", "csv", 0, "/data/.csv"},
+    {"TrailingPoint", "/data/pass.", "csv", 0, "/data/pass.csv"},
+    {"SecondCandidateIsDecoded", "/data/obs.csv", "csv", 1, "/data/obs_decoded.csv"},
+    {"ThirdCandidateIsNumbered", "/data/obs.csv", "tlm", 2, "/data/obs_decoded-2.tlm"},
+    {"NumberedWithoutExtension", "/data/capture", "csv", 3, "/data/capture_decoded-3.csv"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportPathRule, testing::ValuesIn(kPathCases),

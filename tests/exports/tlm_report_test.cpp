@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "tests/support/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace {
 
@@ -121,11 +121,29 @@ TEST(WriteTLMFile, WritesBesideTheCaptureAndReplacesAnEarlierReport) {
   TempFolder folder;
   ShowFixtureRecord(f.session.display);
   f.session.current_path = folder.File("pass.kss");
-  test_support::WriteBytes(folder.File("pass.tlm"), std::string(5000, 'x'));
+  // An earlier report of the other satellite: still one of ours.
+  test_support::WriteBytes(
+      folder.File("pass.tlm"),
+      "ORVANIX Telemetry Decoder   (c) the tlm-decoder developers\r\n" + std::string(5000, 'x'));
 
-  EXPECT_EQ(exports::WriteTLMFile_Click(f.session), exports::ExportResult::kWritten);
+  EXPECT_EQ(exports::WriteTlmReport(f.session), exports::ExportResult::kWritten);
   EXPECT_EQ(ReadBytes(folder.File("pass.tlm")), kFixtureReport);
   EXPECT_EQ(f.session.display.status_line, folder.File("pass.tlm") + " has been written");
+}
+
+TEST(WriteTLMFile, KeepsAForeignFileAndAReportThatWasRead) {
+  SessionFixture f;
+  TempFolder folder;
+  ShowFixtureRecord(f.session.display);
+  f.session.current_path = folder.File("pass.kss");
+  test_support::WriteBytes(folder.File("pass.tlm"), "Telemetry Decoder notes\r\n");
+  test_support::WriteBytes(folder.File("pass_decoded.tlm"), kFixtureReport);
+  f.session.display.file_list = {folder.File("pass_decoded.tlm"), f.session.current_path};
+
+  EXPECT_EQ(exports::WriteTlmReport(f.session), exports::ExportResult::kWritten);
+  EXPECT_EQ(ReadBytes(folder.File("pass.tlm")), "Telemetry Decoder notes\r\n");
+  EXPECT_EQ(ReadBytes(folder.File("pass_decoded-2.tlm")), kFixtureReport);
+  EXPECT_EQ(f.session.display.status_line, folder.File("pass_decoded-2.tlm") + " has been written");
 }
 
 TEST(WriteTLMFile, WithoutInputNamesTheReportAfterTheSatelliteAndKeepsThatPath) {
@@ -134,8 +152,8 @@ TEST(WriteTLMFile, WithoutInputNamesTheReportAfterTheSatelliteAndKeepsThatPath) 
   SessionFixture f;
   f.session.display.satellite_name = "ORVANIX";
 
-  exports::WriteTLMFile_Click(f.session);
-  exports::WriteTLMFile_Click(f.session);  // the second replaces the first, same name
+  exports::WriteTlmReport(f.session);
+  exports::WriteTlmReport(f.session);  // the second replaces the first, same name
 
   EXPECT_EQ(f.session.current_path, "ORVANIX.tlm");
   EXPECT_EQ(f.session.display.status_line, "ORVANIX.tlm has been written");
@@ -149,7 +167,7 @@ TEST(WriteTLMFile, WithoutInputAndSatelliteTheReportIsNamedDotTlm) {
   TempFolder folder;
   test_support::ScopedWorkingFolder working(folder.Path());
   SessionFixture f;
-  exports::WriteTLMFile_Click(f.session);
+  exports::WriteTlmReport(f.session);
   EXPECT_EQ(f.session.current_path, ".tlm");
   EXPECT_TRUE(ReadBytes(folder.File(".tlm")).starts_with(" Telemetry Decoder"));
 }
@@ -162,7 +180,7 @@ TEST(WriteTLMFile, AReportFileThatWasReadIsKept) {
   f.session.current_path = input;
   f.session.display.file_list = {input};
 
-  exports::WriteTLMFile_Click(f.session);
+  exports::WriteTlmReport(f.session);
 
   EXPECT_EQ(ReadBytes(input), "capture bytes");
   EXPECT_EQ(f.session.display.status_line, folder.File("old_decoded.tlm") + " has been written");
@@ -175,7 +193,7 @@ TEST(WriteTLMFile, UnwritableFolderIsReportedAndNothingElseChanges) {
   f.session.current_path = folder.File("missing/pass.kss");
   const core::DisplayModel before = f.session.display;
 
-  EXPECT_EQ(exports::WriteTLMFile_Click(f.session), exports::ExportResult::kNotWritten);
+  EXPECT_EQ(exports::WriteTlmReport(f.session), exports::ExportResult::kNotWritten);
 
   EXPECT_EQ(f.session.display.status_line,
             folder.File("missing/pass.tlm") + " could not be written: No such file or directory");

@@ -12,8 +12,8 @@
 #include "sources/live_socket_state.hpp"
 #include "tests/live/live_test_support.hpp"
 #include "tests/sources/capture_bytes.hpp"
-#include "tests/support/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
+#include "tests/support/temp_folder.hpp"
 #include "tools/kiss_test_server.hpp"
 
 namespace {
@@ -63,7 +63,7 @@ class LiveClientEndToEnd : public testing::Test {
   // What the window's StateTimer tick does.
   void Tick() {
     session.display.connection_text =
-        sources::Winsock_State(session.display, client.Socket().State());
+        sources::ShowSocketState(session.display, client.Socket().State());
   }
   std::string Capture() const {
     return TempFolder::Read(folder.Folder() + "/2022-07-20_PELIKO-5.kss");

@@ -47,35 +47,35 @@ class LiveRedraw : public testing::Test {
 
 TEST_F(LiveRedraw, RowsAddedFrameByFrameEqualFreshDrawing) {
   Decode(150);
-  core::Option1_Click(session, 7);
+  core::SelectChannel(session, 7);
   for (int i = 0; i < 20; ++i) {
     Decode(1);
-    core::Option1_Click(session, 7);
+    core::RedrawChart(session);
   }
   ExpectSameRows(session.display.chart, FromScratch(7));
 }
 
 TEST_F(LiveRedraw, OtherChannelReplacesEveryRow) {
   Decode(30);
-  core::Option1_Click(session, 7);
+  core::SelectChannel(session, 7);
   Decode(2);
-  core::Option1_Click(session, 8);
+  core::SelectChannel(session, 8);
   ExpectSameRows(session.display.chart, FromScratch(8));
 }
 
 TEST_F(LiveRedraw, ResetThenSameNumberOfRecordsShowsNewRecords) {
   Decode(10);
-  core::Option1_Click(session, 7);
+  core::SelectChannel(session, 7);
   core::ResetRecords(session);
   Decode(10);
-  core::Option1_Click(session, 7);
+  core::SelectChannel(session, 7);
   ExpectSameRows(session.display.chart, FromScratch(7));
   EXPECT_EQ(session.display.chart.Value(0, 0), session.records.Slot(1)->values[7]);
 }
 
 TEST_F(LiveRedraw, GroupChartAfterSingleChartRefillsAllSeries) {
   Decode(20);
-  core::Option1_Click(session, 7);
+  core::SelectChannel(session, 7);
   Decode(1);
   core::DrawGroupChart(session, 7, 9, 10);
   const core::ChartDescription& chart = session.display.chart;

@@ -16,7 +16,7 @@ class WinsockState : public testing::TestWithParam<StateCase> {};
 TEST_P(WinsockState, GivesTextAndSetsLamp) {
   core::DisplayModel display;
   display.connection_lamp = {1, 2, 3};
-  EXPECT_EQ(sources::Winsock_State(display, GetParam().state), GetParam().text);
+  EXPECT_EQ(sources::ShowSocketState(display, GetParam().state), GetParam().text);
   EXPECT_EQ(display.connection_lamp, GetParam().lamp);
 }
 

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <array>
 #include <filesystem>
 
 #include "core/beacon_decoder.hpp"
-#include "sources/byte_file.hpp"
 #include "tests/sources/capture_bytes.hpp"
-#include "tests/support/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace {
 
@@ -69,10 +71,17 @@ class BatchOpeningTest : public test_support::SessionFixture, public testing::Te
     session.display.frame_log.Append("old line\r\n");
     session.display.value_fields[3] = "old";
   }
+  // Nothing of the records before: not the store, the log, the fields, nor the last beacon's
+  // texts, the counter or the chart.
   void ExpectRecordsCleared() {
     EXPECT_EQ(session.RecordCount(), 0);
+    EXPECT_EQ(session.records.FilledSlots(), 0);
     EXPECT_EQ(session.display.frame_log.LineCount(), 0u);
     EXPECT_EQ(session.display.value_fields[3], "");
+    EXPECT_EQ(session.display.satellite_name, "");
+    EXPECT_EQ(session.display.address_text, "");
+    EXPECT_EQ(session.display.chart.row_count, 0);
+    EXPECT_EQ(session.display.navigator.maximum, 0);
   }
 
   TempFolder folder;
@@ -83,25 +92,25 @@ class BatchOpeningTest : public test_support::SessionFixture, public testing::Te
 
 TEST_F(BatchOpeningTest, RecordsAreResetBeforeTheDialogOpens) {
   HaveOldRecords();
-  sources::MnuOpenKISSFile_Click(session, Dialog({DialogOutcome::Kind::kCancelled, ""}));
+  sources::OpenKissFiles(session, Dialog({DialogOutcome::Kind::kCancelled, ""}));
   EXPECT_EQ(records_when_dialog_opened, 0);
   EXPECT_EQ(log_lines_when_dialog_opened, 0u);
 }
 
 TEST_F(BatchOpeningTest, OneChosenCaptureIsRead) {
   const std::string path = folder.Write("one.kss", CaptureNamed('o'));
-  sources::MnuOpenKISSFile_Click(session, Dialog({DialogOutcome::Kind::kChosen, path}));
+  sources::OpenKissFiles(session, Dialog({DialogOutcome::Kind::kChosen, path}));
   EXPECT_EQ(session.display.file_list, std::vector<std::string>{path});
   EXPECT_EQ(session.RecordCount(), 1);
   EXPECT_EQ(session.current_path, path);
-  EXPECT_EQ(session.display.status_line, path);
+  EXPECT_EQ(session.display.status_line, path + ": 1 beacon decoded, 0 frames skipped");
 }
 
 TEST_F(BatchOpeningTest, CapturesAreReadInSortedOrderEachAfterItsPathShows) {
   for (char name : {'c', 'a', 'b'}) folder.Write(std::string(1, name) + ".kss", CaptureNamed(name));
   std::vector<std::string> shown_at_yield;
   platform.on_yield = [&] { shown_at_yield.push_back(session.display.status_line); };
-  sources::MnuOpenKISSFile_Click(session, Dialog(Chosen(folder, {"c.kss", "a.kss", "b.kss"})));
+  sources::OpenKissFiles(session, Dialog(Chosen(folder, {"c.kss", "a.kss", "b.kss"})));
 
   const std::vector<std::string> sorted = {folder.File("a.kss"), folder.File("b.kss"),
                                            folder.File("c.kss")};
@@ -112,18 +121,51 @@ TEST_F(BatchOpeningTest, CapturesAreReadInSortedOrderEachAfterItsPathShows) {
   EXPECT_EQ(NameIn(RxTimes()[1]), 'b');
   EXPECT_EQ(NameIn(RxTimes()[2]), 'c');
   EXPECT_EQ(session.current_path, sorted.back());
-  EXPECT_EQ(session.display.status_line, sorted.back());
 }
 
-TEST_F(BatchOpeningTest, UnreadableCaptureDoesNotStopTheBatch) {
-  folder.Write("b.kss", CaptureNamed('b'));
-  sources::MnuOpenKISSFile_Click(session, Dialog(Chosen(folder, {"a.kss", "b.kss"})));
+TEST_F(BatchOpeningTest, UnreadableCaptureDoesNotStopTheBatchAndIsReportedWithItsReason) {
+  folder.Write("b.kss", CaptureNamed('b') + test_support::KissEncode(0x00, "short"));
+  const sources::OpenOutcome outcome =
+      sources::OpenKissFiles(session, Dialog(Chosen(folder, {"a.kss", "b.kss"})));
   EXPECT_EQ(session.RecordCount(), 1);
+  ASSERT_EQ(outcome.files.size(), 2u);
+  EXPECT_EQ(outcome.files[0].error, "No such file or directory");
+  EXPECT_EQ(outcome.files[1].beacons, 1);
+  EXPECT_EQ(outcome.files[1].skipped, 1);
+  EXPECT_EQ(session.display.status_line,
+            "cannot read " + folder.File("a.kss") + ": No such file or directory; " +
+                folder.File("b.kss") +
+                ": 1 beacon decoded, 1 frame skipped; in all 1 beacon decoded, 1 frame skipped");
+}
+
+TEST_F(BatchOpeningTest, FileWithoutBeaconsLeavesNothingOfTheFileBefore) {
+  const std::string full = folder.Write("full.kss", CaptureNamed('f'));
+  const std::string empty = folder.Write("empty.kss", "");
+  sources::OpenKissFiles(session, Dialog({DialogOutcome::Kind::kChosen, full}));
+  ASSERT_EQ(session.RecordCount(), 1);
+  ASSERT_NE(session.display.satellite_name, "");
+
+  sources::OpenKissFiles(session, Dialog({DialogOutcome::Kind::kChosen, empty}));
+  ExpectRecordsCleared();
+  EXPECT_EQ(session.display.obc_time_label, "");
+  EXPECT_EQ(session.display.status_line, empty + ": 0 beacons decoded, 0 frames skipped");
+}
+
+TEST_F(BatchOpeningTest, FolderAndFifoAreRefusedAtOnceAsNotRegularFiles) {
+  const std::string fifo = folder.File("pipe.kss");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(folder.File("dir.kss"));
+  const sources::OpenOutcome outcome =
+      sources::OpenKissFiles(session, Dialog(Chosen(folder, {"pipe.kss", "dir.kss"})));
+  ASSERT_EQ(outcome.files.size(), 2u);
+  for (const sources::FileOutcome& file : outcome.files) {
+    EXPECT_EQ(file.error, "not a regular file") << file.path;
+  }
 }
 
 TEST_F(BatchOpeningTest, CancelAtTheFirstCommandReadsNothing) {
   HaveOldRecords();
-  sources::MnuOpenKISSFile_Click(session, Dialog({DialogOutcome::Kind::kCancelled, ""}));
+  sources::OpenKissFiles(session, Dialog({DialogOutcome::Kind::kCancelled, ""}));
   ExpectRecordsCleared();
   EXPECT_TRUE(session.display.file_list.empty());
   EXPECT_EQ(platform.yields, 0);
@@ -132,17 +174,17 @@ TEST_F(BatchOpeningTest, CancelAtTheFirstCommandReadsNothing) {
 TEST_F(BatchOpeningTest, CancelInTheKissCommandReadsTheEarlierChoiceAgain) {
   folder.Write("a.kss", CaptureNamed('a'));
   folder.Write("b.kss", CaptureNamed('b'));
-  sources::MnuOpenKISSFile_Click(session, Dialog(Chosen(folder, {"a.kss", "b.kss"})));
-  sources::MnuOpenKISSFile_Click(session, Dialog({DialogOutcome::Kind::kCancelled, ""}));
+  sources::OpenKissFiles(session, Dialog(Chosen(folder, {"a.kss", "b.kss"})));
+  sources::OpenKissFiles(session, Dialog({DialogOutcome::Kind::kCancelled, ""}));
   EXPECT_EQ(session.RecordCount(), 2);
   EXPECT_EQ(session.display.file_list.size(), 2u);
 }
 
-TEST_F(BatchOpeningTest, CancelInTheSatnogsCommandReadsAndRewritesNothing) {
+TEST_F(BatchOpeningTest, CancelInTheSatnogsCommandReadsNothing) {
   const std::string capture = "line one\nline two\n" + CaptureNamed('a');
   const std::string path = folder.Write("a.kss", capture);
-  sources::MnuOpenKISSFile_Click(session, Dialog({DialogOutcome::Kind::kChosen, path}));
-  sources::MnuOpenServerLog_Click(session, Dialog({DialogOutcome::Kind::kCancelled, ""}));
+  sources::OpenKissFiles(session, Dialog({DialogOutcome::Kind::kChosen, path}));
+  sources::OpenSatnogsFiles(session, Dialog({DialogOutcome::Kind::kCancelled, ""}));
   ExpectRecordsCleared();
   EXPECT_EQ(TempFolder::Read(path), capture);
   EXPECT_EQ(session.display.file_list, std::vector<std::string>{path});
@@ -152,7 +194,7 @@ TEST_F(BatchOpeningTest, TooLongSelectionShowsTheMessageAndReadsNothing) {
   const std::string path = folder.Write("a.kss", CaptureNamed('a'));
   session.display.file_list = {path};
   HaveOldRecords();
-  sources::MnuOpenKISSFile_Click(session, Dialog({DialogOutcome::Kind::kSelectionTooLong, ""}));
+  sources::OpenKissFiles(session, Dialog({DialogOutcome::Kind::kSelectionTooLong, ""}));
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, "Es wurden zu viele Dateien ausgewählt!");
   ExpectRecordsCleared();
@@ -161,8 +203,8 @@ TEST_F(BatchOpeningTest, TooLongSelectionShowsTheMessageAndReadsNothing) {
 
 TEST_F(BatchOpeningTest, FailedDialogEndsQuietly) {
   session.display.file_list = {folder.Write("a.kss", CaptureNamed('a'))};
-  sources::MnuOpenServerLog_Click(session, Dialog({DialogOutcome::Kind::kFailed, ""}));
-  sources::MnuOpenKISSFile_Click(session, Dialog({DialogOutcome::Kind::kFailed, ""}));
+  sources::OpenSatnogsFiles(session, Dialog({DialogOutcome::Kind::kFailed, ""}));
+  sources::OpenKissFiles(session, Dialog({DialogOutcome::Kind::kFailed, ""}));
   EXPECT_TRUE(platform.messages.empty());
   EXPECT_EQ(session.RecordCount(), 0);
 }
@@ -173,12 +215,11 @@ TEST_F(BatchOpeningTest, BatchIsMarkedRunningAndASecondCommandInsideItDoesNothin
   std::vector<bool> running_at_yield;
   platform.on_yield = [&] {
     running_at_yield.push_back(session.display.batch_running);
-    sources::MnuOpenKISSFile_Click(session,
-                                   Dialog({DialogOutcome::Kind::kChosen, folder.File("a.kss")}));
-    sources::MnuOpenServerLog_Click(session,
-                                    Dialog({DialogOutcome::Kind::kChosen, folder.File("a.kss")}));
+    sources::OpenKissFiles(session, Dialog({DialogOutcome::Kind::kChosen, folder.File("a.kss")}));
+    sources::OpenSatnogsFiles(session,
+                              Dialog({DialogOutcome::Kind::kChosen, folder.File("a.kss")}));
   };
-  sources::MnuOpenKISSFile_Click(session, Dialog(Chosen(folder, {"a.kss", "b.kss"})));
+  sources::OpenKissFiles(session, Dialog(Chosen(folder, {"a.kss", "b.kss"})));
   EXPECT_EQ(running_at_yield, (std::vector<bool>{true, true}));
   EXPECT_EQ(dialogs_shown, 1);
   EXPECT_EQ(session.RecordCount(), 2);
@@ -196,60 +237,67 @@ bool Written(const std::string& path) {
 struct LineEndCase {
   const char* name;
   friend void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.name; }
-  std::string text;
-  std::string after;
-  bool written;
+  std::array<const char*, 3> ends;  // of the lines of 03:00, 02:00 and 01:00
 };
 
 class SatnogsLineEndTest : public BatchOpeningTest,
                            public testing::WithParamInterface<LineEndCase> {};
 
-TEST_P(SatnogsLineEndTest, GivesCrLfOnlyToExportsWithoutAny) {
-  const std::string path = folder.Write("e.csv", GetParam().text);
+// The export lies read-only in a read-only folder: it is read whole and left exactly as it was.
+TEST_P(SatnogsLineEndTest, ReadsEveryLineAndNeverWritesTheExport) {
+  namespace fs = std::filesystem;
+  const auto& ends = GetParam().ends;
+  const std::string text = ExportLine(3, ends[0]) + ExportLine(2, ends[1]) + ExportLine(1, ends[2]);
+  const std::string path = folder.Write("e.csv", text);
   AgeFile(path);
-  sources::MnuOpenServerLog_Click(session, Dialog({DialogOutcome::Kind::kChosen, path}));
-  EXPECT_EQ(TempFolder::Read(path), GetParam().after);
-  EXPECT_EQ(Written(path), GetParam().written);
-  EXPECT_FALSE(std::filesystem::exists(sources::ReplacementTempPath(path)));
-  EXPECT_EQ(session.display.frame_log.Line(0).substr(0, 22), "records from SatNOGS: ");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+  fs::permissions(folder.Folder(), fs::perms::owner_read | fs::perms::owner_exec);
+
+  sources::OpenSatnogsFiles(session, Dialog({DialogOutcome::Kind::kChosen, path}));
+  const fs::perms perms_after = fs::status(path).permissions();
+  const auto entries = std::distance(fs::directory_iterator(folder.Folder()), {});
+  fs::permissions(folder.Folder(), fs::perms::owner_all);
+
+  EXPECT_EQ(RxTimes(), (std::vector<std::string>{"2022-07-20 01:00:00", "2022-07-20 02:00:00",
+                                                 "2022-07-20 03:00:00"}));
+  EXPECT_EQ(TempFolder::Read(path), text);
+  EXPECT_FALSE(Written(path));
+  EXPECT_EQ(perms_after, fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_EQ(entries, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SatnogsLineEndTest,
-    testing::Values(LineEndCase{"LfOnlyRewritten", "a\nb\n", "a\r\nb\r\n", true},
-                    LineEndCase{"CrLfLeftAlone", "a\r\nb\r\n", "a\r\nb\r\n", false},
-                    LineEndCase{"MixedLeftAlone", "a\r\nb\nc\n", "a\r\nb\nc\n", false},
-                    LineEndCase{"NoLineBreakLeftAlone", "a", "a", false},
-                    LineEndCase{"EmptyLeftAlone", "", "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SatnogsLineEndTest,
+                         testing::Values(LineEndCase{"CrLf", {"\r\n", "\r\n", "\r\n"}},
+                                         LineEndCase{"Lf", {"\n", "\n", "\n"}},
+                                         LineEndCase{"Cr", {"\r", "\r", "\r"}},
+                                         LineEndCase{"Mixed", {"\n", "\r\n", "\r"}},
+                                         LineEndCase{"LastLineWithoutEnd", {"\r\n", "\n", ""}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BatchOpeningTest, LfOnlyExportIsReadWithEveryLineAfterTheRewrite) {
-  const std::string path = folder.Write("e.csv", ExportLine(2, "\n") + ExportLine(1, "\n"));
-  sources::MnuOpenServerLog_Click(session, Dialog({DialogOutcome::Kind::kChosen, path}));
-  EXPECT_EQ(RxTimes(), (std::vector<std::string>{"2022-07-20 01:00:00", "2022-07-20 02:00:00"}));
+// A capture chosen in the SatNOGS command by mistake holds LF bytes in its frames; it is read
+// as an export (nothing decodes) and stays byte for byte what it was.
+TEST_F(BatchOpeningTest, CaptureOpenedAsExportIsNotChanged) {
+  const std::string capture = "\n" + CaptureNamed('a') + "\n\n" + CaptureNamed('b');
+  const std::string path = folder.Write("a.kss", capture);
+  AgeFile(path);
+  sources::OpenSatnogsFiles(session, Dialog({DialogOutcome::Kind::kChosen, path}));
+  EXPECT_EQ(TempFolder::Read(path), capture);
+  EXPECT_FALSE(Written(path));
+  EXPECT_EQ(session.RecordCount(), 0);
 }
 
-TEST_F(BatchOpeningTest, FailingRewriteLeavesTheExportUntouchedAndEndsTheCommand) {
-  folder.Write("a.csv", ExportLine(1, "\r\n"));
-  const std::string blocked = ExportLine(2, "\n") + ExportLine(3, "\n");
-  const std::string b = folder.Write("b.csv", blocked);
-  folder.Write("c.csv", ExportLine(4, "\r\n"));
-  // A folder where the rewrite wants to put its temporary file: no one can write it.
-  std::filesystem::create_directory(sources::ReplacementTempPath(b));
-
-  sources::MnuOpenServerLog_Click(session, Dialog(Chosen(folder, {"c.csv", "b.csv", "a.csv"})));
-
-  EXPECT_EQ(TempFolder::Read(b), blocked);
-  EXPECT_EQ(RxTimes(), std::vector<std::string>{"2022-07-20 01:00:00"});
-  EXPECT_EQ(session.display.status_line, b);
-  EXPECT_FALSE(session.display.batch_running);
-}
-
-TEST_F(BatchOpeningTest, UnreadableExportEndsTheCommand) {
+TEST_F(BatchOpeningTest, UnreadableExportEndsTheCommandAndSaysWhy) {
   folder.Write("a.csv", ExportLine(1, "\r\n"));
   folder.Write("c.csv", ExportLine(3, "\r\n"));
-  sources::MnuOpenServerLog_Click(session, Dialog(Chosen(folder, {"a.csv", "b.csv", "c.csv"})));
+  const sources::OpenOutcome outcome =
+      sources::OpenSatnogsFiles(session, Dialog(Chosen(folder, {"a.csv", "b.csv", "c.csv"})));
   EXPECT_EQ(RxTimes(), std::vector<std::string>{"2022-07-20 01:00:00"});
+  ASSERT_EQ(outcome.files.size(), 2u);
+  ASSERT_NE(outcome.FirstFailure(), nullptr);
+  EXPECT_EQ(outcome.FirstFailure()->path, folder.File("b.csv"));
+  EXPECT_NE(session.display.status_line.find("cannot read " + folder.File("b.csv") +
+                                             ": No such file or directory"),
+            std::string::npos);
 }
 
 TEST_F(BatchOpeningTest, CommandLineFilesAreOneSortedBatchByKind) {
@@ -259,34 +307,16 @@ TEST_F(BatchOpeningTest, CommandLineFilesAreOneSortedBatchByKind) {
   HaveOldRecords();
   int resets_seen = 0;
   platform.on_yield = [&] { resets_seen += session.display.frame_log.LineCount() == 0; };
-  sources::OpenFilesFromCommandLine(session, {c, b, a});
+  sources::OpenFiles(session, {c, b, a});
 
   EXPECT_EQ(session.display.file_list, (std::vector<std::string>{a, b, c}));
   ASSERT_EQ(session.RecordCount(), 3);
   EXPECT_EQ(NameIn(RxTimes()[0]), 'a');
   EXPECT_EQ(RxTimes()[1], "2022-07-20 02:00:00");
   EXPECT_EQ(NameIn(RxTimes()[2]), 'c');
-  EXPECT_EQ(TempFolder::Read(b), ExportLine(2, "\r\n"));
+  EXPECT_EQ(TempFolder::Read(b), ExportLine(2, "\n"));
   EXPECT_EQ(session.current_path, c);
   EXPECT_EQ(resets_seen, 1);
-}
-
-TEST(ReplaceFileContents, KeepsPermissionsAndLeavesNoTemporary) {
-  TempFolder folder;
-  const std::string path = folder.Write("e.csv", "old");
-  namespace fs = std::filesystem;
-  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  ASSERT_TRUE(sources::ReplaceFileContents(path, "new text"));
-  EXPECT_EQ(TempFolder::Read(path), "new text");
-  EXPECT_EQ(fs::status(path).permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_FALSE(fs::exists(sources::ReplacementTempPath(path)));
-}
-
-TEST(ReplaceFileContents, MissingFileIsNotCreated) {
-  TempFolder folder;
-  EXPECT_FALSE(sources::ReplaceFileContents(folder.File("missing.csv"), "text"));
-  EXPECT_FALSE(std::filesystem::exists(folder.File("missing.csv")));
 }
 
 struct DialogCase {

@@ -4,8 +4,8 @@
 
 #include "sources/batch_opening.hpp"
 #include "tests/sources/capture_bytes.hpp"
-#include "tests/support/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace {
 
@@ -94,8 +94,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "3",
                     "3",
                     {Time(1), Time(2), Time(1)}},
-        SummaryCase{
-            "LfOnlyIsOneLine", Line(2, "41") + "\n" + Line(1, "42") + "\n", "1", "1", {Time(2)}}),
+        SummaryCase{"LfEndsLinesToo",
+                    Line(2, "41") + "\n" + Line(1, "42") + "\n",
+                    "2",
+                    "2",
+                    {Time(1), Time(2)}},
+        SummaryCase{"BlankLinesCount",
+                    Line(2, "41") + "\n\n" + Line(1, "42") + "\r",
+                    "3",
+                    "3",
+                    {Time(1), "", Time(2)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SatnogsCsvTest, UnreadableFileLogsMinusOneAndTakesNothing) {
@@ -254,7 +262,7 @@ class RealExportTest : public SatnogsCsvTest {
   }
 };
 
-TEST_F(RealExportTest, IsTakenWholeAfterTheLineEndRewrite) {
+TEST_F(RealExportTest, IsTakenWholeWithItsLfLineEnds) {
   const std::string original = ExportText();
   ASSERT_FALSE(original.empty());
   std::vector<std::string> lines;
@@ -269,8 +277,10 @@ TEST_F(RealExportTest, IsTakenWholeAfterTheLineEndRewrite) {
 
   test_support::TempFolder folder;
   const std::string path = folder.Write("export.csv", original);
-  ASSERT_TRUE(sources::GiveCrLfLineEnds(path));
-  sources::ReadSatnogsCsv(session, path);
+  const sources::FileOutcome outcome = sources::ReadSatnogsCsv(session, path);
+  EXPECT_EQ(test_support::TempFolder::Read(path), original);
+  EXPECT_TRUE(outcome.Read());
+  EXPECT_EQ(outcome.beacons + outcome.skipped, static_cast<long long>(lines.size()));
 
   EXPECT_EQ(Log().Line(0), "records from SatNOGS: " + std::to_string(lines.size()));
   EXPECT_EQ(lines.size(), 4425u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace {
@@ -175,6 +176,63 @@ TEST_F(ChartViewTest, BarsStandOnZero) {
   view.Render(Description(10, 1, core::ChartType::kBars, 1));
   EXPECT_LT(view.yAxis->range().lower, 0.0);
   EXPECT_GT(view.yAxis->range().upper, 10.0);
+}
+
+}  // namespace
+
+namespace {
+
+void Wheel(ui::ChartView& view, int notches) {
+  const QPointF centre = view.axisRect()->center();
+  QWheelEvent event(centre, view.mapToGlobal(centre), QPoint(), QPoint(0, 120 * notches),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(&view, &event);
+}
+
+void ExpectRange(const QCPRange& range, double lower, double upper) {
+  EXPECT_NEAR(range.lower, lower, 1e-9);
+  EXPECT_NEAR(range.upper, upper, 1e-9);
+}
+
+// 25 notches out once spread the labels into a black band and showed values near -7.5e10.
+TEST_F(ChartViewTest, ZoomAndPanStayWithinTheRowsAndTheValueRange) {
+  view.Render(Description(40, 1, core::ChartType::kLine, 30));
+  const QCPRange rows = view.xAxis->range();
+  const QCPRange values = view.yAxis->range();
+  ExpectRange(rows, 0.5, 40.5);
+
+  for (int notch = 0; notch < 25; ++notch) Wheel(view, -1);
+  ExpectRange(view.xAxis->range(), rows.lower, rows.upper);
+  ExpectRange(view.yAxis->range(), values.lower, values.upper);
+
+  Wheel(view, 3);
+  const double width = view.xAxis->range().size();
+  ASSERT_LT(width, rows.size());
+  view.xAxis->moveRange(1000);
+  view.yAxis->moveRange(-1000);
+  ExpectRange(view.xAxis->range(), rows.upper - width, rows.upper);
+  EXPECT_DOUBLE_EQ(view.yAxis->range().lower, values.lower);
+}
+
+TEST_F(ChartViewTest, LineOfOneRecordShowsThatRecordAsAPoint) {
+  view.Render(Description(1, 1, core::ChartType::kLine, 30));
+  auto* graph = qobject_cast<QCPGraph*>(view.plottable(0));
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(graph->dataCount(), 1);
+  EXPECT_NE(graph->scatterStyle().shape(), QCPScatterStyle::ssNone);
+  EXPECT_TRUE(view.xAxis->range().contains(1.0));
+  EXPECT_TRUE(view.yAxis->range().contains(1.0));
+}
+
+TEST_F(ChartViewTest, LegendLiesAboveThePlotAndTheReservedCornerIsClear) {
+  view.ReserveCorner(41);
+  view.Render(Description(300, 1, core::ChartType::kBars, 1));
+  view.replot();
+  EXPECT_LE(view.legend->outerRect().bottom(), view.axisRect()->top());
+  // The last row label, centred on the plot's right end, ends left of the corner.
+  const int half_label =
+      QFontMetrics(view.xAxis->tickLabelFont()).horizontalAdvance("00:00:00") / 2;
+  EXPECT_LT(view.axisRect()->right() + half_label, view.width() - 41);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -107,7 +108,7 @@ TEST_F(Window, NavigatorShowsItsRecordAndAChannelClickShowsRecordOne) {
   EXPECT_EQ(Field(4)->text(), QStringLiteral("7"));
 }
 
-TEST_F(Window, WithoutRecordsAChannelClickSetsAZeroMaximumAndLeavesTheChart) {
+TEST_F(Window, WithoutRecordsAChannelClickSetsAZeroMaximumAndAnEmptyChartOfTheChannel) {
   Click(Button(5));
   EXPECT_EQ(ChartCaption(), QStringLiteral("Number Errors"));
   EXPECT_EQ(Counter(), QStringLiteral("#1 / 0"));
@@ -115,7 +116,70 @@ TEST_F(Window, WithoutRecordsAChannelClickSetsAZeroMaximumAndLeavesTheChart) {
   EXPECT_EQ(Navigator()->minimum(), 0);
   EXPECT_EQ(Navigator()->maximum(), 1);
   EXPECT_EQ(Navigator()->value(), 1);
-  EXPECT_EQ(Chart().Rebuilds(), 0);
+  // The caption names what is drawn below it: channel 5, with nothing to plot.
+  EXPECT_EQ(Chart().plottableCount(), 0);
+  EXPECT_EQ(Chart().Shown().legends[0], "Number Errors");
+}
+
+// An open command that finds no beacon shows an empty window, not the file before under the
+// new name; the exports then have nothing to write and are disabled.
+TEST_F(Window, OpeningAFileWithoutBeaconsClearsEverythingOfTheFileBefore) {
+  fixture.Decode(12, FillBattery);
+  Click(Button(7));
+  const std::string empty = fixture.folder.filePath(QStringLiteral("empty.kss")).toStdString();
+  QFile(QString::fromStdString(empty)).open(QIODevice::WriteOnly);
+  const std::string missing = fixture.folder.filePath(QStringLiteral("gone.kss")).toStdString();
+  fixture.window->SetOpenDialog([&](const QString&) {
+    return sources::DialogOutcome{sources::DialogOutcome::Kind::kChosen,
+                                  fixture.folder.path().toStdString() + std::string(1, '\0') +
+                                      "empty.kss" + std::string(1, '\0') + "gone.kss"};
+  });
+  MenuItem("MnuOpenKISSFile")->trigger();
+
+  EXPECT_EQ(Chart().plottableCount(), 0);
+  EXPECT_EQ(Chart().Shown().row_count, 0);
+  EXPECT_EQ(ChartCaption(), QStringLiteral("OBDH Temperature (C)"));
+  for (const char* label : {"Label3", "Label4", "Label5", "Label6", "Label7"}) {
+    EXPECT_TRUE(fixture.Find<QLabel>(QString::fromLatin1(label))->text().isEmpty()) << label;
+  }
+  for (int n = 0; n < core::kChannelCount; ++n) EXPECT_TRUE(Field(n)->text().isEmpty()) << n;
+  EXPECT_EQ(Counter(), QStringLiteral("#1 / 0"));
+  EXPECT_EQ(fixture.Find<QLineEdit>(QStringLiteral("Text4"))->text().toStdString(),
+            empty + ": 0 beacons decoded, 0 frames skipped; cannot read " + missing +
+                ": No such file or directory; in all 0 beacons decoded, 0 frames skipped");
+  EXPECT_FALSE(MenuItem("WriteCSVFile")->isEnabled());
+  EXPECT_FALSE(MenuItem("WriteTLMFile")->isEnabled());
+}
+
+TEST_F(Window, ExportsAreEnabledOnlyWhileRecordsAreHeld) {
+  EXPECT_FALSE(MenuItem("WriteCSVFile")->isEnabled());
+  EXPECT_FALSE(MenuItem("WriteTLMFile")->isEnabled());
+  fixture.Decode(1, FillBattery);
+  EXPECT_TRUE(MenuItem("WriteCSVFile")->isEnabled());
+  EXPECT_TRUE(MenuItem("WriteTLMFile")->isEnabled());
+}
+
+TEST_F(Window, ValueFieldsShowTheirWholeTextInATooltip) {
+  fixture.Decode(1, [](tools::BeaconFields& fields, int) { tools::SetChannel(fields, 4, 12345); });
+  Click(Button(4));
+  ASSERT_EQ(Field(4)->text(), QStringLiteral("12345"));
+  for (int n = 0; n < core::kChannelCount; ++n) EXPECT_EQ(Field(n)->toolTip(), Field(n)->text());
+}
+
+// A frame arriving between the operator's Shift press and click must not use up the press.
+TEST_F(Window, ShiftPressedBeforeFramesArriveStillDrawsTheGroup) {
+  fixture.Decode(5, FillBattery);
+  QTest::keyPress(fixture.window.get(), Qt::Key_Shift);
+  for (int i = 0; i < 3; ++i) {
+    fixture.Decode(1, FillBattery);
+    core::RedrawChart(fixture.session);
+    fixture.window->Render();
+  }
+  Click(Button(9), Qt::LeftButton, Qt::ShiftModifier);
+  QTest::keyRelease(fixture.window.get(), Qt::Key_Shift);
+  ASSERT_EQ(Chart().plottableCount(), 3);
+  EXPECT_EQ(Chart().plottable(0)->name(), QStringLiteral("Battery Volt"));
+  EXPECT_EQ(Chart().Shown().row_count, 8);
 }
 
 TEST_F(Window, ShiftPressedBeforeAClickDrawsTheGroupOnce) {
@@ -157,7 +221,7 @@ TEST_F(Window, GroupModifierOnAChannelOutsideTheGroupsKeepsTheChart) {
   QTest::keyRelease(fixture.window.get(), Qt::Key_Shift);
   EXPECT_EQ(Chart().Rebuilds(), rebuilds);
   EXPECT_EQ(Chart().plottable(0)->name(), QStringLiteral("Number Resets"));
-  EXPECT_EQ(ChartCaption(), QStringLiteral("OBDH Temperature (C)"));
+  EXPECT_EQ(ChartCaption(), QStringLiteral("Number Resets"));  // the chart still shown
   EXPECT_EQ(Field(0)->palette().color(QPalette::Base), kHighlight);
 }
 
@@ -213,6 +277,7 @@ TEST_F(Window, StateTimerTicksEverySecondAndShowsTheSocketState) {
 }
 
 TEST_F(Window, CommandsOfOtherAreasRunTheirHooksAndTheWindowFollows) {
+  fixture.Decode(1, FillBattery);  // the exports need a record to be enabled
   std::vector<std::string> ran;
   ui::Form1Hooks& hooks = fixture.window->Hooks();
   hooks.write_csv_file = [&] { ran.push_back("csv"); };
@@ -248,7 +313,7 @@ TEST_F(Window, OpenCommandResetsTheRecordsAndAsksWithItsFilter) {
   EXPECT_EQ(filters, (std::vector<QString>{ui::kKissFileFilter, ui::kSatnogsFileFilter}));
   EXPECT_EQ(fixture.session.RecordCount(), 0);
   EXPECT_TRUE(Field(7)->text().isEmpty());
-  EXPECT_EQ(fixture.Find<QLabel>(QStringLiteral("Label7"))->text(), QStringLiteral("PELIKO-5"));
+  EXPECT_TRUE(fixture.Find<QLabel>(QStringLiteral("Label7"))->text().isEmpty());
 }
 
 TEST_F(Window, OpenCommandsAreDisabledWhileABatchRuns) {

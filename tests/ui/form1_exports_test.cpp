@@ -295,7 +295,10 @@ TEST_F(BatchMode, ReadsTheFilesInOrderAndWritesTheTableBesideTheLast) {
 
   EXPECT_EQ(run.exit_code, 0) << run.err;
   // Relative names reach the open command as the dialog gives them: in the folder ".".
-  EXPECT_EQ(run.out, "./a.kss\n./b.kss\n./b.csv has been written\nrecords: 7\n");
+  EXPECT_EQ(run.out,
+            "./a.kss\n./b.kss\n./a.kss: 3 beacons decoded, 0 frames skipped; ./b.kss: 4 beacons "
+            "decoded, 0 frames skipped; in all 7 beacons decoded, 0 frames skipped\n"
+            "./b.csv has been written\nrecords: 7\n");
   EXPECT_TRUE(run.err.empty()) << run.err;
   EXPECT_EQ(CrLfLines(ReadFile(Path("b.csv"))).size(), 8u);
   EXPECT_FALSE(Exists(Path("a.csv")));
@@ -345,7 +348,7 @@ const BatchFailure kBatchFailures[] = {
     {"MissingInput",
      {"kiss", "pass.kss", "missing.kss", "--csv"},
      1,
-     "tlm-decoder: cannot read missing.kss: "},
+     "tlm-decoder: cannot read ./missing.kss: "},
     {"UnwritableLog",
      {"kiss", "pass.kss", "--log", "no/such/folder/log.txt"},
      1,

@@ -1,0 +1,52 @@
+#include "sources/open_outcome.hpp"
+
+#include <algorithm>
+
+namespace sources {
+
+namespace {
+
+std::string CountsText(long long beacons, long long skipped) {
+  return std::to_string(beacons) + (beacons == 1 ? " beacon" : " beacons") + " decoded, " +
+         std::to_string(skipped) + (skipped == 1 ? " frame" : " frames") + " skipped";
+}
+
+}  // namespace
+
+long long OpenOutcome::Beacons() const {
+  long long sum = 0;
+  for (const FileOutcome& file : files) sum += file.beacons;
+  return sum;
+}
+
+long long OpenOutcome::Skipped() const {
+  long long sum = 0;
+  for (const FileOutcome& file : files) sum += file.skipped;
+  return sum;
+}
+
+const FileOutcome* OpenOutcome::FirstFailure() const {
+  const auto failed = std::find_if(files.begin(), files.end(),
+                                   [](const FileOutcome& file) { return !file.Read(); });
+  return failed == files.end() ? nullptr : &*failed;
+}
+
+std::string FileOutcomeText(const FileOutcome& file) {
+  if (!file.Read()) return "cannot read " + file.path + ": " + file.error;
+  return file.path + ": " + CountsText(file.beacons, file.skipped);
+}
+
+std::string OpenOutcomeText(const OpenOutcome& outcome) {
+  if (outcome.files.empty()) return "no file read";
+  std::string text;
+  for (const FileOutcome& file : outcome.files) {
+    if (!text.empty()) text += "; ";
+    text += FileOutcomeText(file);
+  }
+  if (outcome.files.size() > 1) {
+    text += "; in all " + CountsText(outcome.Beacons(), outcome.Skipped());
+  }
+  return text;
+}
+
+}  // namespace sources

@@ -1,0 +1,35 @@
+#pragma once
+// What an open command did with each file it was given, and the StatusLine text that says so.
+// The readers fill it in; the window shows the text and the batch mode turns it into output
+// lines and its exit status, so nobody has to guess the outcome from a display text.
+//   one file:  "/d/a.kss: 300 beacons decoded, 2 frames skipped"
+//   a failure: "cannot read /d/b.kss: No such file or directory"
+//   several:   "/d/a.kss: 300 beacons decoded, 0 frames skipped; cannot read /d/b.kss: ...;
+//               in all 300 beacons decoded, 0 frames skipped"
+
+#include <string>
+#include <vector>
+
+namespace sources {
+
+struct FileOutcome {
+  std::string path;
+  long long beacons = 0;  // records the file added
+  long long skipped = 0;  // frames (or export lines) that added no record
+  std::string error;      // why the file could not be read; empty when it was read
+  bool Read() const { return error.empty(); }
+};
+
+struct OpenOutcome {
+  std::vector<FileOutcome> files;
+
+  long long Beacons() const;
+  long long Skipped() const;
+  // The first file that could not be read, or nullptr.
+  const FileOutcome* FirstFailure() const;
+};
+
+std::string FileOutcomeText(const FileOutcome& file);
+std::string OpenOutcomeText(const OpenOutcome& outcome);
+
+}  // namespace sources
