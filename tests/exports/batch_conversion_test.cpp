@@ -131,6 +131,34 @@ TEST(BatchConversion, FilesFromSeveralFoldersAreAllRead) {
       << run.out;
 }
 
+// A new user opens one sample and exports: the other sample beside it is a file the decoder
+// did not write, so it must come through any number of exports from either unchanged.
+TEST(BatchConversion, ExportingFromEitherSampleNeverTouchesTheOther) {
+  TempFolder folder;
+  const std::string samples = TLM_SAMPLES_DIR;
+  const std::string capture = ReadBytes(samples + "/sample.kss");
+  const std::string export_text = ReadBytes(samples + "/sample.csv");
+  WriteBytes(folder.File("sample.kss"), capture);
+  WriteBytes(folder.File("sample.csv"), export_text);
+
+  for (int round = 0; round < 2; ++round) {
+    const BatchRun kiss = RunBatch({"kiss", folder.File("sample.kss"), "--csv", "--tlm"});
+    ASSERT_EQ(kiss.status, exports::kBatchSucceeded) << kiss.err;
+    EXPECT_NE(kiss.out.find(folder.File("sample_decoded.csv") + " has been written"),
+              std::string::npos)
+        << kiss.out;
+    const BatchRun satnogs = RunBatch({"satnogs", folder.File("sample.csv"), "--csv", "--tlm"});
+    ASSERT_EQ(satnogs.status, exports::kBatchSucceeded) << satnogs.err;
+    EXPECT_NE(satnogs.out.find(folder.File("sample.tlm") + " has been written"), std::string::npos);
+  }
+
+  EXPECT_EQ(ReadBytes(folder.File("sample.kss")), capture);
+  EXPECT_EQ(ReadBytes(folder.File("sample.csv")), export_text);
+  // The table of the export, written last, replaced the capture's table of the same name.
+  EXPECT_TRUE(ReadBytes(folder.File("sample_decoded.csv")).starts_with("time;OBDH Temperature;"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 4);
+}
+
 // The frame log goes where --log says, but never over a file of the operator's or an input.
 TEST(BatchConversion, LogReplacesOnlyAnEarlierLog) {
   TempFolder folder;
