@@ -27,7 +27,7 @@ void DecodeRecords(SessionFixture& f, int count,
   }
 }
 
-TEST(Option1Click, WithoutRecordsSetsCaptionHighlightZeroMaximumAndAnEmptyChartOfTheChannel) {
+TEST(SelectChannel, WithoutRecordsSetsCaptionHighlightZeroMaximumAndAnEmptyChartOfTheChannel) {
   SessionFixture f;
   f.session.display.value_fields[5] = "kept";
   const auto revision = f.session.display.chart.revision;
@@ -47,7 +47,7 @@ TEST(Option1Click, WithoutRecordsSetsCaptionHighlightZeroMaximumAndAnEmptyChartO
   EXPECT_EQ(d.chart.legends[0], "Number Errors");
 }
 
-TEST(Option1Click, ChannelZeroLeavesMaximumAlone) {
+TEST(SelectChannel, ChannelZeroLeavesMaximumAlone) {
   SessionFixture f;
   core::SelectChannel(f.session, 0);
   EXPECT_EQ(f.session.display.navigator.maximum, 32767);
@@ -55,7 +55,7 @@ TEST(Option1Click, ChannelZeroLeavesMaximumAlone) {
   EXPECT_EQ(f.session.display.chart_frame_caption, "OBDH Temperature (C)");
 }
 
-TEST(Option1Click, CaptionCarriesUnitOnlyWhenThereIsOne) {
+TEST(SelectChannel, CaptionCarriesUnitOnlyWhenThereIsOne) {
   SessionFixture f;
   core::SelectChannel(f.session, 7);
   EXPECT_EQ(f.session.display.chart_frame_caption, "Battery Volt (mV)");
@@ -63,7 +63,7 @@ TEST(Option1Click, CaptionCarriesUnitOnlyWhenThereIsOne) {
   EXPECT_EQ(f.session.display.chart_frame_caption, "Satellite Mode");
 }
 
-TEST(Option1Click, UnselectsEveryOtherButton) {
+TEST(SelectChannel, UnselectsEveryOtherButton) {
   SessionFixture f;
   f.session.display.checked_button = 12;
   core::SelectChannel(f.session, 12);
@@ -72,7 +72,7 @@ TEST(Option1Click, UnselectsEveryOtherButton) {
   EXPECT_EQ(f.session.display.checked_button, -1);
 }
 
-TEST(Option1Click, DrawsChannelAndShowsRecordOneWhileCounterKeepsPosition) {
+TEST(SelectChannel, DrawsChannelAndShowsRecordOneWhileCounterKeepsPosition) {
   SessionFixture f;
   DecodeRecords(f, 40);
   core::SetNavigatorValue(f.session, 7);

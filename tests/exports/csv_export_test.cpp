@@ -91,7 +91,7 @@ TEST(CsvTable, AfterAnOpenThatDecodedNothingNoEarlierRowIsWritten) {
   EXPECT_EQ(exports::CsvTable(f.session), kHeader);
 }
 
-TEST(WriteCSVFile, WithoutInputFileSaysSoAndWritesNothing) {
+TEST(WriteCsvFile, WithoutInputFileSaysSoAndWritesNothing) {
   SessionFixture f;
   TempFolder folder;
   test_support::ScopedWorkingFolder working(folder.Path());
@@ -100,7 +100,7 @@ TEST(WriteCSVFile, WithoutInputFileSaysSoAndWritesNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
-TEST(WriteCSVFile, WritesBesideTheCaptureAndReportsIt) {
+TEST(WriteCsvFile, WritesBesideTheCaptureAndReportsIt) {
   SessionFixture f;
   TempFolder folder;
   AddRecord(f.session, "t", 5);
@@ -113,7 +113,7 @@ TEST(WriteCSVFile, WritesBesideTheCaptureAndReportsIt) {
   EXPECT_EQ(f.session.current_path, folder.File("pass.old.kss"));
 }
 
-TEST(WriteCSVFile, ReplacesAnOlderTable) {
+TEST(WriteCsvFile, ReplacesAnOlderTable) {
   SessionFixture f;
   TempFolder folder;
   test_support::WriteBytes(folder.File("pass.csv"),
@@ -123,7 +123,7 @@ TEST(WriteCSVFile, ReplacesAnOlderTable) {
   EXPECT_EQ(ReadBytes(folder.File("pass.csv")), kHeader);
 }
 
-TEST(WriteCSVFile, SatnogsExportThatWasReadIsKeptAndTheTableGoesBesideIt) {
+TEST(WriteCsvFile, SatnogsExportThatWasReadIsKeptAndTheTableGoesBesideIt) {
   SessionFixture f;
   TempFolder folder;
   const std::string export_file = folder.File("obs.csv");

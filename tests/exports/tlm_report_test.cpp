@@ -116,7 +116,7 @@ const MessageCase kMessageCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ReportMessage, testing::ValuesIn(kMessageCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WriteTLMFile, WritesBesideTheCaptureAndReplacesAnEarlierReport) {
+TEST(WriteTlmReport, WritesBesideTheCaptureAndReplacesAnEarlierReport) {
   SessionFixture f;
   TempFolder folder;
   ShowFixtureRecord(f.session.display);
@@ -131,7 +131,7 @@ TEST(WriteTLMFile, WritesBesideTheCaptureAndReplacesAnEarlierReport) {
   EXPECT_EQ(f.session.display.status_line, folder.File("pass.tlm") + " has been written");
 }
 
-TEST(WriteTLMFile, KeepsAForeignFileAndAReportThatWasRead) {
+TEST(WriteTlmReport, KeepsAForeignFileAndAReportThatWasRead) {
   SessionFixture f;
   TempFolder folder;
   ShowFixtureRecord(f.session.display);
@@ -146,7 +146,7 @@ TEST(WriteTLMFile, KeepsAForeignFileAndAReportThatWasRead) {
   EXPECT_EQ(f.session.display.status_line, folder.File("pass_decoded-2.tlm") + " has been written");
 }
 
-TEST(WriteTLMFile, WithoutInputNamesTheReportAfterTheSatelliteAndKeepsThatPath) {
+TEST(WriteTlmReport, WithoutInputNamesTheReportAfterTheSatelliteAndKeepsThatPath) {
   TempFolder folder;
   test_support::ScopedWorkingFolder working(folder.Path());
   SessionFixture f;
@@ -163,7 +163,7 @@ TEST(WriteTLMFile, WithoutInputNamesTheReportAfterTheSatelliteAndKeepsThatPath) 
             1);
 }
 
-TEST(WriteTLMFile, WithoutInputAndSatelliteTheReportIsNamedDotTlm) {
+TEST(WriteTlmReport, WithoutInputAndSatelliteTheReportIsNamedDotTlm) {
   TempFolder folder;
   test_support::ScopedWorkingFolder working(folder.Path());
   SessionFixture f;
@@ -172,7 +172,7 @@ TEST(WriteTLMFile, WithoutInputAndSatelliteTheReportIsNamedDotTlm) {
   EXPECT_TRUE(ReadBytes(folder.File(".tlm")).starts_with(" Telemetry Decoder"));
 }
 
-TEST(WriteTLMFile, AReportFileThatWasReadIsKept) {
+TEST(WriteTlmReport, AReportFileThatWasReadIsKept) {
   SessionFixture f;
   TempFolder folder;
   const std::string input = folder.File("old.tlm");
@@ -186,7 +186,7 @@ TEST(WriteTLMFile, AReportFileThatWasReadIsKept) {
   EXPECT_EQ(f.session.display.status_line, folder.File("old_decoded.tlm") + " has been written");
 }
 
-TEST(WriteTLMFile, UnwritableFolderIsReportedAndNothingElseChanges) {
+TEST(WriteTlmReport, UnwritableFolderIsReportedAndNothingElseChanges) {
   SessionFixture f;
   TempFolder folder;
   ShowFixtureRecord(f.session.display);
