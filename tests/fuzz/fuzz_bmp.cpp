@@ -2,7 +2,9 @@
 // padding, bottom-up and top-down), then for every bitmap it accepts the reduction to a palette
 // and the PNG encoding, all in memory. The converter runs on whatever file a screenshot left, and
 // a reader that trusts a header would read past the end of a short file. The palette has the
-// converter's 256 colours; a seed of 300 colours leads the way into the median cut.
+// converter's 256 colours, so the median cut runs on bitmaps of more colours than that. No seed
+// holds one: every cut clears a table of 2^18 cells, and with a seed to start from the fuzzer
+// spent nearly all its time there (25 inputs a second instead of thousands).
 
 #include <cstddef>
 #include <cstdint>
