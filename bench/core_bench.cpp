@@ -35,7 +35,8 @@ std::vector<std::vector<std::uint8_t>> MakeBeacons() {
   std::vector<std::vector<std::uint8_t>> beacons;
   beacons.reserve(kBeacons);
   for (int i = 0; i < kBeacons; ++i) {
-    beacons.push_back(tools::MakeBeacon(tools::RandomBeaconFields(rng, 1658311872u + 61u * static_cast<unsigned>(i))));
+    beacons.push_back(tools::MakeBeacon(
+        tools::RandomBeaconFields(rng, 1658311872u + 61u * static_cast<unsigned>(i))));
   }
   return beacons;
 }
@@ -100,7 +101,7 @@ void BM_ShowRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowRecord);
 
-// Heap bytes held per stored record once 100,000 beacons are in the store.
+// Heap bytes held per stored record once 100,000 beacons are in the store, and the size of one.
 void BM_MemoryPerRecord(benchmark::State& state) {
   static const auto beacons = MakeBeacons();
   NullPlatform platform;
@@ -112,6 +113,7 @@ void BM_MemoryPerRecord(benchmark::State& state) {
     const std::size_t after = mallinfo2().uordblks;
     state.counters["bytes_per_record"] =
         static_cast<double>(after - before) / static_cast<double>(session->RecordCount());
+    state.counters["sizeof_record"] = static_cast<double>(sizeof(core::TelemetryRecord));
   }
 }
 BENCHMARK(BM_MemoryPerRecord)->Iterations(1)->Unit(benchmark::kMillisecond);

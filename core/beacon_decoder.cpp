@@ -21,41 +21,18 @@ std::string TrimSpaces(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-void DecodeValues(const FrameBuffer& fb, std::array<double, kChannelCount>& v) {
-  v[0] = S16LE(fb, 27);
-  v[1] = U8(fb, 29);
-  v[2] = U8(fb, 30);
-  v[3] = U32LE(fb, 31);
-  v[4] = U16LE(fb, 35);
-  v[5] = U16LE(fb, 37);
-  v[6] = U8(fb, 39);
-  v[7] = U8(fb, 40) * 20.0;
-  v[8] = S8(fb, 41);
-  v[9] = U8(fb, 42) * 20.0;
-  v[10] = U8(fb, 43) * 20.0;
-  v[11] = U8(fb, 44) * 20.0;
-  v[12] = U8(fb, 45) * 12.0;
-  v[13] = U8(fb, 46) * 12.0;
-  v[14] = S8(fb, 47);
-  v[15] = U8(fb, 48);
-  v[16] = U8(fb, 49);
-  v[17] = U8(fb, 50);
-  v[18] = U8(fb, 51) * 5.0;
-  v[19] = U8(fb, 52);
-  v[20] = U8(fb, 53) * 12.0;
-  v[21] = U8(fb, 55);
-  v[22] = U16LE(fb, 56);
-  v[23] = U8(fb, 58);
-  v[24] = U16LE(fb, 59);
-  v[25] = U16LE(fb, 61);
-  v[26] = U16LE(fb, 63);
-  v[27] = U8(fb, 65);
-  v[28] = U8(fb, 66);
-  v[29] = S8(fb, 67);
-  v[30] = -static_cast<double>(U8(fb, 68));
-  v[31] = S8(fb, 69) * 17.0;
-  v[32] = U8(fb, 70);
-  v[33] = -static_cast<double>(U8(fb, 119));
+// Each field of the table, read byte by byte in channel order and kept at its own width.
+ChannelValues DecodeValues(const FrameBuffer& fb) {
+  ChannelValues values;
+  for (int c = 0; c < kChannelCount; ++c) {
+    const Field& field = kFieldTable[static_cast<std::size_t>(c)];
+    std::uint32_t bits = 0;
+    for (int k = field.size - 1; k >= 0; --k) {
+      bits = (bits << 8) | U8(fb, static_cast<std::int16_t>(field.index + k));
+    }
+    values.SetFieldBits(c, bits);
+  }
+  return values;
 }
 
 }  // namespace
@@ -92,8 +69,8 @@ void DecodeFrame(Session& session) {
   TelemetryRecord& record = session.records.AppendSlot();
   SetNavigatorMaximum(session, session.records.RecordCount());
   record.rx_time = session.current_rx_time;
-  record.obc_time = DateText(UnixToDate(U32LE(fb, 23)), session.date_format);
-  DecodeValues(fb, record.values);
+  record.obc_time = {static_cast<std::uint32_t>(U32LE(fb, kObcTimeIndex)), true};
+  record.values = DecodeValues(fb);
 
   // Every one of the 133 bytes is a character: a zero byte does not end the message.
   const auto& bytes = fb.Bytes();

@@ -8,18 +8,17 @@
 //   23..26  on-board time, seconds since 1970 (U32)
 //   27..70  channels 0..32 (index 54 unused)                           119  channel 33
 //  120..252 ham-radio message, 133 bytes, zero bytes included
+// The channels' fields are those of the field table (field_table.hpp).
 //
 //   source "TK9WMA" SSID 0, destination "R2QVN" => AddressText "TK9WMA->R2QVN",
 //                                                  SatelliteName "PELIKO-5"
 
 #include <string>
 
+#include "core/field_table.hpp"
 #include "core/session.hpp"
 
 namespace core {
-
-inline constexpr int kMessageFirstIndex = 120;
-inline constexpr int kMessageLastIndex = 252;
 
 // Callsign at FrameBuffer[first..first+5] with the SSID byte behind it: "TK9WMA", "TK9WMA-1".
 std::string AddressCallsign(const FrameBuffer& fb, int first);

@@ -38,7 +38,7 @@ void ShowRecord(Session& session, int n) {
       display.value_fields[c] = NumberText(v);
     }
   }
-  display.obc_time_label = "OBC Timestamp: " + record->obc_time;
+  display.obc_time_label = "OBC Timestamp: " + ObcTimeText(*record, session.date_format);
   display.rx_time_label = "RX Timestamp: " + record->rx_time;
 }
 

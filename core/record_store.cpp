@@ -2,21 +2,33 @@
 
 namespace core {
 
-RecordStore::RecordStore() {
-  blocks_.push_back(std::make_unique<TelemetryRecord[]>(kSlotsPerBlock));
+namespace {
+
+const TelemetryRecord kEmptyRecord{};
+
+}  // namespace
+
+RecordStore::RecordStore() { blocks_.push_back(std::make_unique_for_overwrite<Block>()); }
+
+RecordStore::~RecordStore() {
+  for (int i = 0; i < constructed_; ++i) std::destroy_at(At(i));
 }
 
 const TelemetryRecord* RecordStore::Slot(int n) const {
   if (n < 1 || n > SlotCount()) return nullptr;
-  const int i = n - 1;
-  return &blocks_[static_cast<std::size_t>(i / kSlotsPerBlock)][i % kSlotsPerBlock];
+  if (n > constructed_) return &kEmptyRecord;
+  return At(n - 1);
 }
 
 TelemetryRecord& RecordStore::AppendSlot() {
-  if (count_ == SlotCount()) blocks_.push_back(std::make_unique<TelemetryRecord[]>(kSlotsPerBlock));
+  if (count_ == SlotCount()) blocks_.push_back(std::make_unique_for_overwrite<Block>());
   const int i = count_++;
   if (count_ > filled_) filled_ = count_;
-  return blocks_[static_cast<std::size_t>(i / kSlotsPerBlock)][i % kSlotsPerBlock];
+  if (i < constructed_) return *At(i);
+  // Slots are handed out in order, so a slot never used is always the first raw one.
+  auto* record = new (Storage(i)) TelemetryRecord;
+  constructed_ = count_;
+  return *record;
 }
 
 }  // namespace core

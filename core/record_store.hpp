@@ -2,13 +2,18 @@
 // RecordStore: numbered slots 1..SlotCount() of TelemetryRecord, and RecordCount, the number of
 // records decoded since the last reset (the newest sits in slot RecordCount).
 //
-// The store starts with 1000 zeroed slots. No beacon is ever lost: when all slots are taken, the
-// store grows by a further block of zeroed slots. Blocks are separate allocations, so growing
-// never moves or copies the records already held. A reset empties the store: no reader sees a
-// record of before the reset again, though its bytes stay in the slot until overwritten.
+// The store starts with room for 1000 records. No beacon is ever lost: when all slots are taken,
+// the store grows by a further block of 1000. Blocks are separate allocations, so growing never
+// moves or copies the records already held. A block's memory is not cleared: a slot becomes a
+// record when the decoder first asks for it, so a store of a few records costs only their
+// memory, and a million records are written once, not zeroed first. Slots not yet handed out
+// read as an empty record. A reset empties the store: no reader sees a record of before the reset
+// again, though its bytes stay in the slot until overwritten.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "core/telemetry_record.hpp"
@@ -20,11 +25,14 @@ class RecordStore final {
   static constexpr int kSlotsPerBlock = 1000;
 
   RecordStore();
+  RecordStore(const RecordStore&) = delete;
+  RecordStore& operator=(const RecordStore&) = delete;
+  ~RecordStore();
 
   int RecordCount() const { return count_; }
   int SlotCount() const { return static_cast<int>(blocks_.size()) * kSlotsPerBlock; }
-  // Slots 1..FilledSlots() have held a record at some time; the slots behind them are still the
-  // zeroed ones of the start, which a reader going up to the navigator's maximum must skip.
+  // Slots 1..FilledSlots() have held a record at some time; the slots behind them read as empty
+  // records, which a reader going up to the navigator's maximum must skip.
   int FilledSlots() const { return filled_; }
 
   // Slot n (1-based), or nullptr when n names no slot.
@@ -45,10 +53,25 @@ class RecordStore final {
   std::uint64_t Generation() const { return generation_; }
 
  private:
-  std::vector<std::unique_ptr<TelemetryRecord[]>> blocks_;
+  // Room for kSlotsPerBlock records, left uninitialised until each slot is first handed out.
+  struct Block {
+    alignas(TelemetryRecord) std::byte bytes[kSlotsPerBlock * sizeof(TelemetryRecord)];
+  };
+
+  // The memory of 0-based slot i, and the record in it once it is constructed.
+  std::byte* Storage(int i) const {
+    return blocks_[static_cast<std::size_t>(i / kSlotsPerBlock)]->bytes +
+           static_cast<std::size_t>(i % kSlotsPerBlock) * sizeof(TelemetryRecord);
+  }
+  TelemetryRecord* At(int i) const {
+    return std::launder(reinterpret_cast<TelemetryRecord*>(Storage(i)));
+  }
+
+  std::vector<std::unique_ptr<Block>> blocks_;
   int count_ = 0;
   std::uint64_t generation_ = 0;
   int filled_ = 0;
+  int constructed_ = 0;  // 0-based slots below this hold a record, those behind raw memory
 };
 
 }  // namespace core

@@ -3,42 +3,31 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/field_table.hpp"
+
 namespace tools {
 
 namespace {
 
-struct FieldSpec {
-  int index;
-  int bytes;
-  double scale;
-};
-
-// Channel c is stored at FrameBuffer index kFields[c].index, kFields[c].bytes long.
-constexpr std::array<FieldSpec, 34> kFields{{
-    {27, 2, 1},  {29, 1, 1},  {30, 1, 1},  {31, 4, 1},  {35, 2, 1},  {37, 2, 1},  {39, 1, 1},
-    {40, 1, 20}, {41, 1, 1},  {42, 1, 20}, {43, 1, 20}, {44, 1, 20}, {45, 1, 12}, {46, 1, 12},
-    {47, 1, 1},  {48, 1, 1},  {49, 1, 1},  {50, 1, 1},  {51, 1, 5},  {52, 1, 1},  {53, 1, 12},
-    {55, 1, 1},  {56, 2, 1},  {58, 1, 1},  {59, 2, 1},  {61, 2, 1},  {63, 2, 1},  {65, 1, 1},
-    {66, 1, 1},  {67, 1, 1},  {68, 1, -1}, {69, 1, 17}, {70, 1, 1},  {119, 1, -1},
-}};
-
 void PutLittleEndian(BeaconFields& f, int index, int bytes, std::int64_t value) {
   const auto u = static_cast<std::uint64_t>(value);
-  for (int k = 0; k < bytes; ++k) f.raw[static_cast<std::size_t>(index + k)] = (u >> (8 * k)) & 0xFF;
+  for (int k = 0; k < bytes; ++k)
+    f.raw[static_cast<std::size_t>(index + k)] = (u >> (8 * k)) & 0xFF;
 }
 
 void PutAddress(std::vector<std::uint8_t>& out, const std::string& call, int ssid, bool last) {
   std::string padded = call.substr(0, 6);
   padded.resize(6, ' ');
-  for (char c : padded) out.push_back(static_cast<std::uint8_t>(static_cast<unsigned char>(c) << 1));
+  for (char c : padded)
+    out.push_back(static_cast<std::uint8_t>(static_cast<unsigned char>(c) << 1));
   out.push_back(static_cast<std::uint8_t>(0x60 | ((ssid & 0x0F) << 1) | (last ? 1 : 0)));
 }
 
 }  // namespace
 
 void SetChannel(BeaconFields& fields, int channel, double value) {
-  const FieldSpec& spec = kFields[static_cast<std::size_t>(channel)];
-  PutLittleEndian(fields, spec.index, spec.bytes, std::llround(value / spec.scale));
+  const core::Field& field = core::kFieldTable[static_cast<std::size_t>(channel)];
+  PutLittleEndian(fields, field.index, field.size, std::llround(value / field.scale));
 }
 
 std::vector<std::uint8_t> MakeBeacon(const BeaconFields& fields) {
@@ -49,13 +38,18 @@ std::vector<std::uint8_t> MakeBeacon(const BeaconFields& fields) {
   frame.push_back(0x03);
   frame.push_back(0xF0);
   // FrameBuffer index i is frame byte i - 1.
-  for (int i = 17; i <= kBeaconLength; ++i) frame.push_back(fields.raw[static_cast<std::size_t>(i)]);
-  for (int k = 0; k < 4; ++k) frame[static_cast<std::size_t>(22 + k)] = (fields.obc_time >> (8 * k)) & 0xFF;
-  for (int i = 0; i < 133; ++i) {
+  for (int i = 17; i <= kBeaconLength; ++i)
+    frame.push_back(fields.raw[static_cast<std::size_t>(i)]);
+  for (int k = 0; k < 4; ++k) {
+    frame[static_cast<std::size_t>(core::kObcTimeIndex - 1 + k)] =
+        (fields.obc_time >> (8 * k)) & 0xFF;
+  }
+  constexpr int kMessageLength = core::kMessageLastIndex - core::kMessageFirstIndex + 1;
+  for (int i = 0; i < kMessageLength; ++i) {
     const auto c = i < static_cast<int>(fields.message.size())
                        ? static_cast<std::uint8_t>(fields.message[static_cast<std::size_t>(i)])
                        : std::uint8_t{0};
-    frame[static_cast<std::size_t>(119 + i)] = c;
+    frame[static_cast<std::size_t>(core::kMessageFirstIndex - 1 + i)] = c;
   }
   return frame;
 }
@@ -99,9 +93,11 @@ BeaconFields RandomBeaconFields(std::mt19937& rng, std::uint32_t obc_time) {
   SetChannel(f, 31, pick(-100, 100) * 17);
   SetChannel(f, 32, pick(10, 60));
   SetChannel(f, 33, -pick(60, 120));
-  f.message = f.source == "TK9WMA" ? "PELIKO-5 says hello, 73 de TK9WMA" : "ORVANIX beacon, 73 de TK9WMB";
+  f.message =
+      f.source == "TK9WMA" ? "PELIKO-5 says hello, 73 de TK9WMA" : "ORVANIX beacon, 73 de TK9WMB";
   // Filler bytes of the unread information field, some of them KISS special characters.
-  for (int i = 71; i <= 118; ++i) f.raw[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(pick(0, 255));
+  for (int i = 71; i <= 118; ++i)
+    f.raw[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(pick(0, 255));
   return f;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Builds beacons byte by byte, the inverse of the decoder's field map: tests, benchmarks and the
-// beacon generator use it to make frames with chosen channel values.
+// Builds beacons byte by byte, the inverse of the decoder: channel values go into the fields of
+// the core's field table (core/field_table.hpp). Tests, benchmarks and the beacon generator use
+// it to make frames with chosen channel values.
 //   BeaconFields f; f.source = "TK9WMB"; f.raw[68] = 90;   => a 252-byte ORVANIX beacon, RSSI -90
 //   SetChannel(f, 7, 4000)                                  => byte 40 = 200 (20 mV steps)
 
@@ -25,8 +26,8 @@ struct BeaconFields {
   std::array<std::uint8_t, kBeaconLength + 1> raw{};
 };
 
-// Writes the channel's engineering value into the raw bytes (value / scale, little-endian,
-// two's complement for signed fields, sign flipped for the RSSI channels).
+// Writes the channel's engineering value into the raw bytes of its field (value / scale rounded,
+// little-endian, two's complement for signed fields; the RSSI channels' scale -1 flips the sign).
 void SetChannel(BeaconFields& fields, int channel, double value);
 
 // The 252 frame bytes: addresses (shifted callsigns, SSID bytes with the AX.25 bits set),

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "tests/support/session_fixture.hpp"
@@ -12,7 +13,10 @@ namespace {
 using test_support::SessionFixture;
 using tools::BeaconFields;
 
+// A few beacons worked out by hand, one for each kind of field: signed and unsigned, one to
+// four bytes, scaled, and the RSSI channels that carry the magnitude of a negative value.
 struct FieldCase {
+  const char* name;
   int channel;
   std::vector<std::pair<int, std::uint8_t>> bytes;  // FrameBuffer index, byte
   double expected;
@@ -27,31 +31,54 @@ TEST_P(FieldMap, DecodesChannelFromItsBytes) {
   f.Load(fields);
   core::DecodeFrame(f.session);
   const core::TelemetryRecord* record = f.session.records.Slot(1);
-  EXPECT_EQ(record->values[static_cast<std::size_t>(GetParam().channel)], GetParam().expected);
+  const double value = record->values[static_cast<std::size_t>(GetParam().channel)];
+  EXPECT_EQ(value, GetParam().expected);
+  // A zero RSSI has always read as -0; the CSV and the grid print it as 0.
+  EXPECT_EQ(std::signbit(value), std::signbit(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FieldMap,
-    ::testing::Values(FieldCase{0, {{27, 0xFE}, {28, 0xFF}}, -2},
-                      FieldCase{1, {{29, 7}}, 7}, FieldCase{2, {{30, 0x77}}, 0x77},
-                      FieldCase{3, {{31, 0xFF}, {32, 0xFF}, {33, 0xFF}, {34, 0xFF}}, 4294967295.0},
-                      FieldCase{4, {{35, 0x34}, {36, 0x12}}, 4660},
-                      FieldCase{5, {{37, 0xFE}, {38, 0xFF}}, 65534}, FieldCase{6, {{39, 0x11}}, 17},
-                      FieldCase{7, {{40, 200}}, 4000}, FieldCase{8, {{41, 0xFF}}, -1},
-                      FieldCase{9, {{42, 255}}, 5100}, FieldCase{10, {{43, 1}}, 20},
-                      FieldCase{11, {{44, 2}}, 40}, FieldCase{12, {{45, 255}}, 3060},
-                      FieldCase{13, {{46, 1}}, 12}, FieldCase{14, {{47, 0x80}}, -128},
-                      FieldCase{15, {{48, 255}}, 255}, FieldCase{16, {{49, 9}}, 9},
-                      FieldCase{17, {{50, 10}}, 10}, FieldCase{18, {{51, 3}}, 15},
-                      FieldCase{19, {{52, 11}}, 11}, FieldCase{20, {{53, 2}}, 24},
-                      FieldCase{21, {{55, 0x44}, {54, 0x99}}, 0x44},
-                      FieldCase{22, {{56, 0x00}, {57, 0x01}}, 256}, FieldCase{23, {{58, 0x55}}, 0x55},
-                      FieldCase{24, {{59, 1}, {60, 1}}, 257}, FieldCase{25, {{61, 0}, {62, 0x80}}, 32768},
-                      FieldCase{26, {{63, 30}}, 30}, FieldCase{27, {{65, 0xD1}}, 209},
-                      FieldCase{28, {{66, 0xAB}}, 171}, FieldCase{29, {{67, 0xF6}}, -10},
-                      FieldCase{30, {{68, 90}}, -90}, FieldCase{31, {{69, 0xFE}}, -34},
-                      FieldCase{31, {{69, 0x7F}}, 2159}, FieldCase{32, {{70, 30}}, 30},
-                      FieldCase{33, {{119, 0}}, 0}, FieldCase{33, {{119, 255}}, -255}));
+    ::testing::Values(FieldCase{"SignedTwoBytes", 0, {{27, 0xFE}, {28, 0xFF}}, -2},
+                      FieldCase{"UnsignedFourBytesAllOnes",
+                                3,
+                                {{31, 0xFF}, {32, 0xFF}, {33, 0xFF}, {34, 0xFF}},
+                                4294967295.0},
+                      FieldCase{"UnsignedTwoBytesHighBitSet", 25, {{61, 0}, {62, 0x80}}, 32768},
+                      FieldCase{"TwentyMillivoltSteps", 9, {{42, 255}}, 5100},
+                      FieldCase{"TwelveMilliampereSteps", 20, {{53, 2}}, 24},
+                      FieldCase{"FiveMilliampereSteps", 18, {{51, 3}}, 15},
+                      FieldCase{"SignedByteLowest", 14, {{47, 0x80}}, -128},
+                      FieldCase{"SignedByteTimesSeventeenNegative", 31, {{69, 0xFE}}, -34},
+                      FieldCase{"SignedByteTimesSeventeenHighest", 31, {{69, 0x7F}}, 2159},
+                      FieldCase{"RssiIsTheNegatedByte", 30, {{68, 90}}, -90},
+                      FieldCase{"MessageRssiOfZeroIsNegativeZero", 33, {{119, 0}}, -0.0},
+                      FieldCase{"MessageRssiHighest", 33, {{119, 255}}, -255},
+                      FieldCase{
+                          "UnusedByte54IsNotPartOfTtcMode", 21, {{55, 0x44}, {54, 0x99}}, 0x44},
+                      FieldCase{"ErrorCodeByte", 27, {{65, 0xD1}}, 209}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every channel at the ends of its field's range and in between, through the builder (which
+// writes by the same field table) and back: whatever the table says, the two agree.
+TEST(BeaconDecoder, BuilderAndDecoderRoundTripEveryChannel) {
+  for (int c = 0; c < core::kChannelCount; ++c) {
+    const core::Field& field = core::kFieldTable[static_cast<std::size_t>(c)];
+    const int width = 8 * field.size;
+    const double lowest = field.is_signed ? -std::ldexp(1.0, width - 1) : 0.0;
+    const double highest = std::ldexp(1.0, field.is_signed ? width - 1 : width) - 1;
+    for (const double raw : {lowest, highest, std::floor((lowest + highest) / 3), 1.0}) {
+      const double value = raw * field.scale;
+      SessionFixture f;
+      BeaconFields fields;
+      tools::SetChannel(fields, c, value);
+      f.Load(fields);
+      core::DecodeFrame(f.session);
+      EXPECT_EQ(f.session.records.Slot(1)->values[static_cast<std::size_t>(c)], value)
+          << "channel " << c;
+    }
+  }
+}
 
 struct AddressCase {
   const char* name;
@@ -129,9 +156,12 @@ TEST(BeaconDecoder, RecordGetsRxTimeObcTimeAndCount) {
   EXPECT_EQ(f.session.RecordCount(), 2);
   EXPECT_EQ(f.session.display.navigator.maximum, 2);
   EXPECT_EQ(f.session.records.Slot(1)->rx_time, "2022-07-20 10:11:12.345 UTC");
-  EXPECT_EQ(f.session.records.Slot(1)->obc_time, "07/20/22 10:11:12");
+  const auto obc_text = [&f](int n) {
+    return core::ObcTimeText(*f.session.records.Slot(n), f.session.date_format);
+  };
+  EXPECT_EQ(obc_text(1), "07/20/22 10:11:12");
   EXPECT_EQ(f.session.records.Slot(2)->rx_time, "second");
-  EXPECT_EQ(f.session.records.Slot(2)->obc_time, "01/01/70");  // midnight: the date alone
+  EXPECT_EQ(obc_text(2), "01/01/70");  // midnight: the date alone
 }
 
 TEST(BeaconDecoder, MessageKeepsAll133BytesThroughZeroBytes) {

@@ -94,4 +94,35 @@ TEST(RecordStore, GrowingKeepsRecordsInPlace) {
   EXPECT_EQ(store.SlotCount(), 4000);
 }
 
+TEST(RecordStore, SlotsNotYetHandedOutReadAsEmptyRecords) {
+  core::RecordStore store;
+  for (int i = 0; i < 1500; ++i) {
+    core::TelemetryRecord& record = store.AppendSlot();
+    record.rx_time = std::string(40, 'x');
+    record.values[7] = 4000;
+  }
+  EXPECT_EQ(store.SlotCount(), 2000);
+  for (int n : {1501, 2000}) {
+    ASSERT_NE(store.Slot(n), nullptr);
+    EXPECT_EQ(store.Slot(n)->values, core::ChannelValues{});
+    EXPECT_EQ(store.Slot(n)->rx_time, "");
+    EXPECT_FALSE(store.Slot(n)->obc_time.known);
+  }
+  EXPECT_EQ(store.Slot(1500)->values[7], 4000);
+}
+
+TEST(RecordStore, ResetHandsOutTheSameSlotsAgain) {
+  core::RecordStore store;
+  for (const char* text : {"a", "b", "c"}) store.AppendSlot().rx_time = text;
+  const core::TelemetryRecord* first = store.Slot(1);
+  store.Clear();
+  EXPECT_EQ(store.RecordCount(), 0);
+  EXPECT_EQ(store.FilledSlots(), 0);
+  core::TelemetryRecord& again = store.AppendSlot();
+  EXPECT_EQ(&again, first);
+  EXPECT_EQ(again.rx_time, "a");  // until the decoder overwrites it
+  EXPECT_EQ(store.FilledSlots(), 1);
+  EXPECT_EQ(store.Slot(2)->rx_time, "b");
+}
+
 }  // namespace
