@@ -1,123 +1,160 @@
-// tlm-decoder: opens the main window, and reads the files named on the command line into it.
+// tlm-decoder: reads the command line once, then starts the window or a headless mode.
 //   tlm-decoder                      the window, empty
 //   tlm-decoder a.kss pass.csv       the window with both files read, in sorted order
 //   tlm-decoder --screenshot w.png a.kss   reads, saves a picture of the window, ends
-//   tlm-decoder --batch kiss a.kss --csv   no window: reads, writes a.csv, ends
+//   tlm-decoder --batch kiss a.kss --csv   no window, no Qt: reads, writes a.csv, ends
+//   tlm-decoder --live               no window: records a KISS server's beacons until a signal
 
 #include <QApplication>
 #include <QFile>
 #include <QStyleFactory>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/session.hpp"
-#include "exports/batch_conversion.hpp"
+#include "headless/batch_conversion.hpp"
+#include "headless/live_recorder.hpp"
+#include "settings/command_line.hpp"
+#include "settings/folders.hpp"
 #include "ui/artwork.hpp"
 #include "ui/form1.hpp"
-#include "ui/live_client.hpp"
-#include "ui/live_recorder.hpp"
+#include "ui/live_attachment.hpp"
 #include "ui/qt_platform.hpp"
 #include "ui/window_fonts.hpp"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: tlm-decoder [--screenshot PNG] [FILE...]\n"
-    "       tlm-decoder --live [--config PATH]\n"
-    "       tlm-decoder --batch kiss|satnogs FILE... [--csv] [--tlm] [--log PATH]\n"
+constexpr std::string_view kModes =
     "Telemetry decoder for the PELIKO-5 and ORVANIX cubesats.\n"
     "\n"
-    "  FILE...           KISS captures (.kss) or SatNOGS exports (.csv) to read at start\n"
-    "  --screenshot PNG  after reading the files, save a picture of the window and end\n"
-    "  --live [--config PATH]  record a KISS server's beacons without a window, until\n"
-    "                    SIGINT or SIGTERM (conf.ini from the program's folder or PATH)\n"
-    "  --batch ...       convert files without a window (first option only; see below)\n"
-    "  -h, --help        print this help and end\n"
-    "  --version         print the version and end\n"
-    "\n"
-    "Settings come from conf.ini in the program's folder.\n";
+    "  FILE...            KISS captures (.kss) or SatNOGS exports (.csv) to read at start\n"
+    "  --screenshot PNG   after reading the files, save a picture of the window and end\n"
+    "  --batch ...        convert files without a window (see below)\n"
+    "  --live             record a KISS server's beacons without a window, until SIGINT\n"
+    "                     or SIGTERM\n"
+    "  --config PATH      read this conf.ini instead of the usual one\n"
+    "  --capture-dir DIR  put the daily captures (YYYY-MM-DD_SATELLITE.kss) in DIR\n"
+    "  -h, --help         print this help and end\n"
+    "  --version          print the version and end\n";
 
-struct Arguments {
-  std::vector<std::string> files;
-  QString screenshot;
-  bool ok = true;
-};
+constexpr std::string_view kNoDisplay =
+    "tlm-decoder: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+    "set); use --batch to convert files or --live to record without a window, or set "
+    "QT_QPA_PLATFORM=offscreen\n";
 
-// Qt has taken its own options out of the list by now.
-Arguments ParseArguments(const QStringList& arguments) {
-  Arguments parsed;
-  bool options_done = false;
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& argument = arguments[i];
-    if (!options_done && argument == QLatin1String("--")) {
-      options_done = true;
-    } else if (!options_done && argument == QLatin1String("--screenshot") &&
-               i + 1 < arguments.size()) {
-      parsed.screenshot = arguments[++i];
-    } else if (!options_done && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
-      std::fprintf(stderr, "tlm-decoder: unknown option %s\n%s", qPrintable(argument), kUsage);
-      parsed.ok = false;
-    } else {
-      parsed.files.push_back(QFile::encodeName(argument).toStdString());
-    }
-  }
-  return parsed;
+std::string ProgramFolder() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string("./") : exe.parent_path().string() + "/";
 }
 
-}  // namespace
+// Where this copy reads conf.ini and writes captures, as the help tells the user.
+void PrintHelp() {
+  const settings::Environment env = settings::ProcessEnvironment(ProgramFolder());
+  std::cout << settings::kUsage << '\n'
+            << kModes << '\n'
+            << "Files of this copy:\n"
+            << "  conf.ini   " << settings::ConfigFilePath(env, std::nullopt) << '\n'
+            << "  captures   " << settings::CaptureFolder(env, std::nullopt, std::nullopt)
+            << " (unless conf.ini sets CAPTURE_PATH)\n\n"
+            << headless::kBatchHelp;
+}
 
-int main(int argc, char** argv) {
-  // The batch mode runs without Qt at all, so it needs no display.
-  if (argc > 1 && std::string_view(argv[1]) == "--batch") {
-    return exports::RunBatchConversion(std::vector<std::string>(argv + 2, argv + argc), std::cout,
-                                       std::cerr);
-  }
-  // Help and version need no display either, so they are answered before Qt starts.
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--") break;
-    if (argument == "--help" || argument == "-h") {
-      std::cout << kUsage << '\n' << exports::kBatchHelp;
-      return 0;
-    }
-    if (argument == "--version") {
-      std::printf("tlm-decoder %s\n", TLM_VERSION);
-      return 0;
+// Qt's xcb and wayland platforms abort the process without a display; say why instead.
+bool DisplayMissing(const settings::CommandLine& line) {
+  for (std::size_t i = 0; i + 1 < line.toolkit_options.size(); i += 2) {
+    if (line.toolkit_options[i] == "-platform" || line.toolkit_options[i] == "-display") {
+      return false;
     }
   }
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const std::string_view name = platform != nullptr ? platform : "";
+  if (!name.empty() && !name.starts_with("xcb") && !name.starts_with("wayland")) return false;
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0');
+}
 
-  if (ui::WantsLiveRecorder(argc, argv)) return ui::RunLiveRecorder(argc, argv);
+// A display that is named but cannot be reached ends in Qt's fatal message: one line of ours
+// and exit status 1 rather than an abort.
+void OnQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  std::fprintf(stderr, "%s\n", qPrintable(message));
+  if (type == QtFatalMsg) {
+    std::fputs(kNoDisplay.data(), stderr);
+    std::_Exit(1);
+  }
+}
 
-  QApplication app(argc, argv);
+int RunWindow(const settings::CommandLine& line) {
+  // Qt sees the program's name and the options meant for it, nothing of ours.
+  std::vector<std::string> qt_args{"tlm-decoder"};
+  qt_args.insert(qt_args.end(), line.toolkit_options.begin(), line.toolkit_options.end());
+  std::vector<char*> qt_argv;
+  for (std::string& arg : qt_args) qt_argv.push_back(arg.data());
+  qt_argv.push_back(nullptr);
+  int qt_argc = static_cast<int>(qt_args.size());
+
+  qInstallMessageHandler(OnQtMessage);
+  QApplication app(qt_argc, qt_argv.data());
+  qInstallMessageHandler(nullptr);
   QApplication::setApplicationName(QStringLiteral("tlm-decoder"));
   QApplication::setApplicationVersion(QStringLiteral(TLM_VERSION));
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setFont(ui::SansFont(ui::kDefaultPointSize));
   QApplication::setWindowIcon(ui::AppIcon());
 
-  const Arguments arguments = ParseArguments(QCoreApplication::arguments());
-  if (!arguments.ok) return 2;
-
   ui::QtPlatform platform;
   core::Session session(platform);
-  ui::Form1 window(session, platform);
-  ui::LiveClient live(session, window.ProgramFolder(), &window.StateTimer());
+  ui::Form1 window(session, platform, {}, ui::StartOptions{line.config_path, line.capture_dir});
+  live::LiveClient live(session, window.CaptureFolder(), &window.StateTimer());
   ui::AttachToWindow(live, window);
   window.show();
 
-  if (!arguments.files.empty() || !arguments.screenshot.isEmpty()) {
-    QTimer::singleShot(0, &window, [&window, &arguments] {
-      if (!arguments.files.empty()) window.OpenCommandLineFiles(arguments.files);
-      if (arguments.screenshot.isEmpty()) return;
-      const bool saved = window.grab().save(arguments.screenshot);
-      if (!saved)
-        std::fprintf(stderr, "tlm-decoder: cannot write %s\n", qPrintable(arguments.screenshot));
+  if (!line.files.empty() || line.screenshot) {
+    QTimer::singleShot(0, &window, [&window, &line] {
+      if (!line.files.empty()) window.OpenCommandLineFiles(line.files);
+      if (!line.screenshot) return;
+      const QString path = QFile::decodeName(QByteArray::fromStdString(*line.screenshot));
+      const bool saved = window.grab().save(path);
+      if (!saved) std::fprintf(stderr, "tlm-decoder: cannot write %s\n", line.screenshot->c_str());
       QCoreApplication::exit(saved ? 0 : 1);
     });
   }
-  return app.exec();
+  return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const settings::CommandLine line =
+      settings::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!line.error.empty()) {
+    std::cerr << settings::UsageErrorText(line.error);
+    return 2;
+  }
+  switch (line.mode) {
+    case settings::Mode::kHelp:
+      PrintHelp();
+      return 0;
+    case settings::Mode::kVersion:
+      std::printf("tlm-decoder %s\n", TLM_VERSION);
+      return 0;
+    case settings::Mode::kBatch:
+      return headless::RunBatch(line, std::cout, std::cerr);
+    case settings::Mode::kLive:
+      return headless::RunLiveRecorder(argc, argv, line);
+    case settings::Mode::kWindow:
+      break;
+  }
+  if (DisplayMissing(line)) {
+    std::cerr << kNoDisplay;
+    return 1;
+  }
+  return RunWindow(line);
 }

@@ -12,9 +12,9 @@
 
 #include "core/beacon_decoder.hpp"
 #include "core/session.hpp"
-#include "exports/batch_conversion.hpp"
-#include "exports/console_platform.hpp"
 #include "exports/csv_export.hpp"
+#include "headless/batch_conversion.hpp"
+#include "headless/console_platform.hpp"
 #include "sources/kiss_format.hpp"
 #include "tools/beacon_builder.hpp"
 
@@ -46,7 +46,7 @@ std::vector<std::vector<std::uint8_t>> Beacons() {
 
 // A session holding 100,000 decoded records, as after opening a large archive.
 struct ArchiveSession {
-  exports::ConsolePlatform platform{NullStream()};
+  headless::ConsolePlatform platform{NullStream()};
   core::Session session{platform};
 
   ArchiveSession() {
@@ -113,7 +113,7 @@ void BM_BatchConversionKissCsv(benchmark::State& state) {
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   for (auto _ : state) {
-    if (exports::RunBatchConversion({"kiss", capture, "--csv"}, NullStream(), NullStream()) != 0) {
+    if (headless::RunBatchConversion({"kiss", capture, "--csv"}, NullStream(), NullStream()) != 0) {
       state.SkipWithError("batch conversion failed");
       break;
     }

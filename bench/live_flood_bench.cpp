@@ -23,7 +23,7 @@
 #include "tools/beacon_builder.hpp"
 #include "ui/chart_view.hpp"
 #include "ui/form1.hpp"
-#include "ui/live_client.hpp"
+#include "ui/live_attachment.hpp"
 #include "ui/qt_platform.hpp"
 
 namespace {
@@ -77,7 +77,7 @@ int main(int argc, char* argv[]) {
   ui::QtPlatform platform;
   core::Session session(platform, core::RegionalDateFormat("C"));
   ui::Form1 window(session, platform, folder.path());
-  ui::LiveClient live(session, window.ProgramFolder(), &window.StateTimer());
+  live::LiveClient live(session, window.ProgramFolder(), &window.StateTimer());
   ui::AttachToWindow(live, window);
   window.show();
 
@@ -114,16 +114,16 @@ int main(int argc, char* argv[]) {
   // The window's own handlers, timed: what the flood itself makes input wait for, apart from
   // what other processes on the machine take.
   std::vector<double> arrival_ms, replot_ms;
-  QObject::disconnect(&live.Socket(), &ui::KissSocket::DataArrival, &window,
+  QObject::disconnect(&live.Socket(), &live::KissSocket::DataArrival, &window,
                       &ui::Form1::KissSocket_DataArrival);
-  QObject::connect(&live.Socket(), &ui::KissSocket::DataArrival, [&] {
+  QObject::connect(&live.Socket(), &live::KissSocket::DataArrival, [&] {
     QElapsedTimer one;
     one.start();
     window.KissSocket_DataArrival();
     arrival_ms.push_back(static_cast<double>(one.nsecsElapsed()) / 1e6);
   });
-  QObject::disconnect(&live, &ui::LiveClient::ChartDue, &window, &ui::Form1::RenderChart);
-  QObject::connect(&live, &ui::LiveClient::ChartDue, [&] {
+  QObject::disconnect(&live, &live::LiveClient::ChartDue, &window, &ui::Form1::RenderChart);
+  QObject::connect(&live, &live::LiveClient::ChartDue, [&] {
     QElapsedTimer one;
     one.start();
     window.RenderChart();
@@ -136,7 +136,7 @@ int main(int argc, char* argv[]) {
   probe.start(10);
   session.display.tcp_client_checked = true;
   window.Check5_Click(true);
-  QObject::connect(&live.Socket(), &ui::KissSocket::StateChanged, [&](int state) {
+  QObject::connect(&live.Socket(), &live::KissSocket::StateChanged, [&](int state) {
     if (state == 8 || state == 9) app.quit();
   });
   QTimer::singleShot((options.seconds + 60) * 1000, &app, &QCoreApplication::quit);

@@ -10,8 +10,6 @@ namespace sources {
 
 namespace {
 
-enum class FileKind { kKiss, kSatnogs };
-
 // Marks the batch for the window (open commands disabled) for as long as it runs.
 class BatchScope final {
  public:
@@ -127,12 +125,13 @@ OpenOutcome OpenSatnogsFiles(core::Session& session, const ShowOpenDialog& show_
   return OpenCommand(session, show_dialog, FileKind::kSatnogs);
 }
 
-OpenOutcome OpenFiles(core::Session& session, std::vector<std::string> paths) {
+OpenOutcome OpenFiles(core::Session& session, std::vector<std::string> paths,
+                      std::optional<FileKind> kind) {
   if (session.display.batch_running) return {};
   core::ResetRecords(session);
   std::sort(paths.begin(), paths.end());
   session.display.file_list = paths;
-  return ReadFileList(session, paths, std::nullopt);
+  return ReadFileList(session, paths, kind);
 }
 
 }  // namespace sources

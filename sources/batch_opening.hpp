@@ -7,6 +7,7 @@
 // a command that still arrives (from inside a yield) does nothing.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +35,13 @@ OpenOutcome OpenKissFiles(core::Session& session, const ShowOpenDialog& show_dia
 // Ends at the first export it cannot read; the records read so far stay.
 OpenOutcome OpenSatnogsFiles(core::Session& session, const ShowOpenDialog& show_dialog);
 
-// `tlm-decoder FILE...`: one ResetRecords, then every file in sorted order; a name ending in
-// ".csv" (any case) is a SatNOGS export, anything else a KISS capture. FileList receives the
-// paths, as after a dialog.
-OpenOutcome OpenFiles(core::Session& session, std::vector<std::string> paths);
+enum class FileKind { kKiss, kSatnogs };
+
+// `tlm-decoder FILE...` and the batch mode: one ResetRecords, then every file in sorted order,
+// each read as `kind`, or without a kind by its name: ".csv" (any case) a SatNOGS export,
+// anything else a KISS capture. FileList receives the paths, as after a dialog.
+OpenOutcome OpenFiles(core::Session& session, std::vector<std::string> paths,
+                      std::optional<FileKind> kind = std::nullopt);
 
 // The paths of a dialog's file-name text, sorted: the text itself when it holds no NUL,
 // otherwise the folder (first text) joined with "/" to each further name.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <span>
@@ -26,6 +27,12 @@ std::string ErrnoText(int error) {
 // never truncating it. Gives the reason when something could not be written.
 std::optional<std::string> AppendToCapture(core::Session& session, const std::string& path,
                                            std::string_view raw_frame) {
+  // The user's data folder of an installed copy may not exist yet: it is made on demand.
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!folder.empty()) {
+    std::error_code ignored;  // a folder that cannot be made shows as the open's failure
+    std::filesystem::create_directories(folder, ignored);
+  }
   errno = 0;
   std::ofstream out(path, std::ios::binary | std::ios::app);
   const int open_error = errno;

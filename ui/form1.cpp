@@ -5,7 +5,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -18,6 +20,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTabBar>
 #include <algorithm>
@@ -27,6 +30,7 @@
 #include "exports/csv_export.hpp"
 #include "exports/screenshot.hpp"
 #include "exports/tlm_report.hpp"
+#include "settings/folders.hpp"
 #include "sources/live_socket_state.hpp"
 #include "ui/artwork.hpp"
 #include "ui/chart_view.hpp"
@@ -110,8 +114,9 @@ ClassicFrame* Frame(QWidget* parent, const char* name, const QString& caption, i
 
 }  // namespace
 
-Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folder)
-    : session_(session), platform_(platform) {
+Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folder,
+             StartOptions options)
+    : session_(session), platform_(platform), options_(std::move(options)) {
   if (program_folder.isEmpty()) program_folder = QCoreApplication::applicationDirPath();
   if (!program_folder.endsWith(QLatin1Char('/'))) program_folder += QLatin1Char('/');
   program_folder_ = program_folder.toStdString();
@@ -315,9 +320,15 @@ void Form1::BuildControls() {
 
 void Form1::Form_Load() {
   core::InitChannels(session_);
-  session_.image_path = program_folder_;
-  const Configuration config = ReadConfigurationFile(program_folder_);
-  if (config.image_path) session_.image_path = *config.image_path;
+  settings::Environment env = settings::ProcessEnvironment(program_folder_);
+  env.config_home =
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
+  env.data_home =
+      QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString();
+  config_path_ = settings::ConfigFilePath(env, options_.config_path);
+  const settings::Configuration config = settings::ReadConfigurationPath(config_path_);
+  session_.image_path = settings::ScreenshotFolder(env, config.image_path);
+  capture_folder_ = settings::CaptureFolder(env, options_.capture_dir, config.capture_path);
   server_ = config.server;
   if (config.connection_text) session_.display.connection_text = *config.connection_text;
   if (config.screenshot_visible) session_.display.screenshot_visible = *config.screenshot_visible;
@@ -411,6 +422,8 @@ void Form1::Check1_Click(bool checked) {
 
 void Form1::Check5_Click(bool checked) {
   session_.display.tcp_client_checked = checked;
+  // Until the first frame names its capture file, the operator learns where captures go.
+  if (checked) session_.display.status_line = "captures go to " + capture_folder_;
   RunHook(hooks_.tcp_client_click);
 }
 
@@ -435,7 +448,9 @@ std::string Form1::SaveClientArea(const std::string& path) {
   }
   // Written under a temporary name and renamed when complete, so the converter never finds a
   // half-written bitmap and a failed save leaves an older file as it was.
-  QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+  const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+  QDir().mkpath(QFileInfo(name).absolutePath());  // the user's data folder may not exist yet
+  QSaveFile file(name);
   if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
   QImageWriter writer(&file, "BMP");
   if (!writer.write(capture_surface_.toImage())) return writer.errorString().toStdString();

@@ -17,13 +17,14 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/channel_table.hpp"
 #include "core/session.hpp"
+#include "settings/configuration.hpp"
 #include "sources/batch_opening.hpp"
-#include "ui/configuration.hpp"
 
 class QAction;
 class QButtonGroup;
@@ -58,13 +59,20 @@ struct Form1Hooks {
   std::function<int()> socket_state;  // none: the socket counts as closed
 };
 
+// What the command line says about settings and folders (--config, --capture-dir).
+struct StartOptions {
+  std::optional<std::string> config_path;
+  std::optional<std::string> capture_dir;
+};
+
 class Form1 final : public QMainWindow {
   Q_OBJECT
 
  public:
-  // `program_folder` is where conf.ini lies and what ImagePath starts from; empty means the
-  // folder of the executable.
-  Form1(core::Session& session, QtPlatform& platform, QString program_folder = {});
+  // `program_folder` is the executable's folder, where a portable copy keeps conf.ini, its
+  // captures and screenshots (settings/folders.hpp); empty means the executable's own.
+  Form1(core::Session& session, QtPlatform& platform, QString program_folder = {},
+        StartOptions options = {});
   ~Form1() override;
 
   Form1Hooks& Hooks() { return hooks_; }
@@ -97,9 +105,12 @@ class Form1 final : public QMainWindow {
   // `tlm-decoder FILE...`: the files are read as one batch, as an open command reads them.
   void OpenCommandLineFiles(std::vector<std::string> paths);
 
-  const KissServer& ConfiguredServer() const { return server_; }
-  // Ends with "/".
+  const settings::KissServer& ConfiguredServer() const { return server_; }
+  // Each ends with "/".
   const std::string& ProgramFolder() const { return program_folder_; }
+  const std::string& CaptureFolder() const { return capture_folder_; }
+  // The conf.ini that was read (or looked for).
+  const std::string& ConfigPath() const { return config_path_; }
   QTimer& StateTimer() { return state_timer_; }
   // The client area (what a screenshot copies) and the picture surface kept at its size.
   QWidget* ClientArea() const { return client_; }
@@ -122,9 +133,12 @@ class Form1 final : public QMainWindow {
   core::Session& session_;
   QtPlatform& platform_;
   std::string program_folder_;
+  StartOptions options_;
+  std::string config_path_;
+  std::string capture_folder_;
   Form1Hooks hooks_;
   OpenDialog open_dialog_;
-  KissServer server_;
+  settings::KissServer server_;
   QTimer state_timer_;
   QPixmap capture_surface_;
   QPointer<Info> info_;

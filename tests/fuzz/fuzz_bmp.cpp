@@ -2,9 +2,10 @@
 // padding, bottom-up and top-down), then for every bitmap it accepts the reduction to a palette
 // and the PNG encoding, all in memory. The converter runs on whatever file a screenshot left, and
 // a reader that trusts a header would read past the end of a short file. The palette has the
-// converter's 256 colours, so the median cut runs on bitmaps of more colours than that. No seed
-// holds one: every cut clears a table of 2^18 cells, and with a seed to start from the fuzzer
-// spent nearly all its time there (25 inputs a second instead of thousands).
+// converter's 256 colours, except for inputs whose length is a multiple of 64, which ask for 4
+// so that the median cut runs on small pictures too. Every cut clears a table of 2^18 cells,
+// whatever the picture's size; when most inputs cut (a seed of 300 colours did that) the fuzzer
+// manages 25 inputs a second instead of thousands.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Check(image->width >= 0 && image->height >= 0 && image->pixels.size() == pixels,
               "an image holds width times height pixels");
 
-  const int max_colours = tools::kMaxPaletteColours;
+  const int max_colours = size % 64 == 0 ? 4 : tools::kMaxPaletteColours;
   const tools::IndexedImage indexed = tools::ReduceColours(*image, max_colours);
   fuzz::Check(indexed.width == image->width && indexed.height == image->height &&
                   indexed.indices.size() == pixels,

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "settings/configuration.hpp"
 #include "tests/fuzz/fuzz_check.hpp"
-#include "ui/configuration.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const ui::Configuration config = ui::ParseConfiguration(text);
+  const settings::Configuration config = settings::ParseConfiguration(text);
 
   const std::string& host = config.server.host;
   fuzz::Check(host.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos,

@@ -1,4 +1,4 @@
-#include "ui/kiss_socket.hpp"
+#include "live/kiss_socket.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using ui::SocketEvent;
+using live::SocketEvent;
 using S = QAbstractSocket::SocketState;
 
 struct MappingCase {
@@ -24,7 +24,7 @@ struct MappingCase {
 class SocketStateMapping : public testing::TestWithParam<MappingCase> {};
 
 TEST_P(SocketStateMapping, GivesClassicStateNumber) {
-  EXPECT_EQ(ui::SocketStateNumber(GetParam().qt_state, GetParam().event), GetParam().number);
+  EXPECT_EQ(live::SocketStateNumber(GetParam().qt_state, GetParam().event), GetParam().number);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,9 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
                     MappingCase{S::ClosingState, SocketEvent::kClosedByServer, 8}));
 
 TEST(KissSocket, RefusedConnectionHoldsError) {
-  ui::KissSocket socket;
+  live::KissSocket socket;
   std::vector<int> states;
-  QObject::connect(&socket, &ui::KissSocket::StateChanged, [&](int s) { states.push_back(s); });
+  QObject::connect(&socket, &live::KissSocket::StateChanged, [&](int s) { states.push_back(s); });
   socket.SetRemote({"127.0.0.1", test_support::UnusedPort()});
   socket.Connect();
   ASSERT_TRUE(test_support::RunEventsUntil([&] { return socket.State() == 9; }));
@@ -59,7 +59,7 @@ TEST(KissSocket, RefusedConnectionHoldsError) {
 }
 
 TEST(KissSocket, MissingHostOrPortFailsAtOnce) {
-  ui::KissSocket socket;
+  live::KissSocket socket;
   socket.SetRemote({"127.0.0.1", std::nullopt});
   socket.Connect();
   EXPECT_EQ(socket.State(), 9);
@@ -79,9 +79,9 @@ TEST(KissSocket, ServerClosingHoldsPeerClosingUntilClosed) {
         6);
     peer->disconnectFromHost();
   });
-  ui::KissSocket socket;
+  live::KissSocket socket;
   QByteArray received;
-  QObject::connect(&socket, &ui::KissSocket::DataArrival, [&] { received += socket.ReadAll(); });
+  QObject::connect(&socket, &live::KissSocket::DataArrival, [&] { received += socket.ReadAll(); });
   socket.SetRemote({"127.0.0.1", server.serverPort()});
   socket.Connect();
   ASSERT_TRUE(test_support::RunEventsUntil([&] { return socket.State() == 8; }));

@@ -1,7 +1,7 @@
 // The live client end to end: our KISS test server on 127.0.0.1, the client's socket, stream
 // assembly, frame handling and the daily capture, all in this process's event loop.
 
-#include "ui/live_client.hpp"
+#include "live/live_client.hpp"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ class LiveClientEndToEnd : public testing::Test {
   }
   void Click(bool checked) {
     session.display.tcp_client_checked = checked;
-    client.TcpClientBox_Click();
+    client.ApplyTcpClientBox();
   }
   // What the window's StateTimer tick does.
   void Tick() {
@@ -73,7 +73,7 @@ class LiveClientEndToEnd : public testing::Test {
   core::Session& session = fixture.session;
   TempFolder folder;
   QTimer state_timer;
-  ui::LiveClient client{session, folder.Folder(), &state_timer};
+  live::LiveClient client{session, folder.Folder(), &state_timer};
 };
 
 struct StreamCase {
@@ -206,11 +206,11 @@ TEST_F(LiveClientEndToEnd, ClearingBoxShowsClosedAtOnceAndStopsTimer) {
 
 TEST_F(LiveClientEndToEnd, UnwritableCaptureFolderIsReportedWhileFramesGoOn) {
   const std::string blocker = folder.Write("file", "x");
-  ui::LiveClient blocked(session, blocker);
+  live::LiveClient blocked(session, blocker);
   tools::KissTestServer server(tools::KissFeedOptions{.rate = 100}, Beacons(2));
   blocked.SetServer({"127.0.0.1", server.Listen()});
   session.display.tcp_client_checked = true;
-  blocked.TcpClientBox_Click();
+  blocked.ApplyTcpClientBox();
 
   ASSERT_TRUE(RunEventsUntil([&] { return session.RecordCount() == 2; }));
 
@@ -237,7 +237,7 @@ TEST_F(LiveClientEndToEnd, ReconnectsByItselfOnlyWhenAsked) {
 
 TEST_F(LiveClientEndToEnd, ChartIsReplottedAfterLastFrameOfBurst) {
   std::vector<std::uint64_t> replotted;
-  QObject::connect(&client, &ui::LiveClient::ChartDue,
+  QObject::connect(&client, &live::LiveClient::ChartDue,
                    [&] { replotted.push_back(session.display.chart.revision); });
   tools::KissFeedOptions options;
   options.rate = 0;

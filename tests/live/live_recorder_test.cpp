@@ -1,7 +1,7 @@
 // The headless recorder run as a process, as an unattended station runs it: from a folder of
 // its own with conf.ini beside it, against our KISS test server, ended by a signal.
 
-#include "ui/live_recorder.hpp"
+#include "headless/live_recorder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,39 +13,14 @@
 
 #include "sources/kiss_capture.hpp"
 #include "tests/live/live_test_support.hpp"
-#include "tests/support/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
+#include "tests/support/temp_folder.hpp"
 #include "tools/kiss_test_server.hpp"
 
 namespace {
 
 using test_support::RunEventsUntil;
 using test_support::TempFolder;
-
-struct ArgumentCase {
-  std::vector<std::string> args;
-  std::string config_path;
-  bool error;
-  friend void PrintTo(const ArgumentCase& c, std::ostream* os) {
-    for (const std::string& arg : c.args) *os << arg << ' ';
-  }
-};
-
-class RecorderArguments : public testing::TestWithParam<ArgumentCase> {};
-
-TEST_P(RecorderArguments, ReadsConfigPathOrRefuses) {
-  const ui::LiveRecorderArguments parsed = ui::ParseLiveRecorderArguments(GetParam().args);
-  EXPECT_EQ(parsed.config_path, GetParam().config_path);
-  EXPECT_EQ(!parsed.error.empty(), GetParam().error);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RecorderArguments,
-    testing::Values(ArgumentCase{{"--live"}, "", false},
-                    ArgumentCase{{"--live", "--config", "/etc/tlm.ini"}, "/etc/tlm.ini", false},
-                    ArgumentCase{{"--config=/etc/tlm.ini", "--live"}, "/etc/tlm.ini", false},
-                    ArgumentCase{{"--live", "--config"}, "", true},
-                    ArgumentCase{{"--live", "capture.kss"}, "", true}));
 
 // The recorder copied into a folder of its own: that folder is its program folder.
 class RecorderProcess : public testing::Test {

@@ -1,4 +1,4 @@
-#include "ui/live_replot_throttle.hpp"
+#include "live/live_replot_throttle.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 namespace {
 
 TEST(ReplotThrottle, BurstGivesOneReplotNowAndOneForTheRest) {
-  ui::ReplotThrottle throttle(std::chrono::milliseconds(50));
+  live::ReplotThrottle throttle(std::chrono::milliseconds(50));
   int due = 0;
-  QObject::connect(&throttle, &ui::ReplotThrottle::Due, [&] { ++due; });
+  QObject::connect(&throttle, &live::ReplotThrottle::Due, [&] { ++due; });
   for (int i = 0; i < 1000; ++i) throttle.Request();
   EXPECT_EQ(due, 1);
   ASSERT_TRUE(test_support::RunEventsUntil([&] { return due == 2; }));
@@ -18,9 +18,9 @@ TEST(ReplotThrottle, BurstGivesOneReplotNowAndOneForTheRest) {
 }
 
 TEST(ReplotThrottle, LoneRequestIsAnsweredOnceAtOnce) {
-  ui::ReplotThrottle throttle(std::chrono::milliseconds(20));
+  live::ReplotThrottle throttle(std::chrono::milliseconds(20));
   int due = 0;
-  QObject::connect(&throttle, &ui::ReplotThrottle::Due, [&] { ++due; });
+  QObject::connect(&throttle, &live::ReplotThrottle::Due, [&] { ++due; });
   throttle.Request();
   EXPECT_EQ(due, 1);
   test_support::RunEventsFor(100);

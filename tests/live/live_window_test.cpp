@@ -12,7 +12,7 @@
 #include "tests/ui/window_fixture.hpp"
 #include "tools/kiss_test_server.hpp"
 #include "ui/chart_view.hpp"
-#include "ui/live_client.hpp"
+#include "ui/live_attachment.hpp"
 
 namespace {
 
@@ -34,7 +34,7 @@ struct LiveWindow {
 
   std::string conf;
   ui_test::WindowFixture fixture;
-  ui::LiveClient client;
+  live::LiveClient client;
 };
 
 TEST(LiveWindow, TickingBoxShowsBeaconsArrivingAndClearingItCloses) {

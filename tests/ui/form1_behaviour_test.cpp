@@ -293,12 +293,15 @@ TEST_F(Window, CommandsOfOtherAreasRunTheirHooksAndTheWindowFollows) {
   MenuItem("WriteCSVFile")->trigger();
   MenuItem("WriteTLMFile")->trigger();
   Click(Control("Command1"));
+  EXPECT_EQ(fixture.Find<QLineEdit>(QStringLiteral("Text4"))->text(), QStringLiteral("saved"));
   Click(Control("Check5"));
+  // Connecting says where the captures will go (the portable program folder here).
+  EXPECT_EQ(fixture.Find<QLineEdit>(QStringLiteral("Text4"))->text(),
+            QStringLiteral("captures go to ") + fixture.folder.path() + QStringLiteral("/"));
   Click(Control("Check5"));
   fixture.window->KissSocket_DataArrival();
   EXPECT_EQ(
       ran, (std::vector<std::string>{"csv", "tlm", "screenshot", "connect", "disconnect", "data"}));
-  EXPECT_EQ(fixture.Find<QLineEdit>(QStringLiteral("Text4"))->text(), QStringLiteral("saved"));
 }
 
 TEST_F(Window, OpenCommandResetsTheRecordsAndAsksWithItsFilter) {

@@ -262,6 +262,10 @@ class BatchMode : public testing::Test {
     WriteFile(Path(name), tools::MakeCapture(options));
   }
   Run Batch(const QStringList& args) const {
+    return Decoder(QStringList{QStringLiteral("--batch")} + args);
+  }
+  // The decoder as a process on a machine without any display.
+  Run Decoder(const QStringList& args) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -269,10 +273,10 @@ class BatchMode : public testing::Test {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder.path());
-    process.start(QStringLiteral(TLM_DECODER_PATH), QStringList{QStringLiteral("--batch")} + args);
+    process.start(QStringLiteral(TLM_DECODER_PATH), args);
     Run run;
     if (!process.waitForFinished(kProcessGuardMs)) {
-      ADD_FAILURE() << "tlm-decoder --batch did not end";
+      ADD_FAILURE() << "tlm-decoder did not end";
       process.kill();
       process.waitForFinished();
       return run;
@@ -294,11 +298,10 @@ TEST_F(BatchMode, ReadsTheFilesInOrderAndWritesTheTableBesideTheLast) {
                          QStringLiteral("--csv")});
 
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  // Relative names reach the open command as the dialog gives them: in the folder ".".
   EXPECT_EQ(run.out,
-            "./a.kss\n./b.kss\n./a.kss: 3 beacons decoded, 0 frames skipped; ./b.kss: 4 beacons "
+            "a.kss\nb.kss\na.kss: 3 beacons decoded, 0 frames skipped; b.kss: 4 beacons "
             "decoded, 0 frames skipped; in all 7 beacons decoded, 0 frames skipped\n"
-            "./b.csv has been written\nrecords: 7\n");
+            "b.csv has been written\nrecords: 7\n");
   EXPECT_TRUE(run.err.empty()) << run.err;
   EXPECT_EQ(CrLfLines(ReadFile(Path("b.csv"))).size(), 8u);
   EXPECT_FALSE(Exists(Path("a.csv")));
@@ -331,7 +334,7 @@ void PrintTo(const BatchFailure& failure, std::ostream* out) { *out << failure.n
 
 class BatchModeFails : public BatchMode, public testing::WithParamInterface<BatchFailure> {};
 
-TEST_P(BatchModeFails, WithOneLineReasonAndItsExitCode) {
+TEST_P(BatchModeFails, WithTheReasonFirstAndItsExitCode) {
   WriteCapture("pass.kss", 2);
   QStringList args;
   for (const char* arg : GetParam().args) args << QString::fromUtf8(arg);
@@ -341,14 +344,16 @@ TEST_P(BatchModeFails, WithOneLineReasonAndItsExitCode) {
   EXPECT_EQ(run.exit_code, GetParam().exit_code);
   EXPECT_TRUE(run.err.starts_with(GetParam().reason_start)) << run.err;
   EXPECT_TRUE(run.err.ends_with("\n"));
-  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;  // one line
+  // A failed input or output is one line; a wrong command line adds the usage after it.
+  if (GetParam().exit_code == 1) EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  if (GetParam().exit_code == 2) EXPECT_NE(run.err.find("\nusage: tlm-decoder"), std::string::npos);
 }
 
 const BatchFailure kBatchFailures[] = {
     {"MissingInput",
      {"kiss", "pass.kss", "missing.kss", "--csv"},
      1,
-     "tlm-decoder: cannot read ./missing.kss: "},
+     "tlm-decoder: cannot read missing.kss: "},
     {"UnwritableLog",
      {"kiss", "pass.kss", "--log", "no/such/folder/log.txt"},
      1,
@@ -366,6 +371,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchModeFails, testing::ValuesIn(kBatchFailures
                          [](const testing::TestParamInfo<BatchFailure>& info) {
                            return std::string(info.param.name);
                          });
+
+// Without a display the window cannot open: the decoder says why and what to use instead, and a
+// wrong option is named before any display is needed.
+TEST_F(BatchMode, WithoutDisplayTheWindowEndsWithItsReasonAndBadOptionsAreNamed) {
+  const Run window = Decoder({});
+  EXPECT_EQ(window.exit_code, 1);
+  EXPECT_NE(window.err.find("no display"), std::string::npos) << window.err;
+  EXPECT_NE(window.err.find("--batch"), std::string::npos);
+  EXPECT_NE(window.err.find("QT_QPA_PLATFORM=offscreen"), std::string::npos);
+
+  const Run bogus = Decoder({QStringLiteral("--bogus")});
+  EXPECT_EQ(bogus.exit_code, 2);
+  EXPECT_TRUE(bogus.err.starts_with("tlm-decoder: unknown option --bogus\n")) << bogus.err;
+}
 
 TEST_F(BatchMode, HelpDocumentsTheBatchMode) {
   QProcess process;

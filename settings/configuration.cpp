@@ -1,10 +1,10 @@
-#include "ui/configuration.hpp"
+#include "settings/configuration.hpp"
 
 #include <charconv>
 #include <fstream>
 #include <iterator>
 
-namespace ui {
+namespace settings {
 
 namespace {
 
@@ -55,6 +55,8 @@ class Reader final {
       ShowServer();
     } else if (key == "SCREENSHOT") {
       config_.screenshot_visible = UpperCase(value) == "YES";
+    } else if (key == "CAPTURE_PATH") {
+      config_.capture_path = std::string(value);
     }
   }
 
@@ -85,10 +87,14 @@ Configuration ParseConfiguration(std::string_view text) {
 }
 
 Configuration ReadConfigurationFile(const std::string& folder) {
-  std::ifstream file(folder + std::string(kConfigurationFileName), std::ios::binary);
+  return ReadConfigurationPath(folder + std::string(kConfigurationFileName));
+}
+
+Configuration ReadConfigurationPath(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
   if (!file) return {};
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   return ParseConfiguration(text);
 }
 
-}  // namespace ui
+}  // namespace settings

@@ -1,6 +1,6 @@
-#include "ui/live_replot_throttle.hpp"
+#include "live/live_replot_throttle.hpp"
 
-namespace ui {
+namespace live {
 
 ReplotThrottle::ReplotThrottle(std::chrono::milliseconds interval, QObject* parent)
     : QObject(parent) {
@@ -25,4 +25,4 @@ void ReplotThrottle::OnTimer() {
   timer_.start();
 }
 
-}  // namespace ui
+}  // namespace live

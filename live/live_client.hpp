@@ -6,7 +6,7 @@
 // every kReplotInterval however fast frames arrive, so a burst never stalls the window.
 //
 // Without a window (the headless recorder, tests) the client handles its socket's data arrival
-// itself; AttachToWindow routes it through the window's handler instead and connects the rest.
+// itself; the window routes it through its own handler instead (ui/live_attachment.hpp).
 
 #include <QObject>
 #include <QTimer>
@@ -16,15 +16,13 @@
 #include <vector>
 
 #include "core/session.hpp"
+#include "live/kiss_socket.hpp"
+#include "live/live_replot_throttle.hpp"
+#include "settings/configuration.hpp"
 #include "sources/live_frame_handler.hpp"
 #include "sources/live_stream_assembler.hpp"
-#include "ui/configuration.hpp"
-#include "ui/kiss_socket.hpp"
-#include "ui/live_replot_throttle.hpp"
 
-namespace ui {
-
-class Form1;
+namespace live {
 
 class LiveClient final : public QObject {
   Q_OBJECT
@@ -37,12 +35,12 @@ class LiveClient final : public QObject {
   LiveClient(core::Session& session, std::string capture_folder, QTimer* state_timer = nullptr,
              QObject* parent = nullptr);
 
-  void SetServer(const KissServer& server) { socket_.SetRemote(server); }
+  void SetServer(const settings::KissServer& server) { socket_.SetRemote(server); }
   KissSocket& Socket() { return socket_; }
 
   // TcpClientBox's new state is in the model. Ticked: connect, start StateTimer, empty
   // FrameLog. Cleared: close, show the closed state at once, stop StateTimer.
-  void TcpClientBox_Click();
+  void ApplyTcpClientBox();
   // Fetches what is waiting and handles every frame it completes.
   void ReadArrivedBytes();
 
@@ -76,9 +74,4 @@ class LiveClient final : public QObject {
   std::uint64_t frames_handled_ = 0;
 };
 
-// Wires the client into the main window: the window's TcpClientBox, StateTimer tick and
-// data-arrival handlers run the client, the socket's data goes through the window's handler,
-// and the chart is replotted on ChartDue. Sets the socket's server from the window's conf.ini.
-void AttachToWindow(LiveClient& client, Form1& window);
-
-}  // namespace ui
+}  // namespace live

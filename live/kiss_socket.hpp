@@ -12,9 +12,9 @@
 #include <QObject>
 #include <QTcpSocket>
 
-#include "ui/configuration.hpp"
+#include "settings/configuration.hpp"
 
-namespace ui {
+namespace live {
 
 // What the socket has been through since the last Connect or Close, beyond Qt's state.
 enum class SocketEvent { kNone, kFailed, kClosedByServer };
@@ -29,8 +29,8 @@ class KissSocket final : public QObject {
   explicit KissSocket(QObject* parent = nullptr);
 
   // The remote host and port, set once from conf.ini.
-  void SetRemote(const KissServer& server) { server_ = server; }
-  const KissServer& Remote() const { return server_; }
+  void SetRemote(const settings::KissServer& server) { server_ = server; }
+  const settings::KissServer& Remote() const { return server_; }
 
   // Connects to the remote host and port. Without a host or a port the attempt fails at once.
   void Connect();
@@ -51,9 +51,9 @@ class KissSocket final : public QObject {
   void Announce();
 
   QTcpSocket socket_;
-  KissServer server_;
+  settings::KissServer server_;
   SocketEvent event_ = SocketEvent::kNone;
   int announced_ = 0;
 };
 
-}  // namespace ui
+}  // namespace live

@@ -1,10 +1,10 @@
-#include "ui/kiss_socket.hpp"
+#include "live/kiss_socket.hpp"
 
 #include <QString>
 
 #include "sources/live_socket_state.hpp"
 
-namespace ui {
+namespace live {
 
 int SocketStateNumber(QAbstractSocket::SocketState state, SocketEvent event) {
   switch (event) {
@@ -75,4 +75,4 @@ void KissSocket::Announce() {
   emit StateChanged(state);
 }
 
-}  // namespace ui
+}  // namespace live

@@ -1,9 +1,10 @@
-#include "ui/configuration.hpp"
+#include "settings/configuration.hpp"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <fstream>
+
+#include "tests/support/temp_folder.hpp"
 
 namespace {
 
@@ -22,7 +23,7 @@ class ConfLines : public testing::TestWithParam<ConfCase> {};
 
 TEST_P(ConfLines, SetWhatTheirKeysSay) {
   const ConfCase& c = GetParam();
-  const ui::Configuration config = ui::ParseConfiguration(c.text);
+  const settings::Configuration config = settings::ParseConfiguration(c.text);
   EXPECT_EQ(config.image_path, c.image_path);
   EXPECT_EQ(config.server.host, c.host);
   if (c.port) {
@@ -99,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConfLines, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConfFile, MissingFileGivesDefaults) {
-  QTemporaryDir folder;
-  const ui::Configuration config = ui::ReadConfigurationFile(folder.path().toStdString() + "/");
+  test_support::TempFolder folder;
+  const settings::Configuration config = settings::ReadConfigurationFile(folder.Folder() + "/");
   EXPECT_FALSE(config.image_path.has_value());
   EXPECT_TRUE(config.server.host.empty());
   EXPECT_FALSE(config.server.port.has_value());
@@ -109,10 +110,10 @@ TEST(ConfFile, MissingFileGivesDefaults) {
 }
 
 TEST(ConfFile, IsReadFromTheGivenFolder) {
-  QTemporaryDir folder;
-  const std::string path = folder.path().toStdString() + "/";
+  test_support::TempFolder folder;
+  const std::string path = folder.Folder() + "/";
   std::ofstream(path + "conf.ini") << "TCP_SERVER=127.0.0.1\r\nTCP_PORT=8100\r\n";
-  const ui::Configuration config = ui::ReadConfigurationFile(path);
+  const settings::Configuration config = settings::ReadConfigurationFile(path);
   EXPECT_EQ(config.server.host, "127.0.0.1");
   EXPECT_EQ(config.server.port, std::optional<std::uint16_t>(8100));
 }

@@ -1,12 +1,12 @@
 #pragma once
 // The headless batch mode: files read exactly as the File menu's open command of their kind
 // reads them, then the CSV table and/or the TLM report written exactly as the menu commands
-// write them (beside the last file), without a window.
+// write them (beside the last file), without a window and without Qt.
 //   tlm-decoder --batch kiss b.kss a.kss --csv
-//     stdout: ./a.kss                  (relative names as the dialog gives them, in ".")
-//             ./b.kss
-//             ./a.kss: 1 beacon decoded, 0 frames skipped; ./b.kss: ...; in all 2 beacons ...
-//             ./b.csv has been written
+//     stdout: a.kss
+//             b.kss
+//             a.kss: 1 beacon decoded, 0 frames skipped; b.kss: ...; in all 2 beacons ...
+//             b.csv has been written
 //             records: 2
 // Every StatusLine text goes to standard output as a line, the record count last. A file that
 // cannot be read gives one line "tlm-decoder: cannot read <path>: <reason>" on standard error
@@ -17,7 +17,9 @@
 #include <string_view>
 #include <vector>
 
-namespace exports {
+#include "settings/command_line.hpp"
+
+namespace headless {
 
 inline constexpr int kBatchSucceeded = 0;
 inline constexpr int kBatchFileFailed = 1;  // an input could not be read or an output written
@@ -40,13 +42,10 @@ inline constexpr std::string_view kBatchHelp =
     "an input cannot be read or an output cannot be written, 2 for a wrong command\n"
     "line.\n";
 
-// `args` are the arguments after "--batch". Returns the exit status.
+// Runs a parsed --batch command line. Returns the exit status.
+int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream& err);
+
+// The same from the arguments after "--batch": parses them as the program does first.
 int RunBatchConversion(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// The file-name text that the open dialog would give for `paths`: one path alone, or a folder
-// they all share followed by NUL and the rest of each path ("." when relative paths share
-// none, and absolute paths when they mix).
-//   {"/d/b.kss", "/d/a.kss"} => "/d\0b.kss\0a.kss"
-std::string DialogFileNames(const std::vector<std::string>& paths);
-
-}  // namespace exports
+}  // namespace headless

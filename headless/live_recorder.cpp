@@ -1,4 +1,4 @@
-#include "ui/live_recorder.hpp"
+#include "headless/live_recorder.hpp"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,13 +9,14 @@
 #include <string_view>
 
 #include "core/session.hpp"
+#include "live/live_client.hpp"
+#include "settings/configuration.hpp"
+#include "settings/folders.hpp"
 #include "sources/byte_file.hpp"
 #include "sources/live_socket_state.hpp"
 #include "sources/system_clock.hpp"
-#include "ui/configuration.hpp"
-#include "ui/live_client.hpp"
 
-namespace ui {
+namespace headless {
 
 namespace {
 
@@ -62,53 +63,24 @@ void PrintLine(std::string_view text) {
 
 }  // namespace
 
-LiveRecorderArguments ParseLiveRecorderArguments(const std::vector<std::string>& args) {
-  LiveRecorderArguments parsed;
-  constexpr std::string_view kConfigEquals = "--config=";
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--live") continue;
-    if (arg == "--config" && i + 1 < args.size()) {
-      parsed.config_path = args[++i];
-    } else if (arg.starts_with(kConfigEquals) && arg.size() > kConfigEquals.size()) {
-      parsed.config_path = arg.substr(kConfigEquals.size());
-    } else {
-      parsed.error = "unexpected argument: " + arg;
-      return parsed;
-    }
-  }
-  return parsed;
-}
-
-bool WantsLiveRecorder(int argc, char* argv[]) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--live") return true;
-  }
-  return false;
-}
-
-int RunLiveRecorder(int argc, char* argv[]) {
+int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
   QCoreApplication app(argc, argv);
-  const LiveRecorderArguments args =
-      ParseLiveRecorderArguments(std::vector<std::string>(argv + 1, argv + argc));
-  if (!args.error.empty()) {
-    std::fprintf(stderr, "%s\nusage: tlm-decoder --live [--config PATH]\n", args.error.c_str());
+  const settings::Environment env =
+      settings::ProcessEnvironment(QCoreApplication::applicationDirPath().toStdString());
+  const std::string config_path = settings::ConfigFilePath(env, line.config_path);
+  const sources::FileBytes file = sources::ReadByteFile(config_path);
+  // Without --config a missing conf.ini is the same as an empty one, as in the window.
+  if (!file.Read() && line.config_path) {
+    std::fprintf(stderr, "tlm-decoder: cannot read %s: %s\n", config_path.c_str(),
+                 file.error.c_str());
     return 2;
   }
-  const std::string program_folder = QCoreApplication::applicationDirPath().toStdString();
-  Configuration config;
-  if (args.config_path.empty()) {
-    config = ReadConfigurationFile(program_folder + "/");
-  } else {
-    const sources::FileBytes file = sources::ReadByteFile(args.config_path);
-    if (!file.Read()) {
-      std::fprintf(stderr, "cannot read %s: %s\n", args.config_path.c_str(), file.error.c_str());
-      return 2;
-    }
-    config = ParseConfiguration(file.bytes);
-  }
+  const settings::Configuration config = settings::ParseConfiguration(file.bytes);
+  const std::string capture_folder =
+      settings::CaptureFolder(env, line.capture_dir, config.capture_path);
   if (config.server.host.empty() || !config.server.port) {
-    std::fprintf(stderr, "conf.ini names no TCP_SERVER and TCP_PORT to connect to\n");
+    std::fprintf(stderr, "tlm-decoder: %s names no TCP_SERVER and TCP_PORT to connect to\n",
+                 config_path.c_str());
     return 2;
   }
   if (!InstallSignalHandlers()) {
@@ -121,12 +93,13 @@ int RunLiveRecorder(int argc, char* argv[]) {
   HeadlessPlatform platform;
   core::Session session(platform);
   core::InitChannels(session);
-  LiveClient client(session, program_folder);
+  live::LiveClient client(session, capture_folder);
+  PrintLine("captures go to " + capture_folder);
   client.SetServer(config.server);
   client.SetReconnectDelay(kRecorderReconnectDelay);
-  QObject::connect(&client.Socket(), &KissSocket::StateChanged,
+  QObject::connect(&client.Socket(), &live::KissSocket::StateChanged,
                    [](int state) { PrintLine(sources::SocketStateText(state)); });
-  QObject::connect(&client, &LiveClient::FrameHandled,
+  QObject::connect(&client, &live::LiveClient::FrameHandled,
                    [&session](const sources::LiveFrameOutcome&) {
                      core::FrameLog& log = session.display.frame_log;
                      PrintLine(log.Line(log.LineCount() - 1));
@@ -136,11 +109,11 @@ int RunLiveRecorder(int argc, char* argv[]) {
                      log.Clear();
                    });
   session.display.tcp_client_checked = true;
-  client.TcpClientBox_Click();
+  client.ApplyTcpClientBox();
   const int code = app.exec();
   session.display.tcp_client_checked = false;
-  client.TcpClientBox_Click();
+  client.ApplyTcpClientBox();
   return code;
 }
 
-}  // namespace ui
+}  // namespace headless

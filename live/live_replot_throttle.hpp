@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <chrono>
 
-namespace ui {
+namespace live {
 
 class ReplotThrottle final : public QObject {
   Q_OBJECT
@@ -28,4 +28,4 @@ class ReplotThrottle final : public QObject {
   bool pending_ = false;
 };
 
-}  // namespace ui
+}  // namespace live

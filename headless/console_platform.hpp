@@ -9,7 +9,7 @@
 
 #include "core/platform.hpp"
 
-namespace exports {
+namespace headless {
 
 class ConsolePlatform final : public core::Platform {
  public:
@@ -33,4 +33,4 @@ class ConsolePlatform final : public core::Platform {
   std::ostream& messages_;
 };
 
-}  // namespace exports
+}  // namespace headless

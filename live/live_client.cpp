@@ -1,9 +1,8 @@
-#include "ui/live_client.hpp"
+#include "live/live_client.hpp"
 
 #include "sources/live_socket_state.hpp"
-#include "ui/form1.hpp"
 
-namespace ui {
+namespace live {
 
 LiveClient::LiveClient(core::Session& session, std::string capture_folder, QTimer* state_timer,
                        QObject* parent)
@@ -18,7 +17,7 @@ LiveClient::LiveClient(core::Session& session, std::string capture_folder, QTime
   connect(&reconnect_timer_, &QTimer::timeout, &socket_, &KissSocket::Connect);
 }
 
-void LiveClient::TcpClientBox_Click() {
+void LiveClient::ApplyTcpClientBox() {
   core::DisplayModel& display = session_.display;
   if (display.tcp_client_checked) {
     socket_.Connect();
@@ -56,17 +55,4 @@ void LiveClient::OnStateChanged(int state) {
   if (lost && reconnect_delay_) reconnect_timer_.start(*reconnect_delay_);
 }
 
-void AttachToWindow(LiveClient& client, Form1& window) {
-  client.SetServer(window.ConfiguredServer());
-  Form1Hooks& hooks = window.Hooks();
-  hooks.tcp_client_click = [&client] { client.TcpClientBox_Click(); };
-  hooks.socket_state = [&client] { return client.Socket().State(); };
-  hooks.socket_data_arrival = [&client] { client.ReadArrivedBytes(); };
-  QObject::disconnect(&client.Socket(), &KissSocket::DataArrival, &client,
-                      &LiveClient::ReadArrivedBytes);
-  QObject::connect(&client.Socket(), &KissSocket::DataArrival, &window,
-                   &Form1::KissSocket_DataArrival);
-  QObject::connect(&client, &LiveClient::ChartDue, &window, &Form1::RenderChart);
-}
-
-}  // namespace ui
+}  // namespace live

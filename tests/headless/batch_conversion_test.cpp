@@ -1,4 +1,4 @@
-#include "exports/batch_conversion.hpp"
+#include "headless/batch_conversion.hpp"
 #include "exports/export_path.hpp"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ struct BatchRun {
 
 BatchRun RunBatch(const std::vector<std::string>& args) {
   std::ostringstream out, err;
-  const int status = exports::RunBatchConversion(args, out, err);
+  const int status = headless::RunBatchConversion(args, out, err);
   return {status, out.str(), err.str()};
 }
 
@@ -68,7 +68,7 @@ TEST(BatchConversion, KissFilesAreReadInSortedOrderAndTheTableGoesBesideTheLast)
 
   const BatchRun run = RunBatch({"kiss", folder.File("b.kss"), folder.File("a.kss"), "--csv"});
 
-  EXPECT_EQ(run.status, exports::kBatchSucceeded) << run.err;
+  EXPECT_EQ(run.status, headless::kBatchSucceeded) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, folder.File("a.kss") + "\n" + folder.File("b.kss") + "\n" +
                          folder.File("a.kss") + ": 1 beacon decoded, 0 frames skipped; " +
@@ -90,7 +90,7 @@ TEST(BatchConversion, SatnogsExportIsLeftAsItIsAndTheTableGoesBesideIt) {
 
   const BatchRun run = RunBatch({"satnogs", export_file, "--csv"});
 
-  EXPECT_EQ(run.status, exports::kBatchSucceeded) << run.err;
+  EXPECT_EQ(run.status, headless::kBatchSucceeded) << run.err;
   EXPECT_EQ(run.out, export_file + "\n" + export_file + ": 2 beacons decoded, 0 frames skipped\n" +
                          folder.File("obs_decoded.csv") + " has been written\nrecords: 2\n");
   EXPECT_EQ(ReadBytes(export_file), original);
@@ -106,7 +106,7 @@ TEST(BatchConversion, ReportAndFrameLogAsTheWindowWouldHaveThem) {
 
   const BatchRun run = RunBatch({"kiss", folder.File("pass.kss"), "--tlm", "--log", log});
 
-  EXPECT_EQ(run.status, exports::kBatchSucceeded) << run.err;
+  EXPECT_EQ(run.status, headless::kBatchSucceeded) << run.err;
   EXPECT_EQ(run.out, folder.File("pass.kss") + "\n" + folder.File("pass.kss") +
                          ": 2 beacons decoded, 0 frames skipped\n" + folder.File("pass.tlm") +
                          " has been written\nrecords: 2\n");
@@ -126,7 +126,7 @@ TEST(BatchConversion, FilesFromSeveralFoldersAreAllRead) {
   WriteBytes(folder.File("x/1.kss"), Capture({4000}));
   WriteBytes(folder.File("y/0.kss"), Capture({4020}));
   const BatchRun run = RunBatch({"kiss", folder.File("y/0.kss"), folder.File("x/1.kss")});
-  EXPECT_EQ(run.status, exports::kBatchSucceeded) << run.err;
+  EXPECT_EQ(run.status, headless::kBatchSucceeded) << run.err;
   EXPECT_TRUE(run.out.ends_with("in all 2 beacons decoded, 0 frames skipped\nrecords: 2\n"))
       << run.out;
 }
@@ -143,12 +143,12 @@ TEST(BatchConversion, ExportingFromEitherSampleNeverTouchesTheOther) {
 
   for (int round = 0; round < 2; ++round) {
     const BatchRun kiss = RunBatch({"kiss", folder.File("sample.kss"), "--csv", "--tlm"});
-    ASSERT_EQ(kiss.status, exports::kBatchSucceeded) << kiss.err;
+    ASSERT_EQ(kiss.status, headless::kBatchSucceeded) << kiss.err;
     EXPECT_NE(kiss.out.find(folder.File("sample_decoded.csv") + " has been written"),
               std::string::npos)
         << kiss.out;
     const BatchRun satnogs = RunBatch({"satnogs", folder.File("sample.csv"), "--csv", "--tlm"});
-    ASSERT_EQ(satnogs.status, exports::kBatchSucceeded) << satnogs.err;
+    ASSERT_EQ(satnogs.status, headless::kBatchSucceeded) << satnogs.err;
     EXPECT_NE(satnogs.out.find(folder.File("sample.tlm") + " has been written"), std::string::npos);
   }
 
@@ -165,15 +165,15 @@ TEST(BatchConversion, LogReplacesOnlyAnEarlierLog) {
   WriteBytes(folder.File("pass.kss"), Capture({4000}));
   const std::string log = folder.File("frames.txt");
   ASSERT_EQ(RunBatch({"kiss", folder.File("pass.kss"), "--log", log}).status,
-            exports::kBatchSucceeded);
+            headless::kBatchSucceeded);
   const std::string first_log = ReadBytes(log);
   EXPECT_EQ(RunBatch({"kiss", folder.File("pass.kss"), "--log", log}).status,
-            exports::kBatchSucceeded);
+            headless::kBatchSucceeded);
   EXPECT_EQ(ReadBytes(log), first_log);
 
   WriteBytes(log, "my notes | about the pass\n");
   const BatchRun foreign = RunBatch({"kiss", folder.File("pass.kss"), "--log", log});
-  EXPECT_EQ(foreign.status, exports::kBatchFileFailed);
+  EXPECT_EQ(foreign.status, headless::kBatchFileFailed);
   EXPECT_EQ(foreign.err, "tlm-decoder: cannot write " + log +
                              ": a file of that name exists that tlm-decoder did not write\n");
   EXPECT_EQ(ReadBytes(log), "my notes | about the pass\n");
@@ -181,14 +181,14 @@ TEST(BatchConversion, LogReplacesOnlyAnEarlierLog) {
   const std::string capture = ReadBytes(folder.File("pass.kss"));
   const BatchRun input =
       RunBatch({"kiss", folder.File("pass.kss"), "--log", folder.File("pass.kss")});
-  EXPECT_EQ(input.status, exports::kBatchFileFailed);
+  EXPECT_EQ(input.status, headless::kBatchFileFailed);
   EXPECT_EQ(ReadBytes(folder.File("pass.kss")), capture);
 }
 
 TEST(BatchConversion, HelpIsPrinted) {
   const BatchRun run = RunBatch({"--help"});
-  EXPECT_EQ(run.status, exports::kBatchSucceeded);
-  EXPECT_EQ(run.out, exports::kBatchHelp);
+  EXPECT_EQ(run.status, headless::kBatchSucceeded);
+  EXPECT_EQ(run.out, headless::kBatchHelp);
 }
 
 struct FailureCase {
@@ -213,7 +213,13 @@ TEST_P(BatchFailure, EndsWithOneLineOnStandardError) {
   for (std::size_t at = expected.find("{}"); at != std::string::npos; at = expected.find("{}")) {
     expected.replace(at, 2, folder.Path().string());
   }
-  EXPECT_EQ(run.err, "tlm-decoder: " + expected + "\n");
+  // The reason is the first line; a wrong command line adds the usage after it.
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "tlm-decoder: " + expected + "\n");
+  if (GetParam().status == headless::kBatchUsageError) {
+    EXPECT_NE(run.err.find(settings::kUsage), std::string::npos);
+  } else {
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1);
+  }
   EXPECT_FALSE(run.out.ends_with("\nrecords: 1\n"));
 }
 
@@ -236,18 +242,18 @@ const FailureCase kFailureCases[] = {
      [](const TempFolder& d) {
        return WithCapture(d, {"kiss", d.File("none.kss"), "--csv"});
      },
-     exports::kBatchFileFailed, "cannot read {}/none.kss: No such file or directory"},
+     headless::kBatchFileFailed, "cannot read {}/none.kss: No such file or directory"},
     {"FolderAsInput",
      [](const TempFolder& d) {
        return std::vector<std::string>{"satnogs", d.Path().string()};
      },
-     exports::kBatchFileFailed, "cannot read {}: not a regular file"},
+     headless::kBatchFileFailed, "cannot read {}: not a regular file"},
     {"TableCannotBeWritten",
      [](const TempFolder& d) {
        TakeEveryName(d, "csv");
        return WithCapture(d, {"kiss", "--csv"});
      },
-     exports::kBatchFileFailed,
+     headless::kBatchFileFailed,
      "{}/a.csv could not be written: no free name: {}/a.csv and the names after it hold files "
      "the decoder did not write"},
     {"ReportCannotBeWritten",
@@ -255,72 +261,36 @@ const FailureCase kFailureCases[] = {
        TakeEveryName(d, "tlm");
        return WithCapture(d, {"kiss", "--tlm"});
      },
-     exports::kBatchFileFailed,
+     headless::kBatchFileFailed,
      "{}/a.tlm could not be written: no free name: {}/a.tlm and the names after it hold files "
      "the decoder did not write"},
     {"LogCannotBeWritten",
      [](const TempFolder& d) {
        return WithCapture(d, {"kiss", "--log", d.File("no/log.txt")});
      },
-     exports::kBatchFileFailed, "cannot write {}/no/log.txt: No such file or directory"},
+     headless::kBatchFileFailed, "cannot write {}/no/log.txt: No such file or directory"},
     {"NoKind", [](const TempFolder& d) { return WithCapture(d, {"--csv"}); },
-     exports::kBatchUsageError,
-     "--batch needs the kind of the files: kiss or satnogs (see --batch --help)"},
+     headless::kBatchUsageError, "--batch needs the kind of the files: kiss or satnogs"},
     {"UnknownKind", [](const TempFolder& d) { return WithCapture(d, {"ax25"}); },
-     exports::kBatchUsageError,
-     "--batch needs the kind of the files: kiss or satnogs (see --batch --help)"},
+     headless::kBatchUsageError, "--batch needs the kind of the files: kiss or satnogs"},
     {"NoFile",
      [](const TempFolder&) {
        return std::vector<std::string>{"kiss", "--csv"};
      },
-     exports::kBatchUsageError, "--batch needs at least one file (see --batch --help)"},
+     headless::kBatchUsageError, "--batch needs at least one file"},
     {"UnknownOption",
      [](const TempFolder& d) {
        return WithCapture(d, {"kiss", "--png"});
      },
-     exports::kBatchUsageError, "unknown option --png (see --batch --help)"},
+     headless::kBatchUsageError, "unknown option --png"},
     {"LogWithoutPath",
      [](const TempFolder& d) {
        return WithCapture(d, {"kiss", "--log"});
      },
-     exports::kBatchUsageError, "--log needs a path (see --batch --help)"},
+     headless::kBatchUsageError, "--log needs a value"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BatchFailure, testing::ValuesIn(kFailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-struct DialogCase {
-  const char* name;
-  std::vector<std::string> paths;
-  std::string text;
-};
-
-class BatchDialogText : public testing::TestWithParam<DialogCase> {};
-
-TEST_P(BatchDialogText, IsWhatTheOpenDialogWouldReturn) {
-  EXPECT_EQ(exports::DialogFileNames(GetParam().paths), GetParam().text);
-}
-
-using namespace std::string_literals;
-
-const DialogCase kDialogCases[] = {
-    {"OneFile", {"/d/a.kss"}, "/d/a.kss"},
-    {"SameFolder", {"/d/b.kss", "/d/a.kss"}, "/d\0b.kss\0a.kss"s},
-    {"SubFolders", {"/d/x/a", "/d/y/b"}, "/d\0x/a\0y/b"s},
-    {"OnlyTheRootShared", {"/a", "/b/c"}, "\0a\0b/c"s},
-    {"FolderNamePrefixIsNotAFolder", {"/data1/a", "/data/b"}, "\0data1/a\0data/b"s},
-    {"RelativeSharingAFolder", {"in/a", "in/b"}, "in\0a\0b"s},
-    {"RelativeSharingNothing", {"a.kss", "sub/b.kss"}, ".\0a.kss\0sub/b.kss"s},
-};
-
-INSTANTIATE_TEST_SUITE_P(Cases, BatchDialogText, testing::ValuesIn(kDialogCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(BatchDialogText, MixedRelativeAndAbsolutePathsBecomeAbsolute) {
-  TempFolder folder;
-  test_support::ScopedWorkingFolder working(folder.Path());
-  const std::string cwd = std::filesystem::current_path().string();
-  EXPECT_EQ(exports::DialogFileNames({"a.kss", cwd + "/b.kss"}), cwd + "\0a.kss\0b.kss"s);
-}
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "exports/console_platform.hpp"
+#include "headless/console_platform.hpp"
 
 #include "sources/system_clock.hpp"
 
-namespace exports {
+namespace headless {
 
 void ConsolePlatform::YieldToEventLoop() {
   if (on_yield) on_yield();
@@ -18,4 +18,4 @@ core::LocalClockReading ConsolePlatform::LocalNow() { return sources::SystemLoca
 
 core::TimeZoneInfo ConsolePlatform::TimeZone() { return sources::SystemTimeZone(); }
 
-}  // namespace exports
+}  // namespace headless

@@ -1,5 +1,5 @@
 #pragma once
-// conf.ini, read once at start from the program's own folder: lines of key "=" value. Keys match
+// conf.ini, read once at start (which file: folders.hpp): lines of key "=" value. Keys match
 // in any case; a line that is empty, starts with "#" in its very first column, holds no "=",
 // names an unknown key or gives a port that is not 0..65535 has no effect. The last line of a
 // key wins. Plain C++, so the rules are tested without a window.
@@ -7,13 +7,14 @@
 //   tcp_server=localhost           => host "LOCALHOST", ConnectionText "[LOCALHOST:]"
 //   TCP_PORT=8001                  => port 8001, ConnectionText "[LOCALHOST:8001]"
 //   SCREENSHOT=no                  => ScreenshotButton hidden ("yes" in any case shows it)
+//   CAPTURE_PATH=/srv/captures     => daily captures in /srv/captures/ (see folders.hpp)
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace ui {
+namespace settings {
 
 // Where the live client connects; the socket reads it. An empty host means none was set.
 struct KissServer {
@@ -27,6 +28,7 @@ struct Configuration {
   KissServer server;
   std::optional<std::string> connection_text;
   std::optional<bool> screenshot_visible;
+  std::optional<std::string> capture_path;
 };
 
 inline constexpr std::string_view kConfigurationFileName = "conf.ini";
@@ -35,5 +37,7 @@ Configuration ParseConfiguration(std::string_view text);
 
 // `folder` ends with "/". A file that is missing or cannot be read is the same as an empty one.
 Configuration ReadConfigurationFile(const std::string& folder);
+// The same for the file at `path`.
+Configuration ReadConfigurationPath(const std::string& path);
 
-}  // namespace ui
+}  // namespace settings

@@ -1,0 +1,30 @@
+#pragma once
+// The headless live recorder for an unattended station: `tlm-decoder --live [--config PATH]
+// [--capture-dir DIR]` runs the live client without a window. It reads conf.ini (which one:
+// settings/folders.hpp), connects to its KISS server, handles every frame exactly as the window
+// does, appends the beacons to the day's capture in the capture folder and prints what the
+// window would show:
+//   captures go to /home/op/.local/share/tlm-decoder/
+//   Connecting
+//   Connected
+//   2022-07-20 10:11:12.005 | 96A4...
+//   255 bytes has been added to /opt/tlm/2022-07-20_ORVANIX.kss
+// Unlike the window it reconnects by itself, every 5 s after a failed attempt or a close by the
+// server. SIGINT or SIGTERM ends it between two frames, so the capture holds whole frames only.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "settings/command_line.hpp"
+
+namespace headless {
+
+inline constexpr std::chrono::milliseconds kRecorderReconnectDelay{5000};
+
+// Runs the recorder until SIGINT or SIGTERM. Gives the process's exit code: 0 after a signal,
+// 2 for a conf.ini it cannot use. Creates its own QCoreApplication, so the caller must not have
+// made one.
+int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line);
+
+}  // namespace headless
