@@ -28,7 +28,8 @@ const std::string& CapturePath() {
     tools::CaptureOptions options;
     options.beacons = kBeacons;
     const std::string bytes = tools::MakeCapture(options);
-    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return file.string();
   }();
   return path;

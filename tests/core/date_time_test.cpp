@@ -26,8 +26,8 @@ TEST(UnixToDate, CountsSecondsFrom1970WithoutZoneShift) {
 TEST(UnixToDate, GivesNoValueBeyondTheDateRange) {
   EXPECT_FALSE(core::UnixToDate(253402300800.0));  // 10000-01-01
   EXPECT_FALSE(core::UnixToDate(-1e12));
-  EXPECT_TRUE(core::UnixToDate(4294967295.0));     // the largest on-board time
-  EXPECT_TRUE(core::UnixToDate(-59011459200.0));   // 0100-01-01
+  EXPECT_TRUE(core::UnixToDate(4294967295.0));    // the largest on-board time
+  EXPECT_TRUE(core::UnixToDate(-59011459200.0));  // 0100-01-01
 }
 
 TEST(CivilTime, RoundTripsAcrossCenturiesAndLeapDays) {

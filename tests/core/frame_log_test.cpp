@@ -71,7 +71,8 @@ TEST(FrameLog, LineGrowingPastItsBlockStaysWhole) {
   log.Append("-end\r\n");
   const std::string_view last = log.Line(log.LineCount() - 1);
   EXPECT_EQ(last, "start-" + std::string(2000, 'x') + "-end");
-  EXPECT_EQ(log.Text().substr(log.Text().size() - 2012), "start-" + std::string(2000, 'x') + "-end\r\n");
+  EXPECT_EQ(log.Text().substr(log.Text().size() - 2012),
+            "start-" + std::string(2000, 'x') + "-end\r\n");
 }
 
 TEST(FrameLog, LineLongerThanABlockIsKept) {

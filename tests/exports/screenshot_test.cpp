@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "exports/screenshot_naming.hpp"
-#include "tests/support/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "core/channel_selection.hpp"
 #include "sources/kiss_capture.hpp"
 #include "tests/sources/capture_bytes.hpp"
-#include "tests/support/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "sources/clock.hpp"
 #include "tests/sources/capture_bytes.hpp"
-#include "tests/support/temp_folder.hpp"
 #include "tests/support/session_fixture.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace {
 

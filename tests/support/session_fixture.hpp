@@ -18,9 +18,7 @@ struct SessionFixture {
   SessionFixture() { core::InitChannels(session); }
 
   // Frame bytes go to FrameBuffer from index 1, as every source puts them.
-  void Load(const std::vector<std::uint8_t>& frame) {
-    session.frame_buffer.Store(1, frame);
-  }
+  void Load(const std::vector<std::uint8_t>& frame) { session.frame_buffer.Store(1, frame); }
   void Load(const tools::BeaconFields& fields) { Load(tools::MakeBeacon(fields)); }
 };
 
