@@ -1,5 +1,6 @@
-// The main window with 100,000 decoded records: what a channel click, a group chart, a line
-// chart and a frame log repaint cost, each through to the drawn widget.
+// The main window with a million decoded records: what a channel click, a group chart and a
+// mouse-wheel zoom notch cost as bars and as lines, and what a frame log repaint costs, each
+// through to the drawn widget. Every chart figure should stay below 50 ms.
 //   build/bin/ui_bench   (QT_QPA_PLATFORM=offscreen unless another platform is set)
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTabBar>
+#include <QWheelEvent>
 #include <memory>
 #include <random>
 
@@ -23,7 +25,10 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
+// A long archive: a year of beacons from both satellites.
+constexpr int kRecords = 1000000;
+// The frame log holds fewer, longer lines: a million of them would be half a gigabyte.
+constexpr int kLogLines = 100000;
 
 struct Bench {
   ui::QtPlatform platform;
@@ -38,8 +43,8 @@ struct Bench {
     for (int i = 0; i < kRecords; ++i) {
       const std::uint32_t obc = 1658311872u + 30u * static_cast<std::uint32_t>(i);
       session.frame_buffer.Store(1, tools::MakeBeacon(tools::RandomBeaconFields(rng, obc)));
-      std::snprintf(stamp, sizeof stamp, "2022-07-%02d %02d:%02d:%02d.000 UTC", 20 + i / 2880,
-                    i / 120 % 24, i / 2 % 60, i % 2 * 30);
+      std::snprintf(stamp, sizeof stamp, "2022-%02d-%02d %02d:%02d:%02d.000 UTC", 1 + i / 86400,
+                    1 + i / 2880 % 30, i / 120 % 24, i / 2 % 60, i % 2 * 30);
       session.current_rx_time = stamp;
       core::DecodeFrame(session);
     }
@@ -105,14 +110,37 @@ void BM_GroupChart(benchmark::State& state, bool bars) {
 BENCHMARK_CAPTURE(BM_GroupChart, Bars, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GroupChart, Line, false)->Unit(benchmark::kMillisecond);
 
+// A mouse-wheel notch over the chart, in and out by turns so the view keeps most rows: the
+// rows in view are decimated again and the chart is drawn.
+void BM_WheelZoomNotch(benchmark::State& state, bool bars) {
+  Bench& bench = Shared();
+  bench.session.display.chart_style_checked = bars;
+  bench.window->Option1_Click(7);
+  Bench::Flush();
+  ui::ChartView* chart = bench.window->Chart();
+  const QPointF centre = chart->axisRect()->center();
+  int direction = 1;
+  for (auto _ : state) {
+    QWheelEvent event(centre, chart->mapToGlobal(centre), QPoint(), QPoint(0, 120 * direction),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(chart, &event);
+    Bench::Flush();
+    direction = -direction;
+  }
+  state.counters["rows"] = chart->Shown().row_count;
+  bench.session.display.chart_style_checked = true;
+}
+BENCHMARK_CAPTURE(BM_WheelZoomNotch, Bars, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WheelZoomNotch, Line, false)->Unit(benchmark::kMillisecond);
+
 // 100,000 log lines of 540 characters; each step scrolls one page and repaints the view.
 void BM_FrameLogPageDown(benchmark::State& state) {
   Bench& bench = Shared();
   core::FrameLog& log = bench.session.display.frame_log;
-  if (log.LineCount() < static_cast<std::size_t>(kRecords)) {
+  if (log.LineCount() < static_cast<std::size_t>(kLogLines)) {
     const std::string line =
         "2022-07-20 10:11:12.345 UTC | " + std::string(504, 'A') + "012345\r\n";
-    for (int i = 0; i < kRecords; ++i) log.Append(line);
+    for (int i = 0; i < kLogLines; ++i) log.Append(line);
   }
   bench.window->findChild<QTabBar*>(QStringLiteral("SSTab1Strip"))->setCurrentIndex(1);
   bench.window->Render();
