@@ -74,7 +74,8 @@ void ShowGroupChart(Session& session, const ChannelGroup& group, int chosen) {
 }
 
 // Rows, data and labels of the chart from records 1..RecordCount. Records never change between
-// resets, so rows already copied from the same channels are kept and only new ones are added.
+// resets, so rows already copied from the same channels are kept and only new ones are added;
+// labels depend on the records alone, so those of the same store are kept whatever the channels.
 void FillRows(Session& session, ChartDescription& chart, std::span<const int> channels) {
   const int rows = session.RecordCount();
   const int series = static_cast<int>(channels.size());
@@ -88,6 +89,11 @@ void FillRows(Session& session, ChartDescription& chart, std::span<const int> ch
     kept.rows = chart.filled_from.rows;
     if (kept == chart.filled_from) first = kept.rows;
   }
+  int first_label = 0;
+  if (chart.filled_from.store_generation == source.store_generation) {
+    first_label =
+        std::min({chart.filled_from.rows, static_cast<int>(chart.row_labels.size()), rows});
+  }
   source.rows = rows;
 
   chart.row_count = rows;
@@ -95,12 +101,16 @@ void FillRows(Session& session, ChartDescription& chart, std::span<const int> ch
   chart.data.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(series));
   chart.row_labels.resize(static_cast<std::size_t>(rows));
   for (int row = first; row < rows; ++row) {
-    const TelemetryRecord* record = session.records.Slot(row + 1);
+    const ChannelValues& values = session.records.Slot(row + 1)->values;
     for (int k = 0; k < series; ++k) {
       chart.data[static_cast<std::size_t>(row) * static_cast<std::size_t>(series) +
-                 static_cast<std::size_t>(k)] = record->values[channels[k]];
+                 static_cast<std::size_t>(k)] = values[static_cast<std::size_t>(channels[k])];
     }
-    chart.row_labels[static_cast<std::size_t>(row)] = RowLabel(record->rx_time);
+  }
+  std::string rx_time;  // one buffer for all records' texts, so no label costs an allocation
+  for (int row = first_label; row < rows; ++row) {
+    rx_time.assign(session.records.Slot(row + 1)->rx_time.view());
+    chart.row_labels[static_cast<std::size_t>(row)] = RowLabel(rx_time);
   }
   chart.filled_from = source;
 }

@@ -1,10 +1,20 @@
 #pragma once
-// Bars for more rows than the chart has room for. A 705-pixel chart cannot show 100,000 bars,
+// Bars and lines for more rows than the chart has room for.
+//
+// Bars: a 705-pixel chart cannot show 100,000 bars,
 // so the rows in view are cut into as many equal buckets as there are columns to draw, and each
 // bucket becomes at most two bars: one up to the largest value when that is not negative, one
 // down to the smallest value when that is negative. Together they reach exactly as far as the
 // rows of the bucket would, so no peak is lost.
 //   rows (keys 1..8) 1 5 2 -3 | 4 4 0 1, two buckets => keys 2.5: 5 and -3, 6.5: 4; width 4
+//
+// Lines: the rows in view are cut into buckets the same way, and each bucket keeps only its
+// first row, its lowest, its highest and its last row, as points of their own rows in row order.
+// Within one pixel column the line then still spans from the lowest to the highest value, and it
+// enters and leaves the column where the full line does, so the drawn shape is the same; the cost
+// of drawing no longer grows with the rows. Up to four rows a bucket every row is kept.
+//   rows (keys 1..8) 1 5 2 -3 4 | 4 0 1 6 2, two buckets
+//     => keys 1 2 4 5 | 6 7 9 10, values 1 5 -3 4 | 4 0 6 2
 
 #include <vector>
 
@@ -20,5 +30,14 @@ struct BarSeries {
 // (0-based), in `buckets` buckets; when the rows fit, one bar per row with width 1.
 BarSeries DecimateBars(const std::vector<double>& data, int series_count, int series, int first_row,
                        int last_row, int buckets);
+
+struct LineSeries {
+  std::vector<double> keys;  // row numbers (1-based), ascending
+  std::vector<double> values;
+};
+
+// Series `series` of the table, rows [first_row, last_row), as at most four points a bucket.
+LineSeries DecimateLine(const std::vector<double>& data, int series_count, int series,
+                        int first_row, int last_row, int buckets);
 
 }  // namespace ui

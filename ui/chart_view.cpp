@@ -112,7 +112,7 @@ ChartView::ChartView(QWidget* parent) : QCustomPlot(parent) {
 
   connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
     KeepWithin(xAxis, RowLimits());
-    FillBars();
+    FillSeries();
     UpdateRowAxis();
   });
   connect(yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
@@ -157,12 +157,11 @@ void ChartView::Rebuild() {
   ++rebuilds_;
   clearPlottables();  // removes their legend items too
   bars_.clear();
+  lines_.clear();
   const int series_count = std::clamp(shown_.series_count, 0, core::kMaxSeries);
   const int rows = shown_.row_count;
   const bool bars = shown_.type == core::ChartType::kBars;
   if (rows > 0 && static_cast<int>(shown_.data.size()) >= rows * series_count) {
-    QVector<double> keys(rows);
-    for (int row = 0; row < rows; ++row) keys[row] = row + 1.0;
     for (int k = 0; k < series_count; ++k) {
       const QColor colour = SeriesColour(k);
       const QString name = LatinText(shown_.legends[k]);
@@ -181,15 +180,13 @@ void ChartView::Rebuild() {
         if (rows <= kDottedLineRows) {
           graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, colour, kDotPixels));
         }
-        QVector<double> values(rows);
-        for (int row = 0; row < rows; ++row) values[row] = shown_.Value(row, k);
-        graph->setData(keys, values, true);
+        lines_.push_back(graph);
       }
     }
   }
   legend->setVisible(plottableCount() > 0);
   ResetView();
-  FillBars();
+  FillSeries();
   UpdateRowAxis();
   replot();
 }
@@ -254,14 +251,24 @@ void ChartView::UpdateRowAxis() {
   xAxis->setTickLabelRotation(labels * LabelPixels() > AxisPixels() ? -90 : 0);
 }
 
-void ChartView::FillBars() {
-  if (bars_.isEmpty()) return;
+// The rows in view (and one beyond each side, so lines run on to the edges) as bars or lines
+// decimated per pixel column: what is drawn costs the same for a hundred rows or a million.
+void ChartView::FillSeries() {
+  if (bars_.isEmpty() && lines_.isEmpty()) return;
   const int rows = shown_.row_count;
   const QCPRange range = xAxis->range();
   const int first = std::clamp(static_cast<int>(std::floor(range.lower)) - 1, 0, rows);
   const int last = std::clamp(static_cast<int>(std::ceil(range.upper)), first, rows);
+  const int columns = std::max(1, static_cast<int>(AxisPixels()));
+  for (int k = 0; k < lines_.size(); ++k) {
+    const LineSeries series =
+        DecimateLine(shown_.data, shown_.series_count, k, first, last, columns);
+    lines_[k]->setData(QVector<double>(series.keys.begin(), series.keys.end()),
+                       QVector<double>(series.values.begin(), series.values.end()), true);
+  }
+  if (bars_.isEmpty()) return;
   const int series_count = static_cast<int>(bars_.size());
-  const int buckets = std::max(1, static_cast<int>(AxisPixels()) / series_count);
+  const int buckets = std::max(1, columns / series_count);
   const double pixels_per_row = AxisPixels() / std::max(range.size(), 1e-9);
   for (int k = 0; k < series_count; ++k) {
     const BarSeries series =
@@ -283,7 +290,7 @@ void ChartView::FillBars() {
 void ChartView::mouseDoubleClickEvent(QMouseEvent* event) {
   QCustomPlot::mouseDoubleClickEvent(event);
   ResetView();
-  FillBars();
+  FillSeries();
   UpdateRowAxis();
   replot();
 }

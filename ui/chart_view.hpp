@@ -5,9 +5,10 @@
 // the operator zooms and pans the value axis and the rows with the mouse wheel and by dragging,
 // never beyond all rows and the value range with its margin, and a double-click shows
 // everything again. With more rows than pixel columns, bars are drawn one per column holding
-// the extremes of its rows (see bar_decimation.hpp). A line over few rows marks each record
-// with a dot, so that a chart of one record shows it. The legend sits in a row of its own
-// above the plot, where it hides no data.
+// the extremes of its rows, and lines through at most four rows a column that keep its extremes
+// (see bar_decimation.hpp), so drawing costs the same for a hundred rows or a million. A line over
+// few rows marks each record with a dot, so that a chart of one record shows it. The legend sits in
+// a row of its own above the plot, where it hides no data.
 
 #include <qcustomplot.h>
 
@@ -52,7 +53,7 @@ class ChartView final : public QCustomPlot {
 
  private:
   void Rebuild();
-  void FillBars();
+  void FillSeries();
   void UpdateRowAxis();
   void KeepWithin(QCPAxis* axis, const QCPRange& limits);
   double AxisPixels() const;
@@ -65,6 +66,7 @@ class ChartView final : public QCustomPlot {
   std::uint64_t shown_revision_ = 0;
   int rebuilds_ = 0;
   QVector<QCPBars*> bars_;
+  QVector<QCPGraph*> lines_;
   QCPBarsGroup* bars_group_ = nullptr;  // places the bars of a group side by side
 };
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 struct DecimationCase {
@@ -48,6 +51,93 @@ TEST(BarDecimationTable, ReadsItsOwnSeriesOfARowMajorTable) {
   const std::vector<double> data{1, 10, 100, 2, 20, 200, 3, 30, 300, 4, 40, 400};
   const ui::BarSeries series = ui::DecimateBars(data, 3, 1, 0, 4, 2);
   EXPECT_EQ(series.values, (std::vector<double>{20, 40}));
+}
+
+struct LineCase {
+  const char* name;
+  std::vector<double> values;  // one series
+  int first, last, buckets;
+  std::vector<double> keys;
+  std::vector<double> points;
+  friend void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class LineDecimation : public testing::TestWithParam<LineCase> {};
+
+TEST_P(LineDecimation, KeepsFirstLowestHighestAndLastOfEveryBucket) {
+  const LineCase& c = GetParam();
+  const ui::LineSeries line = ui::DecimateLine(c.values, 1, 0, c.first, c.last, c.buckets);
+  EXPECT_EQ(line.keys, c.keys);
+  EXPECT_EQ(line.values, c.points);
+}
+
+const LineCase kLineCases[] = {
+    {"UpToFourRowsABucketKeepsEveryRow",
+     {3, -1, 2, 7, 5},
+     0,
+     5,
+     2,
+     {1, 2, 3, 4, 5},
+     {3, -1, 2, 7, 5}},
+    {"RangeInViewOnly", {3, -1, 2, 7}, 1, 3, 1, {2, 3}, {-1, 2}},
+    {"ExtremesInRowOrder",
+     {1, 5, 2, -3, 4, 4, 0, 1, 6, 2},
+     0,
+     10,
+     2,
+     {1, 2, 4, 5, 6, 7, 9, 10},
+     {1, 5, -3, 4, 4, 0, 6, 2}},
+    {"HighestBeforeLowest", {0, 9, 1, 1, -9, 0}, 0, 6, 1, {1, 2, 5, 6}, {0, 9, -9, 0}},
+    {"ExtremesAtTheEndsAreNotRepeated", {-5, 1, 2, 3, 4, 5, 9}, 0, 7, 1, {1, 7}, {-5, 9}},
+    {"FlatBucketKeepsItsEnds", {2, 2, 2, 2, 2, 2}, 0, 6, 1, {1, 6}, {2, 2}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineDecimation, testing::ValuesIn(kLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Over many rows of noise with spikes, every bucket's line still reaches exactly its rows'
+// lowest and highest values, and each point is a row of the data, so the drawn line is the
+// full line's shape.
+TEST(LineDecimationTable, EveryBucketKeepsItsRangeThroughPointsOfItsOwnRows) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> noise(-100, 100);
+  constexpr int kSeries = 3;
+  constexpr int kRows = 100000;
+  std::vector<double> data(static_cast<std::size_t>(kSeries * kRows));
+  for (double& v : data) v = noise(rng);
+  data[3 * 54321 + 2] = 1e9;
+  data[3 * 777 + 2] = -1e9;
+  constexpr int kFirst = 500;
+  constexpr int kLast = 99000;
+  constexpr int kBuckets = 650;
+  const ui::LineSeries line = ui::DecimateLine(data, kSeries, 2, kFirst, kLast, kBuckets);
+  ASSERT_LE(line.keys.size(), 4u * kBuckets);
+  ASSERT_EQ(line.keys.size(), line.values.size());
+  EXPECT_TRUE(std::is_sorted(line.keys.begin(), line.keys.end()));
+  EXPECT_EQ(line.keys.front(), kFirst + 1);
+  EXPECT_EQ(line.keys.back(), kLast);
+  for (std::size_t i = 0; i < line.keys.size(); ++i) {
+    EXPECT_EQ(line.values[i], data[3 * (static_cast<std::size_t>(line.keys[i]) - 1) + 2]);
+  }
+  const double size = static_cast<double>(kLast - kFirst) / kBuckets;
+  for (int j = 0; j < kBuckets; ++j) {
+    const int begin = kFirst + static_cast<int>(std::floor(j * size));
+    const int end =
+        j + 1 == kBuckets ? kLast : kFirst + static_cast<int>(std::floor((j + 1) * size));
+    double low = 1e300, high = -1e300, kept_low = 1e300, kept_high = -1e300;
+    for (int row = begin; row < end; ++row) {
+      low = std::min(low, data[3 * static_cast<std::size_t>(row) + 2]);
+      high = std::max(high, data[3 * static_cast<std::size_t>(row) + 2]);
+    }
+    for (std::size_t i = 0; i < line.keys.size(); ++i) {
+      const int row = static_cast<int>(line.keys[i]) - 1;
+      if (row < begin || row >= end) continue;
+      kept_low = std::min(kept_low, line.values[i]);
+      kept_high = std::max(kept_high, line.values[i]);
+    }
+    ASSERT_EQ(kept_low, low) << "bucket " << j;
+    ASSERT_EQ(kept_high, high) << "bucket " << j;
+  }
 }
 
 }  // namespace

@@ -103,6 +103,43 @@ TEST_F(ChartViewTest, ManyBarsAreDrawnPerPixelColumnKeepingThePeak) {
   EXPECT_DOUBLE_EQ(peak, 1e9);
 }
 
+TEST_F(ChartViewTest, LongLineIsDrawnPerPixelColumnKeepingPeakAndTrough) {
+  core::ChartDescription chart = Description(100000, 1, core::ChartType::kLine, 30);
+  chart.data[54321] = 1e9;
+  chart.data[777] = -1e9;
+  view.Render(chart);
+  QCPGraph* graph = view.graph(0);
+  ASSERT_NE(graph, nullptr);
+  EXPECT_LE(graph->dataCount(), 4 * view.width());
+  double peak = 0;
+  double trough = 0;
+  for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
+    EXPECT_EQ(it->value, chart.data[static_cast<std::size_t>(it->key) - 1]) << it->key;
+    peak = std::max(peak, it->value);
+    trough = std::min(trough, it->value);
+  }
+  EXPECT_DOUBLE_EQ(peak, 1e9);
+  EXPECT_DOUBLE_EQ(trough, -1e9);
+  EXPECT_DOUBLE_EQ(graph->data()->constBegin()->key, 1);
+  EXPECT_DOUBLE_EQ((graph->data()->constEnd() - 1)->key, 100000);
+}
+
+// Zoomed in, the line runs through every row in view and on to the rows just outside it.
+TEST_F(ChartViewTest, ZoomingIntoFewRowsOfALineDrawsEveryRow) {
+  view.Render(Description(100000, 2, core::ChartType::kLine, 30));
+  view.xAxis->setRange(100.5, 150.5);
+  for (int k = 0; k < 2; ++k) {
+    QCPGraph* graph = view.graph(k);
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(graph->dataCount(), 52);
+    int row = 100;
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it, ++row) {
+      EXPECT_DOUBLE_EQ(it->key, row);
+      EXPECT_DOUBLE_EQ(it->value, row * (k + 1.0));
+    }
+  }
+}
+
 TEST_F(ChartViewTest, ZoomingIntoFewRowsGivesEachItsOwnBar) {
   view.Render(Description(100000, 1, core::ChartType::kBars, 1));
   view.xAxis->setRange(100.5, 150.5);
