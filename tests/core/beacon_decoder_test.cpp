@@ -20,6 +20,7 @@ struct FieldCase {
   int channel;
   std::vector<std::pair<int, std::uint8_t>> bytes;  // FrameBuffer index, byte
   double expected;
+  friend void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FieldMap : public ::testing::TestWithParam<FieldCase> {};
@@ -88,6 +89,7 @@ struct AddressCase {
   int destination_ssid;
   const char* expected_address;
   const char* expected_satellite;
+  friend void PrintTo(const AddressCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class AddressAndSatellite : public ::testing::TestWithParam<AddressCase> {};
