@@ -170,4 +170,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, GeneratedExportTest,
                                          ExportCase{"FourFieldsHeader", true, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Beacons worked out by hand: the builder writes each kind of field where and how the decoder
+// reads it (FrameBuffer index i is frame byte i - 1).
+struct BuiltFieldCase {
+  const char* name;
+  int channel;
+  double value;
+  std::vector<std::pair<int, std::uint8_t>> bytes;  // FrameBuffer index, byte
+  friend void PrintTo(const BuiltFieldCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class BuiltBeacon : public testing::TestWithParam<BuiltFieldCase> {};
+
+TEST_P(BuiltBeacon, PutsTheChannelIntoItsFieldBytes) {
+  tools::BeaconFields fields;
+  tools::SetChannel(fields, GetParam().channel, GetParam().value);
+  const std::vector<std::uint8_t> frame = tools::MakeBeacon(fields);
+  ASSERT_EQ(frame.size(), 252u);
+  for (auto [index, byte] : GetParam().bytes) {
+    EXPECT_EQ(frame[static_cast<std::size_t>(index - 1)], byte) << "index " << index;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuiltBeacon,
+    testing::Values(BuiltFieldCase{"SignedTwoBytes", 0, -2, {{27, 0xFE}, {28, 0xFF}}},
+                    BuiltFieldCase{"FourBytesLittleEndian",
+                                   3,
+                                   0x12345678,
+                                   {{31, 0x78}, {32, 0x56}, {33, 0x34}, {34, 0x12}}},
+                    BuiltFieldCase{"TwentyMillivoltSteps", 7, 4000, {{40, 200}}},
+                    BuiltFieldCase{"SignedByteTimesSeventeen", 31, -34, {{69, 0xFE}}},
+                    BuiltFieldCase{"RssiMagnitude", 30, -90, {{68, 90}}},
+                    BuiltFieldCase{"MessageRssiApartFromTheOthers", 33, -255, {{119, 0xFF}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BuiltBeacon, OnBoardTimeAndMessageSitBetweenTheFields) {
+  tools::BeaconFields fields;
+  fields.obc_time = 0x62D7D4C0;
+  fields.message = "AB";
+  const std::vector<std::uint8_t> frame = tools::MakeBeacon(fields);
+  EXPECT_EQ(std::vector<std::uint8_t>(frame.begin() + 22, frame.begin() + 26),
+            (std::vector<std::uint8_t>{0xC0, 0xD4, 0xD7, 0x62}));
+  EXPECT_EQ(frame[119], 'A');
+  EXPECT_EQ(frame[120], 'B');
+  EXPECT_EQ(frame[121], 0);
+  EXPECT_EQ(frame[251], 0);
+}
+
 }  // namespace
