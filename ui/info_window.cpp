@@ -1,8 +1,10 @@
 #include "ui/info_window.hpp"
 
+#include <QDate>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QScreen>
 
 #include "ui/artwork.hpp"
@@ -88,8 +90,10 @@ Info::Info(QWidget* parent)
 }
 
 QString Info::VersionText() {
-  return QStringLiteral("Version ") + QStringLiteral("0.2") + QStringLiteral("    (") +
-         QStringLiteral("20 Jul 2022") + QStringLiteral(")");
+  // "20 Jul 2022" in English whatever the user's language, as the rest of the window's texts.
+  const QDate released = QDate::fromString(QStringLiteral(TLM_RELEASE_DATE), Qt::ISODate);
+  return QStringLiteral("Version ") + QStringLiteral(TLM_VERSION) + QStringLiteral("    (") +
+         QLocale::c().toString(released, QStringLiteral("d MMM yyyy")) + QStringLiteral(")");
 }
 
 QString Info::DisclaimerText() {

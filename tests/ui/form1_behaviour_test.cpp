@@ -354,7 +354,8 @@ TEST_F(Window, InfoOpensOnceBesideTheMainWindow) {
   EXPECT_EQ(title->text(), QStringLiteral("ORVANIX / PELIKO-5 Telemetry Decoder"));
   const auto* version = info->findChild<QLabel*>(QStringLiteral("Label2"));
   ASSERT_NE(version, nullptr);
-  EXPECT_EQ(version->text(), QStringLiteral("Version 0.2    (20 Jul 2022)"));
+  // The one version of the project, with its release day written out.
+  EXPECT_EQ(version->text(), QStringLiteral("Version " TLM_VERSION "    (20 Jul 2022)"));
   const auto* picture = info->findChild<QLabel*>(QStringLiteral("Image1"));
   ASSERT_NE(picture, nullptr);
   const QImage image = picture->pixmap().toImage();
