@@ -1,19 +1,27 @@
 #include "sources/kiss_capture.hpp"
 
+#include <functional>
+#include <memory>
+
 #include "core/beacon_decoder.hpp"
 #include "core/channel_selection.hpp"
 #include "sources/byte_file.hpp"
 #include "sources/clock.hpp"
 #include "sources/frame_log_writer.hpp"
 #include "sources/kiss_format.hpp"
+#include "sources/stream_log.hpp"
 
 namespace sources {
 
 namespace {
 
+// Log is FrameLogWriter when the whole file is read, StreamLog when it streams; OnBeacon runs
+// after every beacon decoded.
+template <typename Log, typename OnBeacon>
 class CaptureReader final {
  public:
-  explicit CaptureReader(core::Session& session) : session_(session), log_(session) {}
+  CaptureReader(core::Session& session, Log& log, OnBeacon on_beacon)
+      : session_(session), log_(log), on_beacon_(std::move(on_beacon)) {}
 
   long long DataFrames() const { return data_frames_; }
   long long Beacons() const { return beacons_; }
@@ -47,11 +55,15 @@ class CaptureReader final {
     session_.frame_buffer.Store(
         0, {reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()});
     ++data_frames_;
-    if (frame.size() == kKissBeaconFrameLength && core::DecodeFrameGuarded(session_)) ++beacons_;
+    if (frame.size() == kKissBeaconFrameLength && core::DecodeFrameGuarded(session_)) {
+      ++beacons_;
+      on_beacon_();
+    }
   }
 
   core::Session& session_;
-  FrameLogWriter log_;
+  Log& log_;
+  OnBeacon on_beacon_;
   std::string frame_;
   long long data_frames_ = 0;
   long long beacons_ = 0;
@@ -62,7 +74,8 @@ class CaptureReader final {
 FileOutcome ReadKissBytes(core::Session& session, std::string_view bytes) {
   FileOutcome outcome;
   {
-    CaptureReader reader(session);
+    FrameLogWriter log(session);
+    CaptureReader reader(session, log, [] {});
     ForEachKissPiece(bytes, [&](std::string_view piece) { reader.Piece(piece); });
     outcome.beacons = reader.Beacons();
     outcome.skipped = reader.DataFrames() - reader.Beacons();
@@ -76,6 +89,56 @@ FileOutcome ReadKissFile(core::Session& session, const std::string& path) {
   FileOutcome outcome = ReadKissBytes(session, file.bytes);
   outcome.path = path;
   outcome.error = file.error;
+  return outcome;
+}
+
+struct KissStreamReader::State {
+  using Reader = CaptureReader<StreamLog, std::function<void()>>;
+  State(core::Session& session, StreamLog& log, std::function<void()> on_beacon)
+      : reader(session, log, std::move(on_beacon)) {}
+
+  Reader reader;
+  // The escaped bytes of a frame that a chunk ended in, until the chunk with its closing FEND.
+  std::string carried;
+  bool seen_fend = false;  // bytes before the first FEND belong to no frame
+};
+
+KissStreamReader::KissStreamReader(core::Session& session, StreamLog& log,
+                                   std::function<void()> on_beacon)
+    : state_(std::make_unique<State>(session, log, std::move(on_beacon))) {}
+
+KissStreamReader::~KissStreamReader() = default;
+
+void KissStreamReader::Feed(std::string_view chunk) {
+  State& s = *state_;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t fend = chunk.find(kFend, start);
+    if (fend == std::string_view::npos) {
+      if (s.seen_fend) s.carried.append(chunk.substr(start));
+      return;
+    }
+    if (s.seen_fend) {
+      const std::string_view rest = chunk.substr(start, fend - start);
+      if (s.carried.empty()) {
+        s.reader.Piece(rest);
+      } else {
+        // Escapes are undone only on the whole piece, so a FESC at a chunk's end still pairs
+        // with the byte that starts the next chunk.
+        s.carried.append(rest);
+        s.reader.Piece(s.carried);
+        s.carried.clear();
+      }
+    }
+    s.seen_fend = true;
+    start = fend + 1;
+  }
+}
+
+FileOutcome KissStreamReader::Outcome() const {
+  FileOutcome outcome;
+  outcome.beacons = state_->reader.Beacons();
+  outcome.skipped = state_->reader.DataFrames() - state_->reader.Beacons();
   return outcome;
 }
 

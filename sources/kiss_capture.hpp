@@ -6,6 +6,8 @@
 //        FrameLog "2022-07-20 10:11:12.005 UTC | 96A4...00\r\n" (504 hex digits), one record
 // Data frames are logged whatever their length; only 253 bytes (command byte included) decode.
 
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -25,6 +27,29 @@ FileOutcome ReadKissFile(core::Session& session, const std::string& path);
 
 // The same over bytes already in memory, end-of-file actions included (the path stays empty).
 FileOutcome ReadKissBytes(core::Session& session, std::string_view bytes);
+
+class StreamLog;
+
+// A capture handed over in chunks of any size, cut anywhere (inside a frame, between a FESC and
+// the byte it escapes), read as ReadKissBytes reads the whole: the same frames, timestamps,
+// records and log lines, which go to `log`. `on_beacon` runs after every beacon decoded, while
+// its record is the store's newest. The end-of-file actions are the caller's.
+//   Feed("\xC0\x00\x96"); Feed("\xA4...\xC0") => one data frame, 96A4...
+class KissStreamReader final {
+ public:
+  KissStreamReader(core::Session& session, StreamLog& log, std::function<void()> on_beacon);
+  KissStreamReader(const KissStreamReader&) = delete;
+  KissStreamReader& operator=(const KissStreamReader&) = delete;
+  ~KissStreamReader();
+
+  void Feed(std::string_view chunk);
+  // Beacons decoded and frames skipped so far; the path and any error are the caller's.
+  FileOutcome Outcome() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // Sets CurrentRxTime to UtcStamp and " UTC" and writes the 30-byte text timestamp frame to `out`
 // at its current position. Stops at the first write that fails and returns false; the bytes

@@ -2,12 +2,15 @@
 
 #include <array>
 #include <charconv>
+#include <functional>
+#include <memory>
 
 #include "core/beacon_decoder.hpp"
 #include "core/channel_selection.hpp"
 #include "core/field_readers.hpp"
 #include "sources/byte_file.hpp"
 #include "sources/frame_log_writer.hpp"
+#include "sources/stream_log.hpp"
 
 namespace sources {
 
@@ -55,9 +58,13 @@ std::string NumberLine(std::string_view label, long long value, std::string_view
   return line;
 }
 
+// Log is FrameLogWriter when the whole file is read, StreamLog when it streams; OnBeacon runs
+// after every beacon decoded.
+template <typename Log, typename OnBeacon>
 class ExportReader final {
  public:
-  explicit ExportReader(core::Session& session) : session_(session), log_(session) {}
+  ExportReader(core::Session& session, Log& log, OnBeacon on_beacon)
+      : session_(session), log_(log), on_beacon_(std::move(on_beacon)) {}
 
   void Summaries(long long in_file, long long kept) {
     log_.Text(NumberLine("records from SatNOGS: ", in_file, kLineEnd));
@@ -68,14 +75,17 @@ class ExportReader final {
 
   // The kept lines from the last towards the first: the export lists the newest frame first.
   void TakeLines(const std::vector<std::string_view>& kept) {
-    for (std::size_t k = kept.size(); k >= 1; --k) {
-      if (k % kSatnogsYieldInterval == 0) {
-        session_.display.record_counter = std::to_string(k);
-        log_.Flush();
-        session_.platform.YieldToEventLoop();
-      }
-      TakeLine(kept[k - 1]);
+    for (std::size_t k = kept.size(); k >= 1; --k) Take(kept[k - 1], k);
+  }
+
+  // The kept line in place k (counted from 1 at the newest), taken after those behind it.
+  void Take(std::string_view line, std::size_t k) {
+    if (k % kSatnogsYieldInterval == 0) {
+      session_.display.record_counter = std::to_string(k);
+      log_.Flush();
+      session_.platform.YieldToEventLoop();
     }
+    TakeLine(line);
   }
 
  private:
@@ -95,11 +105,15 @@ class ExportReader final {
     AppendNumber(line_, session_.frame_buffer.At(kFirstInformationIndex));
     line_.append(kLineEnd);
     log_.Text(line_);
-    if (length == kSatnogsBeaconLength && core::DecodeFrameGuarded(session_)) ++beacons_;
+    if (length == kSatnogsBeaconLength && core::DecodeFrameGuarded(session_)) {
+      ++beacons_;
+      on_beacon_();
+    }
   }
 
   core::Session& session_;
-  FrameLogWriter log_;
+  Log& log_;
+  OnBeacon on_beacon_;
   std::string line_;
   long long beacons_ = 0;
 };
@@ -119,7 +133,8 @@ FileOutcome ReadExport(core::Session& session, const FileBytes& file) {
   FileOutcome outcome;
   outcome.error = file.error;
   {
-    ExportReader reader(session);
+    FrameLogWriter log(session);
+    ExportReader reader(session, log, [] {});
     if (!file.Read()) {
       reader.Summaries(-1, -1);
     } else {
@@ -205,5 +220,27 @@ FileOutcome ReadSatnogsText(core::Session& session, std::string_view text) {
   StartReading(session);
   return ReadExport(session, FileBytes{std::string(text), {}});
 }
+
+struct SatnogsLineTaker::State {
+  State(core::Session& session, StreamLog& log, std::function<void()> on_beacon)
+      : reader(session, log, std::move(on_beacon)) {}
+  ExportReader<StreamLog, std::function<void()>> reader;
+};
+
+SatnogsLineTaker::SatnogsLineTaker(core::Session& session, StreamLog& log,
+                                   std::function<void()> on_beacon)
+    : state_(std::make_unique<State>(session, log, std::move(on_beacon))) {}
+
+SatnogsLineTaker::~SatnogsLineTaker() = default;
+
+void SatnogsLineTaker::Summaries(long long in_file, long long kept) {
+  state_->reader.Summaries(in_file, kept);
+}
+
+void SatnogsLineTaker::Take(std::string_view line, std::size_t place) {
+  state_->reader.Take(line, place);
+}
+
+long long SatnogsLineTaker::Beacons() const { return state_->reader.Beacons(); }
 
 }  // namespace sources

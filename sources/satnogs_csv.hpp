@@ -10,6 +10,8 @@
 // The lines are taken from the end of the file towards its start (oldest first), consecutive
 // repeats once; only 252-byte frames decode.
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +34,32 @@ FileOutcome ReadSatnogsCsv(core::Session& session, const std::string& path);
 
 // The same over text already in memory (the path stays empty).
 FileOutcome ReadSatnogsText(core::Session& session, std::string_view text);
+
+class StreamLog;
+
+// The lines of an export handed over one at a time, for a reader that streams the file instead
+// of holding it: the summaries first, then the kept lines oldest first, each taken as
+// ReadSatnogsCsv takes it (reception time, frame, log line to `log`, record, a yield every 100th
+// place). `on_beacon` runs after every beacon decoded, while its record is the store's newest.
+// Header, repeats and the end-of-file actions are the caller's.
+class SatnogsLineTaker final {
+ public:
+  SatnogsLineTaker(core::Session& session, StreamLog& log, std::function<void()> on_beacon);
+  SatnogsLineTaker(const SatnogsLineTaker&) = delete;
+  SatnogsLineTaker& operator=(const SatnogsLineTaker&) = delete;
+  ~SatnogsLineTaker();
+
+  // "records from SatNOGS: <in_file>" and "after removing duplicates: <kept>".
+  void Summaries(long long in_file, long long kept);
+  // The kept line in `place` (kept lines counted from 1, the newest first, so the oldest line
+  // comes first with the highest place).
+  void Take(std::string_view line, std::size_t place);
+  long long Beacons() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The lines of an export's text: split at every CR LF, LF or CR; a line end at the very end
 // starts no further line.

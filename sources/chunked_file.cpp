@@ -1,0 +1,86 @@
+#include "sources/chunked_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace sources {
+
+ChunkedFile::ChunkedFile(std::size_t chunk_bytes)
+    : chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)) {}
+
+ChunkedFile::~ChunkedFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string ChunkedFile::Open(const std::string& path) {
+  if (fd_ >= 0) ::close(fd_);
+  // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) return std::strerror(errno);
+  struct stat status {};
+  std::string reason;
+  if (::fstat(fd_, &status) != 0) {
+    reason = std::strerror(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    reason = "not a regular file";
+  }
+  if (!reason.empty()) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  return reason;
+}
+
+std::string ChunkedFile::ReadAt(std::uint64_t offset, std::size_t count, std::string_view& chunk) {
+  buffer_.resize(chunk_bytes_);
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t n =
+        ::pread(fd_, buffer_.data() + got, count - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::strerror(errno);
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  chunk = std::string_view(buffer_.data(), got);
+  return {};
+}
+
+std::string ChunkedFile::ReadForward(const Visit& visit) {
+  // To the end as it is when the reading gets there, as ReadByteFile reads.
+  for (std::uint64_t offset = 0;;) {
+    std::string_view chunk;
+    if (std::string reason = ReadAt(offset, chunk_bytes_, chunk); !reason.empty()) return reason;
+    if (chunk.empty()) return {};
+    visit(chunk);
+    offset += chunk.size();
+  }
+}
+
+std::string ChunkedFile::ReadBackward(const Visit& visit) {
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0) return std::strerror(errno);
+  auto end = static_cast<std::uint64_t>(status.st_size);
+  while (end > 0) {
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(end, chunk_bytes_));
+    std::string_view chunk;
+    if (std::string reason = ReadAt(end - count, count, chunk); !reason.empty()) return reason;
+    // A file that shrank under the reader: what is missing reads as nothing.
+    if (chunk.size() < count) return "the file became shorter while it was read";
+    visit(chunk);
+    end -= count;
+  }
+  return {};
+}
+
+std::string UnreadableReason(const std::string& path) {
+  ChunkedFile file(1);
+  return file.Open(path);
+}
+
+}  // namespace sources

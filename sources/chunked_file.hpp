@@ -1,0 +1,52 @@
+#pragma once
+// An input file read in chunks of a fixed size, from its start or from its end, so that a reader
+// of a big archive never holds more of it than one chunk. It is opened as ReadByteFile opens a
+// file (read-only, never waiting on a FIFO, regular files only) and fails with the same reasons.
+//   over "abcdefghij" with chunks of 4:  ReadForward => "abcd" "efgh" "ij"
+//                                        ReadBackward => "ghij" "cdef" "ab"
+//   Open("/tmp") => "not a regular file"      Open("missing.kss") => "No such file or directory"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace sources {
+
+// Large enough that a read costs little next to the work on its bytes, small enough to stay in
+// the cache while that work is done.
+inline constexpr std::size_t kInputChunkBytes = std::size_t{256} * 1024;
+
+class ChunkedFile final {
+ public:
+  using Visit = std::function<void(std::string_view chunk)>;
+
+  explicit ChunkedFile(std::size_t chunk_bytes = kInputChunkBytes);
+  ChunkedFile(const ChunkedFile&) = delete;
+  ChunkedFile& operator=(const ChunkedFile&) = delete;
+  ~ChunkedFile();
+
+  // "" when the file is open for reading, otherwise why it cannot be read.
+  std::string Open(const std::string& path);
+
+  // Every chunk from the start to the end of the file, in order. "" when the whole file was
+  // read, otherwise why a read failed (the chunks before it have been visited).
+  std::string ReadForward(const Visit& visit);
+  // Every chunk from the end of the file towards its start: each chunk visited lies right before
+  // the one visited before it. The file's size is taken once, when the reading starts.
+  std::string ReadBackward(const Visit& visit);
+
+ private:
+  std::string ReadAt(std::uint64_t offset, std::size_t count, std::string_view& chunk);
+
+  std::size_t chunk_bytes_;
+  std::string buffer_;  // the one chunk in memory, reused for every read
+  int fd_ = -1;
+};
+
+// Why `path` cannot be read, "" when it can: the file is opened as the readers open it and
+// closed again.
+std::string UnreadableReason(const std::string& path);
+
+}  // namespace sources

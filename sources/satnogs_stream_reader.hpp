@@ -1,0 +1,78 @@
+#pragma once
+// Reading a SatNOGS export in chunks, for the batch mode, which must not hold a big export in
+// memory. The export lists the newest frame first and its log starts with how many lines it
+// holds and how many stay after repeats are left out, so it is read twice: once from its start
+// to count, then from its end towards its start, taking the lines oldest first. Lines, header
+// and repeats are those ReadSatnogsCsv finds in the whole text, wherever the chunks are cut
+// (inside a line, between the CR and LF of a line end).
+//   "hdr\r\nT2|B\r\nT2|B\nT1|A"  => counted 3 lines, 2 kept; taken "T1|A", then "T2|B"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/session.hpp"
+#include "sources/chunked_file.hpp"
+#include "sources/open_outcome.hpp"
+#include "sources/stream_log.hpp"
+
+namespace sources {
+
+// The first pass: the lines of an export's text handed over in chunks from its start.
+class ExportLineCounter final {
+ public:
+  void Feed(std::string_view chunk);
+  // The end of the text: a last line without a line end is counted now.
+  void Finish();
+
+  // Whether the first line is a header (it does not start with a time).
+  bool HasHeader() const { return has_header_; }
+  // Lines after the header (positions 1 to n), and those of them that stay when a line equal
+  // to the one before it is left out.
+  long long Lines() const { return lines_; }
+  long long Kept() const { return kept_; }
+
+ private:
+  void TakeLine(std::string_view line);
+
+  std::string partial_;    // a line that a chunk ended in
+  bool after_cr_ = false;  // the last line ended in CR: an LF that follows belongs to it
+  bool seen_first_ = false;
+  bool has_header_ = false;
+  std::string last_kept_;
+  long long lines_ = 0;
+  long long kept_ = 0;
+};
+
+// The second pass: the lines of an export's text from its last to its first, the text handed
+// over in chunks from its end. visit(line, is_first_line) sees every line SplitExportLines
+// gives, in reverse order; a line lying across chunks is handed over whole.
+class ReverseExportLines final {
+ public:
+  using Visit = std::function<void(std::string_view line, bool is_first_line)>;
+
+  explicit ReverseExportLines(Visit visit) : visit_(std::move(visit)) {}
+
+  // The chunk that lies right before everything fed so far.
+  void FeedPreceding(std::string_view chunk);
+  // The start of the text is reached: the first line is handed over.
+  void Finish();
+
+ private:
+  void Emit(std::string_view line, bool is_first_line);
+
+  Visit visit_;
+  std::string tail_;          // the start of a line whose line end has been seen, not yet its start
+  std::string line_;          // a line put together across chunks
+  bool last_segment_ = true;  // after the file's last line end: no line when it is empty
+  bool lf_at_chunk_start_ = false;  // a CR that ends the chunk before pairs with this LF
+};
+
+// Reads an opened export as ReadSatnogsCsv reads the whole file (summaries, lines, records,
+// log to `log`), calling `on_beacon` after every beacon decoded. The end-of-file actions are
+// the caller's. A read that fails gives its reason in the outcome's error; what was taken
+// before it stays.
+FileOutcome ReadSatnogsStream(core::Session& session, ChunkedFile& file, StreamLog& log,
+                              std::function<void()> on_beacon);
+
+}  // namespace sources
