@@ -35,6 +35,7 @@ int SocketStateNumber(QAbstractSocket::SocketState state, SocketEvent event) {
 }
 
 KissSocket::KissSocket(QObject* parent) : QObject(parent) {
+  socket_.setReadBufferSize(kReadBufferBytes);
   connect(&socket_, &QTcpSocket::readyRead, this, &KissSocket::DataArrival);
   connect(&socket_, &QTcpSocket::errorOccurred, this, &KissSocket::OnError);
   // Queued, so that Qt's passing "unconnected" before the error of a failed attempt is never
@@ -66,6 +67,15 @@ void KissSocket::OnError(QAbstractSocket::SocketError error) {
   // Bytes that came before the server closed are still waiting; they belong to the stream.
   if (socket_.bytesAvailable() > 0) emit DataArrival();
   Announce();
+}
+
+void KissSocket::ContinueLater() {
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (socket_.bytesAvailable() > 0) emit DataArrival();
+      },
+      Qt::QueuedConnection);
 }
 
 void KissSocket::Announce() {

@@ -26,6 +26,10 @@ class KissSocket final : public QObject {
   Q_OBJECT
 
  public:
+  // Qt keeps no more than this of what the server sent and has not been read; beyond it the
+  // kernel's buffer and then TCP hold the server back, so a flood cannot fill the memory.
+  static constexpr qint64 kReadBufferBytes = qint64{1} << 20;
+
   explicit KissSocket(QObject* parent = nullptr);
 
   // The remote host and port, set once from conf.ini.
@@ -38,7 +42,12 @@ class KissSocket final : public QObject {
   void Close();
 
   int State() const { return SocketStateNumber(socket_.state(), event_); }
-  QByteArray ReadAll() { return socket_.readAll(); }
+  // At most `max` of the bytes waiting; the rest stays for the next call.
+  QByteArray Read(qint64 max) { return socket_.read(max); }
+  qint64 BytesWaiting() const { return socket_.bytesAvailable(); }
+  // Asks for another DataArrival from the event loop, after the events already waiting: a
+  // reader that took only part of what came lets the window breathe before it goes on.
+  void ContinueLater();
 
  signals:
   // Bytes are waiting.

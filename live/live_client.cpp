@@ -32,20 +32,19 @@ void LiveClient::ApplyTcpClientBox() {
 }
 
 void LiveClient::ReadArrivedBytes() {
-  const QByteArray bytes = socket_.ReadAll();
-  frames_.clear();
-  assembler_.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                  frames_);
+  const QByteArray bytes = socket_.Read(kReceiveChunkBytes);
   bool any = false;
-  for (const std::string& raw : frames_) {
-    const sources::LiveFrameOutcome outcome =
-        sources::HandleLiveFrame(session_, raw, capture_folder_);
-    if (!outcome.handled) continue;
-    any = true;
-    ++frames_handled_;
-    emit FrameHandled(outcome);
-  }
+  assembler_.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                  [this, &any](std::string_view raw) {
+                    const sources::LiveFrameOutcome outcome =
+                        sources::HandleLiveFrame(session_, raw, capture_folder_);
+                    if (!outcome.handled) return;
+                    any = true;
+                    ++frames_handled_;
+                    emit FrameHandled(outcome);
+                  });
   if (any) replot_.Request();
+  if (socket_.BytesWaiting() > 0) socket_.ContinueLater();
 }
 
 void LiveClient::OnStateChanged(int state) {

@@ -29,6 +29,8 @@ class LiveClient final : public QObject {
 
  public:
   static constexpr std::chrono::milliseconds kReplotInterval{250};
+  // Bytes handled per data arrival before the event loop gets its turn again.
+  static constexpr qint64 kReceiveChunkBytes = qint64{1} << 20;
 
   // `capture_folder` is the program folder that receives the daily capture files. The click
   // starts and stops `state_timer` (the window's StateTimer), when there is one.
@@ -41,7 +43,8 @@ class LiveClient final : public QObject {
   // TcpClientBox's new state is in the model. Ticked: connect, start StateTimer, empty
   // FrameLog. Cleared: close, show the closed state at once, stop StateTimer.
   void ApplyTcpClientBox();
-  // Fetches what is waiting and handles every frame it completes.
+  // Fetches up to kReceiveChunkBytes of what is waiting and handles every frame it completes;
+  // asks to be called again when more is waiting.
   void ReadArrivedBytes();
 
   // For an unattended client: after a failed attempt or a close by the server, connect again
@@ -70,7 +73,6 @@ class LiveClient final : public QObject {
   QTimer reconnect_timer_;
   std::optional<std::chrono::milliseconds> reconnect_delay_;
   sources::KissStreamAssembler assembler_;
-  std::vector<std::string> frames_;
   std::uint64_t frames_handled_ = 0;
 };
 

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +24,17 @@ class KissStreamAssembler final {
  public:
   static constexpr std::size_t kMaxFrameRun = std::size_t{64} * 1024;
 
-  // Appends the complete frames that `bytes` finishes to `frames`; keeps the unfinished rest.
+  // Hands every complete frame that `bytes` finishes to `sink`, as a view that is valid during
+  // the call only (into `bytes` when the whole frame lies there, else into the kept rest), so a
+  // flood of tiny frames costs no allocation per frame. Keeps the unfinished rest.
+  using FrameSink = std::function<void(std::string_view frame)>;
+  void Feed(std::string_view bytes, const FrameSink& sink);
+
+  // The same, appending copies of the frames to `frames`.
   void Feed(std::string_view bytes, std::vector<std::string>& frames);
 
-  // Forgets a half-received frame, as when a connection ends.
+  // Forgets a half-received frame, as when a connection ends, and gives back the room a long
+  // frame needed.
   void Reset();
 
   // Bytes held for a frame whose closing FEND has not come yet (its opening FEND included).
@@ -35,9 +43,11 @@ class KissStreamAssembler final {
   std::uint64_t DroppedBytes() const { return dropped_; }
 
  private:
-  // The opening FEND and what followed it, while inside a frame; empty while waiting for a FEND,
-  // which is also the state after an over-long run was thrown away.
+  // The opening FEND and what followed it, while inside a frame that began in an earlier read;
+  // empty while waiting for a FEND, which is also the state after an over-long run was thrown
+  // away. `in_frame_` says whether a FEND has opened a frame.
   std::string pending_;
+  bool in_frame_ = false;
   std::uint64_t dropped_ = 0;
 };
 

@@ -81,7 +81,8 @@ TEST(KissSocket, ServerClosingHoldsPeerClosingUntilClosed) {
   });
   live::KissSocket socket;
   QByteArray received;
-  QObject::connect(&socket, &live::KissSocket::DataArrival, [&] { received += socket.ReadAll(); });
+  QObject::connect(&socket, &live::KissSocket::DataArrival,
+                   [&] { received += socket.Read(1 << 20); });
   socket.SetRemote({"127.0.0.1", server.serverPort()});
   socket.Connect();
   ASSERT_TRUE(test_support::RunEventsUntil([&] { return socket.State() == 8; }));
