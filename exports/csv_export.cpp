@@ -50,6 +50,10 @@ std::string CsvTable(const core::Session& session) {
   return text;
 }
 
+void AppendCsvRow(std::string& text, const core::TelemetryRecord& record) {
+  AppendRecordLine(text, record);
+}
+
 std::string CsvHeader() {
   std::string header = "time;";
   for (const core::Channel& channel : core::kChannelTable) {

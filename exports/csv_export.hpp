@@ -21,6 +21,10 @@ inline constexpr std::string_view kNoInputFileText = "no input file";
 // that have never held a record.
 std::string CsvTable(const core::Session& session);
 
+// One record's line of the table, CR LF included, appended to `text`: a writer that streams the
+// table reuses one buffer for every row.
+void AppendCsvRow(std::string& text, const core::TelemetryRecord& record);
+
 // The header line, without its line end: "time;" and the 34 channel captions, each with ";".
 std::string CsvHeader();
 

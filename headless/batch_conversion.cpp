@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/channel_selection.hpp"
 #include "core/session.hpp"
 #include "exports/csv_export.hpp"
 #include "exports/export_path.hpp"
@@ -12,6 +13,10 @@
 #include "exports/tlm_report.hpp"
 #include "headless/console_platform.hpp"
 #include "sources/batch_opening.hpp"
+#include "sources/chunked_file.hpp"
+#include "sources/kiss_capture.hpp"
+#include "sources/satnogs_stream_reader.hpp"
+#include "sources/stream_log.hpp"
 
 namespace headless {
 namespace {
@@ -92,19 +97,115 @@ bool Export(core::Session& session, exports::ExportResult (*command)(core::Sessi
   return false;
 }
 
-bool WriteLog(const core::Session& session, const std::string& path, std::ostream& err) {
-  const std::string refusal = LogTargetRefusal(path, session.display.file_list);
-  if (!refusal.empty()) {
-    Fail(err, "cannot write " + path + ": " + refusal);
-    return false;
+// The CSV table, written row by row while the files are decoded. Its name depends on the last
+// file and must be chosen before the first row, so it is chosen before reading (reading writes
+// nothing that could change the choice); the table takes its place only when the run commits.
+class StreamedTable final {
+ public:
+  explicit StreamedTable(const core::Session& session) {
+    if (session.current_path.empty()) return;
+    path_ = exports::CsvPath(session);
+    if (!path_) return;
+    file_.emplace(*path_);
+    piece_.reserve(kPieceBytes + 1024);
+    piece_ = exports::CsvHeader();
+    piece_ += "\r\n";
   }
-  exports::ExportFile log_file(path);
-  session.display.frame_log.ForEachPiece(
-      [&log_file](std::string_view piece) { log_file.Write(piece); });
-  const std::string reason = log_file.Commit();
-  if (reason.empty()) return true;
-  Fail(err, "cannot write " + path + ": " + reason);
-  return false;
+
+  void Row(const core::TelemetryRecord& record) {
+    if (!file_) return;
+    exports::AppendCsvRow(piece_, record);
+    if (piece_.size() >= kPieceBytes) {
+      file_->Write(piece_);
+      piece_.clear();
+    }
+  }
+
+  // The "Write CSV File" command's outcome and StatusLine, as if it ran now.
+  exports::ExportResult Commit(core::Session& session) {
+    std::string& status_line = session.display.status_line;
+    if (session.current_path.empty()) {
+      status_line = exports::kNoInputFileText;
+      return exports::ExportResult::kNoInput;
+    }
+    if (!path_) {
+      const std::string first = exports::CandidateExportPath(session.current_path, "csv", 0);
+      return exports::ShowExportOutcome(first, exports::NoFreeNameReason(first), status_line);
+    }
+    file_->Write(piece_);
+    piece_.clear();
+    return exports::ShowExportOutcome(*path_, file_->Commit(), status_line);
+  }
+
+ private:
+  static constexpr std::size_t kPieceBytes = std::size_t{256} * 1024;
+
+  std::optional<std::string> path_;
+  std::optional<exports::ExportFile> file_;
+  std::string piece_;
+};
+
+// The record store of a streaming run holds one record at a time: each is handed to the table
+// as soon as it is decoded, and only record 1 is kept, the one the window shows after opening
+// and the TLM report prints.
+class RecordStream final {
+ public:
+  RecordStream(core::Session& session, StreamedTable* table) : session_(session), table_(table) {}
+
+  // Every record in the store, in order (normally the one just decoded), then an empty store.
+  void Drain() {
+    const int count = session_.RecordCount();
+    for (int n = 1; n <= count; ++n) {
+      const core::TelemetryRecord& record = *session_.records.Slot(n);
+      if (!first_) first_.emplace(record);
+      if (table_ != nullptr) table_->Row(record);
+    }
+    total_ += count;
+    session_.records.Clear();
+  }
+
+  // The window after the last file: record 1 back in the store, then the end-of-file actions,
+  // which select channel 0 and show record 1 in the grid.
+  void ShowAsAfterOpening() {
+    Drain();
+    if (first_) session_.records.AppendSlot() = *first_;
+    core::ShowChannelZeroAfterFile(session_);
+  }
+
+  long long Total() const { return total_; }
+
+ private:
+  core::Session& session_;
+  StreamedTable* table_;
+  std::optional<core::TelemetryRecord> first_;
+  long long total_ = 0;
+};
+
+// Reads one file in chunks with the reader of its kind, as OpenFiles reads it whole.
+sources::FileOutcome StreamOne(core::Session& session, const std::string& path,
+                               sources::FileKind kind, sources::StreamLog& log,
+                               RecordStream& records) {
+  session.current_path = path;
+  session.display.status_line = path;
+  if (kind == sources::FileKind::kSatnogs) session.platform.SetBusyPointer(true);
+  session.platform.YieldToEventLoop();
+  sources::FileOutcome outcome;
+  sources::ChunkedFile file;
+  outcome.error = file.Open(path);
+  if (outcome.error.empty()) {
+    const auto drain = [&records] { records.Drain(); };
+    if (kind == sources::FileKind::kKiss) {
+      sources::KissStreamReader reader(session, log, drain);
+      const std::string error =
+          file.ReadForward([&reader](std::string_view chunk) { reader.Feed(chunk); });
+      outcome = reader.Outcome();
+      outcome.error = error;
+    } else {
+      outcome = sources::ReadSatnogsStream(session, file, log, drain);
+    }
+  }
+  outcome.path = path;
+  return outcome;
 }
 
 }  // namespace
@@ -128,14 +229,46 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
   ConsolePlatform platform(err);
   core::Session session(platform);
   core::InitChannels(session);
-  session.display.frame_log.SetKeepsText(line.log_path.has_value());
   StatusPrinter status(session, out);
   platform.on_yield = [&status] { status.Update(); };
 
   const sources::FileKind kind = line.batch_kind == settings::BatchKind::kKiss
                                      ? sources::FileKind::kKiss
                                      : sources::FileKind::kSatnogs;
-  const sources::OpenOutcome opened = sources::OpenFiles(session, line.files, kind);
+  std::vector<std::string> paths = line.files;
+  std::sort(paths.begin(), paths.end());
+  core::ResetRecords(session);
+  session.display.file_list = paths;
+
+  // Rows and log lines are written while the files are decoded, but a run with an input that
+  // cannot be read writes nothing: so every input is tried first, and the outputs are started
+  // only when all of them open. Such a run still reads the others, for the same status lines.
+  const bool all_open = std::all_of(paths.begin(), paths.end(), [](const std::string& path) {
+    return sources::UnreadableReason(path).empty();
+  });
+  std::optional<StreamedTable> table;
+  std::optional<exports::ExportFile> log_file;
+  if (all_open && !paths.empty()) {
+    session.current_path = paths.back();
+    if (line.csv) table.emplace(session);
+    if (line.log_path) log_file.emplace(*line.log_path);
+  }
+  RecordStream records(session, table ? &*table : nullptr);
+
+  sources::OpenOutcome opened;
+  {
+    sources::StreamLog log(log_file ? sources::StreamLog::Sink([&log_file](std::string_view bytes) {
+      log_file->Write(bytes);
+    })
+                                    : sources::StreamLog::Sink());
+    for (const std::string& path : paths) {
+      opened.files.push_back(StreamOne(session, path, kind, log, records));
+      // An export that cannot be read ends the batch, as the SatNOGS command always did.
+      if (kind == sources::FileKind::kSatnogs && !opened.files.back().Read()) break;
+    }
+  }
+  records.ShowAsAfterOpening();
+  session.display.status_line = sources::OpenOutcomeText(opened);
   status.Update();
   bool all_read = true;
   for (const sources::FileOutcome& file : opened.files) {
@@ -144,11 +277,31 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
     all_read = false;
   }
   if (!all_read) return kBatchFileFailed;
+  if (!all_open) {
+    // An input that would not open at first opened when it was read: nothing was written.
+    Fail(err, "an input could not be read when the run started; nothing was written");
+    return kBatchFileFailed;
+  }
 
-  if (line.csv && !Export(session, exports::WriteCsvFile, status, err)) return kBatchFileFailed;
+  // The outputs take their places in the order the commands have always written them.
+  if (line.csv) {
+    const exports::ExportResult result = table->Commit(session);
+    status.Update();
+    if (result != exports::ExportResult::kWritten) {
+      Fail(err, session.display.status_line);
+      return kBatchFileFailed;
+    }
+  }
   if (line.tlm && !Export(session, exports::WriteTlmReport, status, err)) return kBatchFileFailed;
-  if (line.log_path && !WriteLog(session, *line.log_path, err)) return kBatchFileFailed;
-  out << "records: " << session.RecordCount() << '\n';
+  if (line.log_path) {
+    const std::string refusal = LogTargetRefusal(*line.log_path, session.display.file_list);
+    const std::string reason = refusal.empty() ? log_file->Commit() : refusal;
+    if (!reason.empty()) {
+      Fail(err, "cannot write " + *line.log_path + ": " + reason);
+      return kBatchFileFailed;
+    }
+  }
+  out << "records: " << records.Total() << '\n';
   return kBatchSucceeded;
 }
 

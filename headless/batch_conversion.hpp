@@ -11,6 +11,9 @@
 // Every StatusLine text goes to standard output as a line, the record count last. A file that
 // cannot be read gives one line "tlm-decoder: cannot read <path>: <reason>" on standard error
 // each, and no output is written; an output that cannot be written ends the run with one line.
+// The same bytes as the window would give, but streamed: the files are read in fixed chunks and
+// every table row and log line is written as it is produced (to temporary files that take their
+// places at the end), so the memory a run needs does not grow with the number of beacons.
 
 #include <ostream>
 #include <string>
