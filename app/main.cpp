@@ -113,6 +113,7 @@ int RunWindow(const settings::CommandLine& line) {
   core::Session session(platform);
   ui::Form1 window(session, platform, {}, ui::StartOptions{line.config_path, line.capture_dir});
   live::LiveClient live(session, window.CaptureFolder(), &window.StateTimer());
+  live.SetCaptureLimits(window.CaptureLimits());
   ui::AttachToWindow(live, window);
   window.show();
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,11 @@ class Platform {
   using ProgramFinished = std::function<void(bool succeeded, const std::string& reason)>;
   virtual bool StartProgram(const std::string& program, const std::vector<std::string>& args,
                             ProgramFinished on_finished) = 0;
+
+  // Bytes an unprivileged writer may still put on the file system of `folder` (the nearest
+  // existing folder above it counts when it does not exist yet); nullopt when unknown. The
+  // system's answer unless a test says otherwise.
+  virtual std::optional<std::uint64_t> FreeBytes(const std::string& folder);
 };
 
 }  // namespace core

@@ -4,15 +4,16 @@
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "core/session.hpp"
 #include "live/live_client.hpp"
 #include "settings/configuration.hpp"
 #include "settings/folders.hpp"
-#include "sources/byte_file.hpp"
 #include "sources/live_socket_state.hpp"
 #include "sources/system_clock.hpp"
 
@@ -68,14 +69,13 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
   const settings::Environment env =
       settings::ProcessEnvironment(QCoreApplication::applicationDirPath().toStdString());
   const std::string config_path = settings::ConfigFilePath(env, line.config_path);
-  const sources::FileBytes file = sources::ReadByteFile(config_path);
+  std::string error;
+  const settings::Configuration config = settings::ReadConfigurationPath(config_path, &error);
   // Without --config a missing conf.ini is the same as an empty one, as in the window.
-  if (!file.Read() && line.config_path) {
-    std::fprintf(stderr, "tlm-decoder: cannot read %s: %s\n", config_path.c_str(),
-                 file.error.c_str());
+  if (!error.empty() && (line.config_path || error != std::strerror(ENOENT))) {
+    std::fprintf(stderr, "tlm-decoder: cannot read %s: %s\n", config_path.c_str(), error.c_str());
     return 2;
   }
-  const settings::Configuration config = settings::ParseConfiguration(file.bytes);
   const std::string capture_folder =
       settings::CaptureFolder(env, line.capture_dir, config.capture_path);
   if (config.server.host.empty() || !config.server.port) {
@@ -96,6 +96,7 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
   live::LiveClient client(session, capture_folder);
   PrintLine("captures go to " + capture_folder);
   client.SetServer(config.server);
+  client.SetCaptureLimits(settings::CaptureLimitsOf(config));
   client.SetReconnectDelay(kRecorderReconnectDelay);
   QObject::connect(&client.Socket(), &live::KissSocket::StateChanged,
                    [](int state) { PrintLine(sources::SocketStateText(state)); });

@@ -37,7 +37,7 @@ void LiveClient::ReadArrivedBytes() {
   assembler_.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                   [this, &any](std::string_view raw) {
                     const sources::LiveFrameOutcome outcome =
-                        sources::HandleLiveFrame(session_, raw, capture_folder_);
+                        sources::HandleLiveFrame(session_, raw, capture_folder_, &guard_);
                     if (!outcome.handled) return;
                     any = true;
                     ++frames_handled_;

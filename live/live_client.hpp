@@ -38,6 +38,10 @@ class LiveClient final : public QObject {
              QObject* parent = nullptr);
 
   void SetServer(const settings::KissServer& server) { socket_.SetRemote(server); }
+  // Free space and foreign-frame limits of the capture (see sources/capture_guard.hpp).
+  void SetCaptureLimits(const sources::CaptureLimits& limits) {
+    guard_ = sources::CaptureGuard(limits);
+  }
   KissSocket& Socket() { return socket_; }
 
   // TcpClientBox's new state is in the model. Ticked: connect, start StateTimer, empty
@@ -73,6 +77,7 @@ class LiveClient final : public QObject {
   QTimer reconnect_timer_;
   std::optional<std::chrono::milliseconds> reconnect_delay_;
   sources::KissStreamAssembler assembler_;
+  sources::CaptureGuard guard_;
   std::uint64_t frames_handled_ = 0;
 };
 

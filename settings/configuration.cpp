@@ -1,7 +1,12 @@
 #include "settings/configuration.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <cstring>
 #include <iterator>
 
 namespace settings {
@@ -34,6 +39,17 @@ std::optional<std::uint16_t> PortNumber(std::string_view text) {
   return static_cast<std::uint16_t>(value);
 }
 
+// A whole number of megabytes, up to about a petabyte; nothing else.
+std::optional<std::uint64_t> Megabytes(std::string_view text) {
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
 class Reader final {
  public:
   void Line(std::string_view line) {
@@ -57,6 +73,10 @@ class Reader final {
       config_.screenshot_visible = UpperCase(value) == "YES";
     } else if (key == "CAPTURE_PATH") {
       config_.capture_path = std::string(value);
+    } else if (key == "MIN_FREE_MB") {
+      if (const auto mb = Megabytes(value)) config_.min_free_mb = mb;
+    } else if (key == "FOREIGN_CAPTURE_MB") {
+      if (const auto mb = Megabytes(value)) config_.foreign_capture_mb = mb;
     }
   }
 
@@ -86,14 +106,44 @@ Configuration ParseConfiguration(std::string_view text) {
   return std::move(reader).Result();
 }
 
+sources::CaptureLimits CaptureLimitsOf(const Configuration& config) {
+  sources::CaptureLimits limits;
+  if (config.min_free_mb) limits.min_free_bytes = *config.min_free_mb * sources::kMegabyte;
+  if (config.foreign_capture_mb) {
+    limits.foreign_bytes_per_day = *config.foreign_capture_mb * sources::kMegabyte;
+  }
+  return limits;
+}
+
 Configuration ReadConfigurationFile(const std::string& folder) {
   return ReadConfigurationPath(folder + std::string(kConfigurationFileName));
 }
 
-Configuration ReadConfigurationPath(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+Configuration ReadConfigurationPath(const std::string& path, std::string* error) {
+  const auto fail = [error](std::string reason) {
+    if (error != nullptr) *error = std::move(reason);
+    return Configuration{};
+  };
+  // O_NONBLOCK: a FIFO named as conf.ini must not hang the start.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat status {};
+  std::string text;
+  std::string reason;
+  if (::fstat(fd, &status) != 0) {
+    reason = std::strerror(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    reason = "not a regular file";
+  } else if (static_cast<std::uint64_t>(status.st_size) > kConfigurationLimit) {
+    reason = "larger than " + std::to_string(kConfigurationLimit / 1024) + " KiB";
+  } else {
+    text.resize(kConfigurationLimit + 1);
+    const ssize_t n = ::read(fd, text.data(), text.size());
+    if (n < 0) reason = std::strerror(errno);
+    text.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!reason.empty()) return fail(reason);
   return ParseConfiguration(text);
 }
 

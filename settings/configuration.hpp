@@ -8,11 +8,15 @@
 //   TCP_PORT=8001                  => port 8001, ConnectionText "[LOCALHOST:8001]"
 //   SCREENSHOT=no                  => ScreenshotButton hidden ("yes" in any case shows it)
 //   CAPTURE_PATH=/srv/captures     => daily captures in /srv/captures/ (see folders.hpp)
+//   MIN_FREE_MB=1024               => capturing pauses below 1024 MB free (default 512)
+//   FOREIGN_CAPTURE_MB=16          => at most 16 MB a day of other stations' frames (default 64)
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "sources/capture_guard.hpp"
 
 namespace settings {
 
@@ -29,15 +33,24 @@ struct Configuration {
   std::optional<std::string> connection_text;
   std::optional<bool> screenshot_visible;
   std::optional<std::string> capture_path;
+  std::optional<std::uint64_t> min_free_mb;
+  std::optional<std::uint64_t> foreign_capture_mb;
 };
 
 inline constexpr std::string_view kConfigurationFileName = "conf.ini";
 
 Configuration ParseConfiguration(std::string_view text);
 
+// The capture guard's limits that conf.ini sets, the defaults for what it does not.
+sources::CaptureLimits CaptureLimitsOf(const Configuration& config);
+
+// conf.ini is a few lines; anything larger is not one.
+inline constexpr std::size_t kConfigurationLimit = 64 * 1024;
+
 // `folder` ends with "/". A file that is missing or cannot be read is the same as an empty one.
 Configuration ReadConfigurationFile(const std::string& folder);
-// The same for the file at `path`.
-Configuration ReadConfigurationPath(const std::string& path);
+// The same for the file at `path`; `error` (when given) receives why it could not be read: a
+// missing file, one that is not a regular file (never waited on), or one over the limit.
+Configuration ReadConfigurationPath(const std::string& path, std::string* error = nullptr);
 
 }  // namespace settings

@@ -71,7 +71,7 @@ std::string LiveCapturePath(std::string_view program_folder, std::string_view ut
 }
 
 LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_frame,
-                                 const std::string& program_folder) {
+                                 const std::string& capture_folder, CaptureGuard* guard) {
   LiveFrameOutcome outcome;
   const std::string text = LiveFrameText(raw_frame);
   if (text.size() < kLiveMinimumLength) return outcome;
@@ -91,10 +91,21 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
   if (text.size() == kLiveBeaconLength) outcome.decoded = core::DecodeFrameGuarded(session);
   core::RedrawChart(session);
 
-  outcome.capture_path =
-      LiveCapturePath(program_folder, UtcStamp(session.platform), session.display.satellite_name);
-  const std::optional<std::string> failure =
-      AppendToCapture(session, outcome.capture_path, raw_frame);
+  const std::string stamp = UtcStamp(session.platform);
+  outcome.capture_path = LiveCapturePath(capture_folder, stamp, session.display.satellite_name);
+  std::optional<std::string> failure;
+  if (guard != nullptr) {
+    const CaptureGuard::Verdict verdict =
+        guard->Check(session.platform, capture_folder, std::string_view(stamp).substr(0, 10),
+                     !outcome.decoded, raw_frame.size());
+    if (!verdict.notice.empty()) session.display.frame_log.Append(verdict.notice + "\r\n");
+    if (!verdict.store) {
+      failure = verdict.reason;
+      // The session ends up as after a write, whether or not the frame was stored.
+      session.current_rx_time = UtcStamp(session.platform) + " UTC";
+    }
+  }
+  if (!failure) failure = AppendToCapture(session, outcome.capture_path, raw_frame);
   outcome.captured = !failure;
   const std::string count = std::to_string(raw_frame.size());
   session.display.status_line =

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/session.hpp"
+#include "sources/capture_guard.hpp"
 
 namespace sources {
 
@@ -41,9 +42,9 @@ std::string LiveCapturePath(std::string_view program_folder, std::string_view ut
                             std::string_view satellite_name);
 
 // Handles one frame exactly as received, FEND to FEND (see KissStreamAssembler). The capture
-// goes to `program_folder`; when it cannot be written, StatusLine says so and why, and every
-// other step still happens.
+// goes to `capture_folder`; when it cannot be written, or `guard` keeps it from being written
+// (see capture_guard.hpp), StatusLine says so and why, and every other step still happens.
 LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_frame,
-                                 const std::string& program_folder);
+                                 const std::string& capture_folder, CaptureGuard* guard = nullptr);
 
 }  // namespace sources

@@ -24,6 +24,8 @@
 #include <QStringDecoder>
 #include <QTabBar>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "core/channel_selection.hpp"
 #include "core/record_navigation.hpp"
@@ -326,7 +328,14 @@ void Form1::Form_Load() {
   env.data_home =
       QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString();
   config_path_ = settings::ConfigFilePath(env, options_.config_path);
-  const settings::Configuration config = settings::ReadConfigurationPath(config_path_);
+  std::string config_error;
+  const settings::Configuration config =
+      settings::ReadConfigurationPath(config_path_, &config_error);
+  // A conf.ini of the usual places may be missing; one named on the command line may not.
+  if (!config_error.empty() && (options_.config_path || config_error != std::strerror(ENOENT))) {
+    session_.display.status_line = "cannot read " + config_path_ + ": " + config_error;
+  }
+  capture_limits_ = settings::CaptureLimitsOf(config);
   session_.image_path = settings::ScreenshotFolder(env, config.image_path);
   capture_folder_ = settings::CaptureFolder(env, options_.capture_dir, config.capture_path);
   server_ = config.server;

@@ -111,6 +111,7 @@ class Form1 final : public QMainWindow {
   const std::string& CaptureFolder() const { return capture_folder_; }
   // The conf.ini that was read (or looked for).
   const std::string& ConfigPath() const { return config_path_; }
+  const sources::CaptureLimits& CaptureLimits() const { return capture_limits_; }
   QTimer& StateTimer() { return state_timer_; }
   // The client area (what a screenshot copies) and the picture surface kept at its size.
   QWidget* ClientArea() const { return client_; }
@@ -136,6 +137,7 @@ class Form1 final : public QMainWindow {
   StartOptions options_;
   std::string config_path_;
   std::string capture_folder_;
+  sources::CaptureLimits capture_limits_;
   Form1Hooks hooks_;
   OpenDialog open_dialog_;
   settings::KissServer server_;

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,13 @@ class FakePlatform final : public core::Platform {
   int yields = 0;
   std::function<void()> on_yield;
   bool busy_pointer = false;
+  // The free space the capture guard sees; the real file system's when not set.
+  std::optional<std::uint64_t> FreeBytes(const std::string& folder) override {
+    if (free_bytes) return *free_bytes;
+    return core::Platform::FreeBytes(folder);
+  }
+  std::optional<std::uint64_t> free_bytes;
+
   int key_queries = 0;
   std::deque<std::int16_t> shift_states;
   std::deque<std::int16_t> right_button_states;
