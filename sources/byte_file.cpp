@@ -31,15 +31,36 @@ FileBytes Failure(int error) { return FileBytes{{}, std::strerror(error)}; }
 
 }  // namespace
 
-FileBytes ReadByteFile(const std::string& path) {
+InputFile OpenInputFile(const std::string& path) {
+  InputFile input;
   // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.Get() < 0) return Failure(errno);
+  input.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (input.fd < 0) {
+    input.error = std::strerror(errno);
+    return input;
+  }
   struct stat status {};
-  if (::fstat(file.Get(), &status) != 0) return Failure(errno);
-  if (!S_ISREG(status.st_mode)) return FileBytes{{}, "not a regular file"};
+  if (::fstat(input.fd, &status) != 0) {
+    input.error = std::strerror(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    input.error = "not a regular file";
+  } else if (static_cast<std::uint64_t>(status.st_size) > kInputLimit) {
+    input.error = "larger than " + std::to_string(kInputLimit >> 30) + " GiB";
+  }
+  input.size = static_cast<std::uint64_t>(status.st_size);
+  if (!input.error.empty()) {
+    ::close(input.fd);
+    input.fd = -1;
+  }
+  return input;
+}
+
+FileBytes ReadByteFile(const std::string& path) {
+  const InputFile input = OpenInputFile(path);
+  if (input.fd < 0) return FileBytes{{}, input.error};
+  const FileDescriptor file(input.fd);
   FileBytes result;
-  result.bytes.reserve(static_cast<std::size_t>(status.st_size));
+  result.bytes.reserve(static_cast<std::size_t>(input.size));
   for (;;) {
     const std::size_t used = result.bytes.size();
     result.bytes.resize(used + kChunkBytes);

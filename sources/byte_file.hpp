@@ -6,9 +6,24 @@
 //   ReadByteFile("/tmp")        => {bytes: "", error: "not a regular file"}
 //   ReadByteFile("missing.kss") => {bytes: "", error: "No such file or directory"}
 
+#include <cstdint>
 #include <string>
 
 namespace sources {
+
+// Captures and exports beyond this size are refused: no station records that much in a file,
+// and reading such a thing would only exhaust the machine.
+inline constexpr std::uint64_t kInputLimit = std::uint64_t{4} << 30;
+
+// An input opened for reading: read-only, without waiting on a FIFO, and only a regular file of
+// at most kInputLimit bytes. `fd` is -1 and `error` says why when it cannot be read; the caller
+// closes `fd` otherwise.
+struct InputFile {
+  int fd = -1;
+  std::uint64_t size = 0;
+  std::string error;
+};
+InputFile OpenInputFile(const std::string& path);
 
 struct FileBytes {
   std::string bytes;

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "sources/byte_file.hpp"
+
 namespace sources {
 
 ChunkedFile::ChunkedFile(std::size_t chunk_bytes)
@@ -19,21 +21,9 @@ ChunkedFile::~ChunkedFile() {
 
 std::string ChunkedFile::Open(const std::string& path) {
   if (fd_ >= 0) ::close(fd_);
-  // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) return std::strerror(errno);
-  struct stat status {};
-  std::string reason;
-  if (::fstat(fd_, &status) != 0) {
-    reason = std::strerror(errno);
-  } else if (!S_ISREG(status.st_mode)) {
-    reason = "not a regular file";
-  }
-  if (!reason.empty()) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-  return reason;
+  const InputFile input = OpenInputFile(path);
+  fd_ = input.fd;
+  return input.error;
 }
 
 std::string ChunkedFile::ReadAt(std::uint64_t offset, std::size_t count, std::string_view& chunk) {

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
 
 #include "core/field_readers.hpp"
+#include "sources/byte_file.hpp"
 #include "sources/kiss_format.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tools/beacon_builder.hpp"
@@ -248,6 +251,24 @@ const FailureCase kFailureCases[] = {
        return std::vector<std::string>{"satnogs", d.Path().string()};
      },
      headless::kBatchFileFailed, "cannot read {}: not a regular file"},
+    {"DeviceAsInput",
+     [](const TempFolder&) {
+       return std::vector<std::string>{"kiss", "/dev/zero", "--csv"};
+     },
+     headless::kBatchFileFailed, "cannot read /dev/zero: not a regular file"},
+    {"FifoWithoutWriterAsInput",
+     [](const TempFolder& d) {
+       ::mkfifo(d.File("pipe.kss").c_str(), 0600);
+       return std::vector<std::string>{"kiss", d.File("pipe.kss")};
+     },
+     headless::kBatchFileFailed, "cannot read {}/pipe.kss: not a regular file"},
+    {"InputOverTheLimit",
+     [](const TempFolder& d) {
+       WriteBytes(d.File("huge.kss"), "");
+       std::filesystem::resize_file(d.File("huge.kss"), sources::kInputLimit + 1);  // sparse
+       return std::vector<std::string>{"kiss", d.File("huge.kss")};
+     },
+     headless::kBatchFileFailed, "cannot read {}/huge.kss: larger than 4 GiB"},
     {"TableCannotBeWritten",
      [](const TempFolder& d) {
        TakeEveryName(d, "csv");

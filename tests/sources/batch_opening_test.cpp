@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/beacon_decoder.hpp"
+#include "sources/byte_file.hpp"
 #include "tests/sources/capture_bytes.hpp"
 #include "tests/support/session_fixture.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -149,6 +150,16 @@ TEST_F(BatchOpeningTest, FileWithoutBeaconsLeavesNothingOfTheFileBefore) {
   ExpectRecordsCleared();
   EXPECT_EQ(session.display.obc_time_label, "");
   EXPECT_EQ(session.display.status_line, empty + ": 0 beacons decoded, 0 frames skipped");
+}
+
+TEST_F(BatchOpeningTest, DeviceAndOverLimitFileAreRefusedWithTheirReasons) {
+  const std::string huge = folder.Write("huge.kss", "");
+  std::filesystem::resize_file(huge, sources::kInputLimit + 1);  // sparse: nothing is written
+  const sources::OpenOutcome outcome = sources::OpenFiles(session, {"/dev/zero", huge});
+  ASSERT_EQ(outcome.files.size(), 2u);
+  EXPECT_EQ(outcome.files[0].error, "not a regular file");
+  EXPECT_EQ(outcome.files[1].error, "larger than 4 GiB");
+  EXPECT_EQ(session.RecordCount(), 0);
 }
 
 TEST_F(BatchOpeningTest, FolderAndFifoAreRefusedAtOnceAsNotRegularFiles) {
