@@ -1,5 +1,6 @@
 #include "tools/nconvert_command.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -101,18 +102,27 @@ std::optional<std::string> ReadWhole(const std::string& path, std::string& error
   return bytes;
 }
 
-// Written under a temporary name first, so a half-written PNG never carries the real name.
+// Written under a temporary name first (created new, so no other file is ever truncated), so a
+// half-written PNG never carries the real name; every failure keeps its reason, a full disk
+// ("No space left on device") among them.
 std::string WriteComplete(const std::string& path, const std::string& bytes) {
   const std::string temporary = path + "." + std::to_string(::getpid()) + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot write " + path + ": " + std::strerror(errno);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::filesystem::remove(temporary);
-      return "cannot write " + path;
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
+  int failure = 0;
+  for (std::size_t done = 0; done < bytes.size() && failure == 0;) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failure = n < 0 ? errno : EIO;
+    } else {
+      done += static_cast<std::size_t>(n);
     }
+  }
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure != 0) {
+    ::unlink(temporary.c_str());
+    return "cannot write " + path + ": " + std::strerror(failure);
   }
   std::error_code error;
   std::filesystem::rename(temporary, path, error);

@@ -189,8 +189,10 @@ struct ProgramRun {
   std::string err;
 };
 
-ProgramRun RunProgram(const TempFolder& folder, const std::vector<std::string>& args) {
-  std::string command = "'" NCONVERT_PATH "'";
+// `limit_prefix` runs before the program in the same shell (a file size limit, say).
+ProgramRun RunProgram(const TempFolder& folder, const std::vector<std::string>& args,
+                      const std::string& limit_prefix = "") {
+  std::string command = limit_prefix + "'" NCONVERT_PATH "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
   command += " >'" + folder.File("out.txt") + "' 2>'" + folder.File("err.txt") + "'";
   const int raw = std::system(command.c_str());
@@ -228,6 +230,22 @@ TEST(NconvertProgram, ConvertsTheScreenshotAndDeletesTheBitmap) {
   EXPECT_EQ(png.height, picture.height);
   EXPECT_LE(png.palette.size(), 256u);
   EXPECT_EQ(FileCount(folder), 1u);  // no temporary file left
+}
+
+// A disk that fills up while the PNG is written (here a file size limit of 1 KiB, whose
+// failure is reported like a full disk's): the reason is named, the bitmap and any older PNG
+// stay, and no temporary file is left.
+TEST(NconvertProgram, FailedWriteNamesItsReasonAndKeepsTheBitmap) {
+  TempFolder folder;
+  const std::string bitmap = folder.File("pass.bmp");
+  WriteBytes(bitmap, MakeBmp(RichPicture(), {32, true, false}));
+  const ProgramRun run = RunProgram(folder, ScreenshotArgs(bitmap), "trap '' XFSZ; ulimit -f 1; ");
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("cannot write " + folder.File("pass.png") + ": File too large"),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(std::filesystem::exists(bitmap));
+  EXPECT_EQ(FileCount(folder), 1u);
 }
 
 TEST(NconvertProgram, WithoutQuietReportsOneLineAndWithoutDKeepsTheBitmap) {
