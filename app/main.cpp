@@ -20,6 +20,7 @@
 #include "core/session.hpp"
 #include "headless/batch_conversion.hpp"
 #include "headless/live_recorder.hpp"
+#include "live/guarded_application.hpp"
 #include "settings/command_line.hpp"
 #include "settings/folders.hpp"
 #include "ui/artwork.hpp"
@@ -101,7 +102,7 @@ int RunWindow(const settings::CommandLine& line) {
   int qt_argc = static_cast<int>(qt_args.size());
 
   qInstallMessageHandler(OnQtMessage);
-  QApplication app(qt_argc, qt_argv.data());
+  live::GuardedApplication<QApplication> app(qt_argc, qt_argv.data());
   qInstallMessageHandler(nullptr);
   QApplication::setApplicationName(QStringLiteral("tlm-decoder"));
   QApplication::setApplicationVersion(QStringLiteral(TLM_VERSION));
@@ -130,9 +131,7 @@ int RunWindow(const settings::CommandLine& line) {
   return QApplication::exec();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   const settings::CommandLine line =
       settings::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!line.error.empty()) {
@@ -158,4 +157,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   return RunWindow(line);
+}
+
+}  // namespace
+
+// Whatever escapes a mode (memory exhausted, say) ends the program with one line and status 1.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tlm-decoder: %s\n", error.what());
+  } catch (...) {
+    std::fputs("tlm-decoder: unknown error\n", stderr);
+  }
+  return 1;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/session.hpp"
+#include "live/guarded_application.hpp"
 #include "live/live_client.hpp"
 #include "settings/configuration.hpp"
 #include "settings/folders.hpp"
@@ -65,7 +66,7 @@ void PrintLine(std::string_view text) {
 }  // namespace
 
 int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
-  QCoreApplication app(argc, argv);
+  live::GuardedApplication<QCoreApplication> app(argc, argv);
   const settings::Environment env =
       settings::ProcessEnvironment(QCoreApplication::applicationDirPath().toStdString());
   const std::string config_path = settings::ConfigFilePath(env, line.config_path);
