@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The unattended recorder under a flood: a KISS server on 127.0.0.1 sends MEGABYTES of tiny
+# 5-byte frames as fast as the connection takes them, then the 300 beacons of
+# samples/sample.kss, then closes. Prints the recorder's peak resident memory and how many of
+# the beacons after the flood reached its capture.
+#   bench/recorder_flood.sh [BUILD] [MEGABYTES]      (defaults: build, 200)
+# The tests run it with a small flood and require all 300 beacons.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+megabytes=${2:-200}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+port=$((20000 + RANDOM % 20000))
+printf 'TCP_SERVER=127.0.0.1\nTCP_PORT=%s\n' "$port" >"$work/conf.ini"
+
+/usr/bin/python3 - "$port" "$megabytes" samples/sample.kss >"$work/server.log" 2>&1 <<'PY' &
+import socket, sys
+port, megabytes, capture = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", port))
+server.listen(1)
+peer, _ = server.accept()
+tiny = b"\xc0\x00AB\xc0" * (1 << 16)
+for _ in range(megabytes * (1 << 20) // len(tiny)):
+    peer.sendall(tiny)
+# The capture's data frames are the beacons; its timestamp frames (command 9) stay behind.
+frames = [f for f in open(capture, "rb").read().split(b"\xc0") if f and f[0] == 0]
+for frame in frames:
+    peer.sendall(b"\xc0" + frame + b"\xc0")
+print(len(frames), "beacons sent")
+peer.shutdown(socket.SHUT_WR)
+peer.recv(1)
+PY
+server=$!
+sleep 0.5
+/usr/bin/time -v "$build/bin/tlm-decoder" --live --config "$work/conf.ini" --capture-dir "$work/caps" \
+  >"$work/recorder.log" 2>"$work/time.log" &
+recorder=$!
+wait "$server" || true
+sleep 2
+kill -INT "$(pgrep -P "$recorder" tlm-decoder || echo "$recorder")" 2>/dev/null || true
+wait "$recorder" || true
+beacons=$(grep -c "bytes has been added" "$work/recorder.log" || true)
+echo "flood: $megabytes MB of 5-byte frames, then $(cat "$work/server.log")"
+echo "recorder peak resident: $(awk '/Maximum resident/ {print $6}' "$work/time.log") kB"
+echo "frames of beacon size captured: $beacons"
