@@ -345,8 +345,11 @@ TEST_P(BatchModeFails, WithTheReasonFirstAndItsExitCode) {
   EXPECT_TRUE(run.err.starts_with(GetParam().reason_start)) << run.err;
   EXPECT_TRUE(run.err.ends_with("\n"));
   // A failed input or output is one line; a wrong command line adds the usage after it.
-  if (GetParam().exit_code == 1) EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
-  if (GetParam().exit_code == 2) EXPECT_NE(run.err.find("\nusage: tlm-decoder"), std::string::npos);
+  if (GetParam().exit_code == 1) {
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  } else {
+    EXPECT_NE(run.err.find("\nusage: tlm-decoder"), std::string::npos) << run.err;
+  }
 }
 
 const BatchFailure kBatchFailures[] = {
