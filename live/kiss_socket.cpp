@@ -1,6 +1,7 @@
 #include "live/kiss_socket.hpp"
 
 #include <QString>
+#include <cerrno>
 
 #include "sources/live_socket_state.hpp"
 
@@ -62,8 +63,11 @@ void KissSocket::Close() {
 }
 
 void KissSocket::OnError(QAbstractSocket::SocketError error) {
-  event_ = error == QAbstractSocket::RemoteHostClosedError ? SocketEvent::kClosedByServer
-                                                           : SocketEvent::kFailed;
+  // Qt reports a reset connection as the host closing it; the system's error of the failed
+  // read, still in errno here, tells the two apart.
+  const bool reset = errno == ECONNRESET;
+  event_ = error == QAbstractSocket::RemoteHostClosedError && !reset ? SocketEvent::kClosedByServer
+                                                                     : SocketEvent::kFailed;
   // Bytes that came before the server closed are still waiting; they belong to the stream.
   if (socket_.bytesAvailable() > 0) emit DataArrival();
   Announce();

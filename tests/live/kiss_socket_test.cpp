@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QTcpServer>
 #include <algorithm>
+#include <vector>
 
 #include "tests/live/live_test_support.hpp"
 
@@ -93,6 +95,36 @@ TEST(KissSocket, ServerClosingHoldsPeerClosingUntilClosed) {
   EXPECT_EQ(socket.State(), 8);
   socket.Close();
   EXPECT_EQ(socket.State(), 0);
+}
+
+// A server that resets the connection (it crashed, or a firewall cut it) is an error, not an
+// orderly close: a Python server on 127.0.0.1 accepts, then closes with a zero linger (RST).
+TEST(KissSocket, ConnectionResetIsAnError) {
+  QProcess server;
+  server.start(
+      QStringLiteral("/usr/bin/python3"),
+      {QStringLiteral("-c"),
+       QStringLiteral("import socket, struct, sys, time\n"
+                      "s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1)\n"
+                      "print(s.getsockname()[1], flush=True)\n"
+                      "c, _ = s.accept(); time.sleep(0.2)\n"
+                      "c.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))\n"
+                      "c.close(); time.sleep(1)\n")});
+  ASSERT_TRUE(server.waitForReadyRead(10000));
+  const auto port = static_cast<quint16>(server.readLine().trimmed().toUInt());
+  ASSERT_NE(port, 0);
+  live::KissSocket socket;
+  QObject::connect(&socket, &live::KissSocket::DataArrival, [&] { socket.Read(1 << 20); });
+  std::vector<int> states;
+  QObject::connect(&socket, &live::KissSocket::StateChanged,
+                   [&](int state) { states.push_back(state); });
+  socket.SetRemote({"127.0.0.1", port});
+  socket.Connect();
+  ASSERT_TRUE(test_support::RunEventsUntil([&] { return socket.State() == 9; }))
+      << "state " << socket.State();
+  EXPECT_TRUE(std::find(states.begin(), states.end(), 7) != states.end());  // was connected
+  EXPECT_TRUE(std::find(states.begin(), states.end(), 8) == states.end());  // never "closing"
+  server.waitForFinished(5000);
 }
 
 }  // namespace
