@@ -4,10 +4,8 @@
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "core/session.hpp"
@@ -71,9 +69,9 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
       settings::ProcessEnvironment(QCoreApplication::applicationDirPath().toStdString());
   const std::string config_path = settings::ConfigFilePath(env, line.config_path);
   std::string error;
-  const settings::Configuration config = settings::ReadConfigurationPath(config_path, &error);
-  // Without --config a missing conf.ini is the same as an empty one, as in the window.
-  if (!error.empty() && (line.config_path || error != std::strerror(ENOENT))) {
+  const settings::Configuration config =
+      settings::ReadConfigurationPath(config_path, &error, line.config_path.has_value());
+  if (!error.empty()) {
     std::fprintf(stderr, "tlm-decoder: cannot read %s: %s\n", config_path.c_str(), error.c_str());
     return 2;
   }

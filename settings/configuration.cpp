@@ -1,13 +1,9 @@
 #include "settings/configuration.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <iterator>
+
+#include "sources/byte_file.hpp"
 
 namespace settings {
 
@@ -119,32 +115,10 @@ Configuration ReadConfigurationFile(const std::string& folder) {
   return ReadConfigurationPath(folder + std::string(kConfigurationFileName));
 }
 
-Configuration ReadConfigurationPath(const std::string& path, std::string* error) {
-  const auto fail = [error](std::string reason) {
-    if (error != nullptr) *error = std::move(reason);
-    return Configuration{};
-  };
-  // O_NONBLOCK: a FIFO named as conf.ini must not hang the start.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(std::strerror(errno));
-  struct stat status {};
-  std::string text;
-  std::string reason;
-  if (::fstat(fd, &status) != 0) {
-    reason = std::strerror(errno);
-  } else if (!S_ISREG(status.st_mode)) {
-    reason = "not a regular file";
-  } else if (static_cast<std::uint64_t>(status.st_size) > kConfigurationLimit) {
-    reason = "larger than " + std::to_string(kConfigurationLimit / 1024) + " KiB";
-  } else {
-    text.resize(kConfigurationLimit + 1);
-    const ssize_t n = ::read(fd, text.data(), text.size());
-    if (n < 0) reason = std::strerror(errno);
-    text.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  if (!reason.empty()) return fail(reason);
-  return ParseConfiguration(text);
+Configuration ReadConfigurationPath(const std::string& path, std::string* error, bool must_exist) {
+  const sources::FileBytes file = sources::ReadByteFile(path, kConfigurationLimit);
+  if (!file.Read() && error != nullptr && (must_exist || !file.missing)) *error = file.error;
+  return ParseConfiguration(file.bytes);
 }
 
 }  // namespace settings

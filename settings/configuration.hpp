@@ -49,8 +49,11 @@ inline constexpr std::size_t kConfigurationLimit = 64 * 1024;
 
 // `folder` ends with "/". A file that is missing or cannot be read is the same as an empty one.
 Configuration ReadConfigurationFile(const std::string& folder);
-// The same for the file at `path`; `error` (when given) receives why it could not be read: a
-// missing file, one that is not a regular file (never waited on), or one over the limit.
-Configuration ReadConfigurationPath(const std::string& path, std::string* error = nullptr);
+// The same for the file at `path`; `error` (when given) receives why it could not be read: one
+// that is not a regular file (never waited on), one over the limit, or, when `must_exist`
+// (a file named on the command line), a missing one. A missing conf.ini of the usual places is
+// the same as an empty one.
+Configuration ReadConfigurationPath(const std::string& path, std::string* error = nullptr,
+                                    bool must_exist = false);
 
 }  // namespace settings

@@ -27,16 +27,25 @@ class FileDescriptor final {
   int fd_;
 };
 
-FileBytes Failure(int error) { return FileBytes{{}, std::strerror(error)}; }
+FileBytes Failure(int error) { return FileBytes{{}, std::strerror(error), error == ENOENT}; }
+
+// "4 GiB", "64 KiB": a limit in the largest unit that divides it.
+std::string SizeText(std::uint64_t bytes) {
+  if (bytes % (std::uint64_t{1} << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
+  if (bytes % (std::uint64_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
 
 }  // namespace
 
-InputFile OpenInputFile(const std::string& path) {
+InputFile OpenInputFile(const std::string& path, std::uint64_t limit) {
   InputFile input;
   // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
   input.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (input.fd < 0) {
     input.error = std::strerror(errno);
+    input.missing = errno == ENOENT;
     return input;
   }
   struct stat status {};
@@ -44,8 +53,8 @@ InputFile OpenInputFile(const std::string& path) {
     input.error = std::strerror(errno);
   } else if (!S_ISREG(status.st_mode)) {
     input.error = "not a regular file";
-  } else if (static_cast<std::uint64_t>(status.st_size) > kInputLimit) {
-    input.error = "larger than " + std::to_string(kInputLimit >> 30) + " GiB";
+  } else if (static_cast<std::uint64_t>(status.st_size) > limit) {
+    input.error = "larger than " + SizeText(limit);
   }
   input.size = static_cast<std::uint64_t>(status.st_size);
   if (!input.error.empty()) {
@@ -55,9 +64,9 @@ InputFile OpenInputFile(const std::string& path) {
   return input;
 }
 
-FileBytes ReadByteFile(const std::string& path) {
-  const InputFile input = OpenInputFile(path);
-  if (input.fd < 0) return FileBytes{{}, input.error};
+FileBytes ReadByteFile(const std::string& path, std::uint64_t limit) {
+  const InputFile input = OpenInputFile(path, limit);
+  if (input.fd < 0) return FileBytes{{}, input.error, input.missing};
   const FileDescriptor file(input.fd);
   FileBytes result;
   result.bytes.reserve(static_cast<std::size_t>(input.size));

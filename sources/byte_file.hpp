@@ -16,21 +16,23 @@ namespace sources {
 inline constexpr std::uint64_t kInputLimit = std::uint64_t{4} << 30;
 
 // An input opened for reading: read-only, without waiting on a FIFO, and only a regular file of
-// at most kInputLimit bytes. `fd` is -1 and `error` says why when it cannot be read; the caller
-// closes `fd` otherwise.
+// at most `limit` bytes ("larger than 4 GiB" otherwise). `fd` is -1 and `error` says why when it
+// cannot be read; the caller closes `fd` otherwise. `missing` tells a file that is not there.
 struct InputFile {
   int fd = -1;
   std::uint64_t size = 0;
   std::string error;
+  bool missing = false;
 };
-InputFile OpenInputFile(const std::string& path);
+InputFile OpenInputFile(const std::string& path, std::uint64_t limit = kInputLimit);
 
 struct FileBytes {
   std::string bytes;
-  std::string error;  // why the file could not be read; empty when it was read whole
+  std::string error;     // why the file could not be read; empty when it was read whole
+  bool missing = false;  // the reason is that there is no such file
   bool Read() const { return error.empty(); }
 };
 
-FileBytes ReadByteFile(const std::string& path);
+FileBytes ReadByteFile(const std::string& path, std::uint64_t limit = kInputLimit);
 
 }  // namespace sources

@@ -24,8 +24,6 @@
 #include <QStringDecoder>
 #include <QTabBar>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "core/channel_selection.hpp"
 #include "core/record_navigation.hpp"
@@ -329,10 +327,9 @@ void Form1::Form_Load() {
       QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString();
   config_path_ = settings::ConfigFilePath(env, options_.config_path);
   std::string config_error;
-  const settings::Configuration config =
-      settings::ReadConfigurationPath(config_path_, &config_error);
-  // A conf.ini of the usual places may be missing; one named on the command line may not.
-  if (!config_error.empty() && (options_.config_path || config_error != std::strerror(ENOENT))) {
+  const settings::Configuration config = settings::ReadConfigurationPath(
+      config_path_, &config_error, options_.config_path.has_value());
+  if (!config_error.empty()) {
     session_.display.status_line = "cannot read " + config_path_ + ": " + config_error;
   }
   capture_limits_ = settings::CaptureLimitsOf(config);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "tests/support/temp_folder.hpp"
@@ -116,6 +118,34 @@ TEST(ConfFile, IsReadFromTheGivenFolder) {
   const settings::Configuration config = settings::ReadConfigurationFile(path);
   EXPECT_EQ(config.server.host, "127.0.0.1");
   EXPECT_EQ(config.server.port, std::optional<std::uint16_t>(8100));
+}
+
+}  // namespace
+
+namespace {
+
+// Why a conf.ini could not be read, and when that is worth saying: a missing file of the usual
+// places is the same as an empty one, one named on the command line is not.
+TEST(ConfFile, ReadingReportsWhatStandsInTheWay) {
+  test_support::TempFolder folder;
+  const std::string missing = folder.File("none.ini");
+  std::string error;
+  settings::ReadConfigurationPath(missing, &error, false);
+  EXPECT_EQ(error, "");
+  settings::ReadConfigurationPath(missing, &error, true);
+  EXPECT_EQ(error, "No such file or directory");
+
+  const std::string fifo = folder.File("fifo.ini");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  error.clear();
+  settings::ReadConfigurationPath(fifo, &error, false);  // returns at once: no writer is awaited
+  EXPECT_EQ(error, "not a regular file");
+
+  const std::string big = folder.Write("big.ini", "TCP_PORT=8001\n" + std::string(64 * 1024, '#'));
+  error.clear();
+  const settings::Configuration config = settings::ReadConfigurationPath(big, &error, false);
+  EXPECT_EQ(error, "larger than 64 KiB");
+  EXPECT_FALSE(config.server.port.has_value());
 }
 
 }  // namespace
