@@ -23,14 +23,6 @@ std::size_t ExtensionDot(std::string_view path) {
   return dot != std::string_view::npos && dot >= name_start ? dot : std::string_view::npos;
 }
 
-bool IsInput(const std::string& candidate, const std::vector<std::string>& inputs) {
-  return std::any_of(inputs.begin(), inputs.end(), [&candidate](const std::string& input) {
-    if (input == candidate) return true;
-    std::error_code error;
-    return std::filesystem::equivalent(input, candidate, error) && !error;
-  });
-}
-
 enum class Occupant { kNothing, kOwnOutput, kOther };
 
 Occupant WhatIsAt(const std::string& path, const OwnOutputTest& is_own) {
@@ -70,9 +62,17 @@ std::optional<std::string> ChooseExportPath(std::string_view current_path,
     std::string candidate = CandidateExportPath(current_path, extension, n);
     const Occupant occupant = WhatIsAt(candidate, is_own);
     if (occupant == Occupant::kNothing) return candidate;
-    if (occupant == Occupant::kOwnOutput && !IsInput(candidate, inputs)) return candidate;
+    if (occupant == Occupant::kOwnOutput && !IsOneOf(candidate, inputs)) return candidate;
   }
   return std::nullopt;
+}
+
+bool IsOneOf(const std::string& path, const std::vector<std::string>& files) {
+  return std::any_of(files.begin(), files.end(), [&path](const std::string& file) {
+    if (file == path) return true;
+    std::error_code error;
+    return std::filesystem::equivalent(file, path, error) && !error;
+  });
 }
 
 std::string NoFreeNameReason(std::string_view first_candidate) {

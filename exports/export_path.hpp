@@ -40,6 +40,9 @@ std::optional<std::string> ChooseExportPath(std::string_view current_path,
                                             const std::vector<std::string>& inputs,
                                             const OwnOutputTest& is_own);
 
+// Whether `path` names one of `files` (the inputs), also through another spelling or a link.
+bool IsOneOf(const std::string& path, const std::vector<std::string>& files);
+
 // The failure reason when ChooseExportPath finds no name beside `first_candidate`.
 std::string NoFreeNameReason(std::string_view first_candidate);
 

@@ -50,12 +50,7 @@ std::string LogTargetRefusal(const std::string& path, const std::vector<std::str
   std::error_code error;
   const auto status = std::filesystem::symlink_status(path, error);
   if (error || !std::filesystem::exists(status)) return {};
-  for (const std::string& input : inputs) {
-    std::error_code ignored;
-    if (input == path || std::filesystem::equivalent(input, path, ignored)) {
-      return "it is one of the files read";
-    }
-  }
+  if (exports::IsOneOf(path, inputs)) return "it is one of the files read";
   if (!std::filesystem::is_regular_file(status)) return "not a regular file";
   const std::optional<std::string> line = exports::FirstLineOf(path);
   std::error_code size_error;
