@@ -7,7 +7,6 @@
 #include "core/channel_selection.hpp"
 #include "sources/byte_file.hpp"
 #include "sources/clock.hpp"
-#include "sources/frame_log_writer.hpp"
 #include "sources/kiss_format.hpp"
 #include "sources/stream_log.hpp"
 
@@ -15,12 +14,12 @@ namespace sources {
 
 namespace {
 
-// Log is FrameLogWriter when the whole file is read, StreamLog when it streams; OnBeacon runs
-// after every beacon decoded.
-template <typename Log, typename OnBeacon>
+// The log goes to FrameLog when the whole file is read and to a file (or nowhere) when the
+// input streams; OnBeacon runs after every beacon decoded.
+template <typename OnBeacon>
 class CaptureReader final {
  public:
-  CaptureReader(core::Session& session, Log& log, OnBeacon on_beacon)
+  CaptureReader(core::Session& session, StreamLog& log, OnBeacon on_beacon)
       : session_(session), log_(log), on_beacon_(std::move(on_beacon)) {}
 
   long long DataFrames() const { return data_frames_; }
@@ -62,7 +61,7 @@ class CaptureReader final {
   }
 
   core::Session& session_;
-  Log& log_;
+  StreamLog& log_;
   OnBeacon on_beacon_;
   std::string frame_;
   long long data_frames_ = 0;
@@ -74,7 +73,7 @@ class CaptureReader final {
 FileOutcome ReadKissBytes(core::Session& session, std::string_view bytes) {
   FileOutcome outcome;
   {
-    FrameLogWriter log(session);
+    StreamLog log(FrameLogSink(session.display.frame_log));
     CaptureReader reader(session, log, [] {});
     ForEachKissPiece(bytes, [&](std::string_view piece) { reader.Piece(piece); });
     outcome.beacons = reader.Beacons();
@@ -93,7 +92,7 @@ FileOutcome ReadKissFile(core::Session& session, const std::string& path) {
 }
 
 struct KissStreamReader::State {
-  using Reader = CaptureReader<StreamLog, std::function<void()>>;
+  using Reader = CaptureReader<std::function<void()>>;
   State(core::Session& session, StreamLog& log, std::function<void()> on_beacon)
       : reader(session, log, std::move(on_beacon)) {}
 

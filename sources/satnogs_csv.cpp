@@ -9,7 +9,6 @@
 #include "core/channel_selection.hpp"
 #include "core/field_readers.hpp"
 #include "sources/byte_file.hpp"
-#include "sources/frame_log_writer.hpp"
 #include "sources/stream_log.hpp"
 
 namespace sources {
@@ -58,12 +57,12 @@ std::string NumberLine(std::string_view label, long long value, std::string_view
   return line;
 }
 
-// Log is FrameLogWriter when the whole file is read, StreamLog when it streams; OnBeacon runs
-// after every beacon decoded.
-template <typename Log, typename OnBeacon>
+// The log goes to FrameLog when the whole file is read and to a file (or nowhere) when the
+// input streams; OnBeacon runs after every beacon decoded.
+template <typename OnBeacon>
 class ExportReader final {
  public:
-  ExportReader(core::Session& session, Log& log, OnBeacon on_beacon)
+  ExportReader(core::Session& session, StreamLog& log, OnBeacon on_beacon)
       : session_(session), log_(log), on_beacon_(std::move(on_beacon)) {}
 
   void Summaries(long long in_file, long long kept) {
@@ -112,7 +111,7 @@ class ExportReader final {
   }
 
   core::Session& session_;
-  Log& log_;
+  StreamLog& log_;
   OnBeacon on_beacon_;
   std::string line_;
   long long beacons_ = 0;
@@ -133,7 +132,7 @@ FileOutcome ReadExport(core::Session& session, const FileBytes& file) {
   FileOutcome outcome;
   outcome.error = file.error;
   {
-    FrameLogWriter log(session);
+    StreamLog log(FrameLogSink(session.display.frame_log));
     ExportReader reader(session, log, [] {});
     if (!file.Read()) {
       reader.Summaries(-1, -1);
@@ -224,7 +223,7 @@ FileOutcome ReadSatnogsText(core::Session& session, std::string_view text) {
 struct SatnogsLineTaker::State {
   State(core::Session& session, StreamLog& log, std::function<void()> on_beacon)
       : reader(session, log, std::move(on_beacon)) {}
-  ExportReader<StreamLog, std::function<void()>> reader;
+  ExportReader<std::function<void()>> reader;
 };
 
 SatnogsLineTaker::SatnogsLineTaker(core::Session& session, StreamLog& log,

@@ -33,6 +33,10 @@ void StreamLog::Flush() {
   pending_.clear();
 }
 
+StreamLog::Sink FrameLogSink(core::FrameLog& log) {
+  return [&log](std::string_view bytes) { log.Append(bytes); };
+}
+
 void StreamLog::FlushWhenLarge() {
   if (pending_.size() >= kFlushSize) Flush();
 }
