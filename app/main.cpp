@@ -42,7 +42,10 @@ constexpr std::string_view kModes =
     "  --config PATH      read this conf.ini instead of the usual one\n"
     "  --capture-dir DIR  put the daily captures (YYYY-MM-DD_SATELLITE.kss) in DIR\n"
     "  -h, --help         print this help and end\n"
-    "  --version          print the version and end\n";
+    "  --version          print the version and end\n"
+    "\n"
+    "conf.ini keys (KEY=value): TCP_SERVER, TCP_PORT, IMAGE_PATH, SCREENSHOT, CAPTURE_PATH,\n"
+    "MIN_FREE_MB (default 512), FOREIGN_CAPTURE_MB (default 64); see tlm-decoder(1).\n";
 
 constexpr std::string_view kNoDisplay =
     "tlm-decoder: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
