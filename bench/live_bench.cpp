@@ -65,13 +65,16 @@ void BM_LiveFrame(benchmark::State& state) {
   LiveSession& live = Shared();
   const std::string folder = live.folder.string();
   sources::KissStreamAssembler assembler;
+  sources::LiveStreamState stream;
   std::vector<std::string> complete;
   std::size_t i = 0;
   for (auto _ : state) {
     if (full_chart_redraw) live.session.display.chart.filled_from = {};
     complete.clear();
     assembler.Feed(live.frames[i++ % live.frames.size()], complete);
-    for (const std::string& raw : complete) sources::HandleLiveFrame(live.session, raw, folder);
+    for (const std::string& raw : complete) {
+      sources::HandleLiveFrame(live.session, raw, folder, stream);
+    }
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
   state.counters["records_at_end"] = live.session.RecordCount();
