@@ -66,7 +66,9 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
                                  CaptureGuard* guard) {
   LiveFrameOutcome outcome;
   std::string text = LiveKissFrame(raw_frame);
-  if (IsTimestampFrame(text)) {
+  // Timestamp frames are short; a long frame on the timestamp command is handled as it always
+  // was, like any frame past the gate.
+  if (IsTimestampFrame(text) && text.size() <= kLiveMinimumLength) {
     state.sender_time_ms = SenderTime(text);
     return outcome;
   }

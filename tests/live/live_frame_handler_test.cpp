@@ -477,6 +477,9 @@ INSTANTIATE_TEST_SUITE_P(
         SenderTimeCase{"TimestampUsedByTheFrameBefore",
                        {NumericStampFrame(kSenderMillis), KissEncode(0x00, PlainFrame(260))},
                        false},
+        SenderTimeCase{"LongFrameOnTimestampCommandIsAFrame",
+                       {NumericStampFrame(kSenderMillis), KissEncode(0x09, PlainFrame(260))},
+                       false},
         SenderTimeCase{
             "TextWithImpossibleTime", {TextStampFrame("2022-07-21 25:04:05.678 UTC")}, false},
         SenderTimeCase{"TextWithoutDigits", {TextStampFrame("yyyy-MM-dd HH:mm:ss.fff UTC")}, false},
