@@ -92,6 +92,9 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
   HeadlessPlatform platform;
   core::Session session(platform);
   core::InitChannels(session);
+  // Its output is each frame's log line and capture; records kept for a window that never opens
+  // would only grow.
+  session.records.KeepNewestOnly();
   live::LiveClient client(session, capture_folder);
   PrintLine("captures go to " + capture_folder);
   client.SetServer(config.server);
