@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -52,33 +53,11 @@ std::optional<core::CivilTime> ReadNumericDateTime(std::string_view text) {
   return c;
 }
 
-void AppendPadded(std::string& out, int value, int width) {
-  std::array<char, 4> digits{};
-  for (int i = width - 1; i >= 0; --i) {
-    digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  out.append(digits.data(), static_cast<std::size_t>(width));
-}
-
 std::string IsoText(const core::CivilTime& c, int millis) {
-  std::string text;
-  text.reserve(24);
-  AppendPadded(text, c.year, 4);
-  text += '-';
-  AppendPadded(text, c.month, 2);
-  text += '-';
-  AppendPadded(text, c.day, 2);
-  text += 'T';
-  AppendPadded(text, c.hour, 2);
-  text += ':';
-  AppendPadded(text, c.minute, 2);
-  text += ':';
-  AppendPadded(text, c.second, 2);
-  text += '.';
-  AppendPadded(text, millis, 3);
-  text += 'Z';
-  return text;
+  char text[96];  // room for any int, though every field here has its fixed width
+  const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", c.year,
+                              c.month, c.day, c.hour, c.minute, c.second, millis);
+  return {text, static_cast<std::size_t>(n)};
 }
 
 void AppendHexEscape(std::string& out, unsigned char byte) {
