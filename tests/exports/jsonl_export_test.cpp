@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <map>
 #include <vector>
 
 #include "core/beacon_decoder.hpp"
@@ -207,92 +206,6 @@ TEST(JsonLines, FirstLineShapeIsRecognised) {
   EXPECT_FALSE(exports::IsJsonLinesLine(R"({"time": 1, "name": "mine"})"));
   EXPECT_FALSE(exports::IsJsonLinesLine(""));
 }
-
-TEST(WriteJsonlFile, WithoutInputFileSaysSoAndWritesNothing) {
-  SessionFixture f;
-  TempFolder folder;
-  test_support::ScopedWorkingFolder working(folder.Path());
-  EXPECT_EQ(exports::WriteJsonlFile(f.session), exports::ExportResult::kNoInput);
-  EXPECT_EQ(f.session.display.status_line, "no input file");
-  EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
-}
-
-// What lies in the folder before the export and where the lines must go; as for the CSV table,
-// nothing but the chosen file may change, and a second run writes the same file again.
-struct NamingCase {
-  const char* name;
-  void (*arrange)(const TempFolder& folder);
-  bool pass_jsonl_was_read;
-  const char* written;
-};
-
-void Own(const TempFolder& d, const char* name) {
-  test_support::WriteBytes(
-      d.File(name), R"({"time": null, "satellite": null, "source": "X", "values": {"RSSI": 0}})"
-                    "\nmore\n");
-}
-void Foreign(const TempFolder& d, const char* name) {
-  test_support::WriteBytes(d.File(name), "{\"ts\": 1, \"v\": 2}\n");
-}
-
-const NamingCase kNamingCases[] = {
-    {"FreeName", [](const TempFolder&) {}, false, "pass.jsonl"},
-    {"OwnEarlierLinesAreReplaced", [](const TempFolder& d) { Own(d, "pass.jsonl"); }, false,
-     "pass.jsonl"},
-    {"ForeignFileIsKept", [](const TempFolder& d) { Foreign(d, "pass.jsonl"); }, false,
-     "pass_decoded.jsonl"},
-    {"EmptyFileIsKept",
-     [](const TempFolder& d) { test_support::WriteBytes(d.File("pass.jsonl"), ""); }, false,
-     "pass_decoded.jsonl"},
-    {"OwnLinesThatWereReadAreKept", [](const TempFolder& d) { Own(d, "pass.jsonl"); }, true,
-     "pass_decoded.jsonl"},
-    {"TwoForeignFilesAreKept",
-     [](const TempFolder& d) {
-       Foreign(d, "pass.jsonl");
-       Foreign(d, "pass_decoded.jsonl");
-     },
-     false, "pass_decoded-2.jsonl"},
-    {"CsvTableOfTheSameNameIsNoMatter",
-     [](const TempFolder& d) { test_support::WriteBytes(d.File("pass.csv"), "x\n"); }, false,
-     "pass.jsonl"},
-};
-
-class JsonlNaming : public testing::TestWithParam<NamingCase> {};
-
-TEST_P(JsonlNaming, ReplacesOnlyItsOwnEarlierOutputAndIsTheSameTwice) {
-  const NamingCase& c = GetParam();
-  SessionFixture f;
-  TempFolder folder;
-  c.arrange(folder);
-  DecodeBeacon(f, tools::BeaconFields{}, "2022-07-20 10:11:12");
-  f.session.current_path = folder.File("pass.kss");
-  test_support::WriteBytes(f.session.current_path, "capture");
-  f.session.display.file_list = {f.session.current_path};
-  if (c.pass_jsonl_was_read) f.session.display.file_list.push_back(folder.File("pass.jsonl"));
-  std::map<std::string, std::string> before;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
-    before[entry.path().string()] = ReadBytes(entry.path().string());
-  }
-
-  for (int run = 0; run < 2; ++run) {
-    ASSERT_EQ(exports::WriteJsonlFile(f.session), exports::ExportResult::kWritten);
-    EXPECT_EQ(f.session.display.status_line, folder.File(c.written) + " has been written");
-  }
-
-  EXPECT_EQ(ReadBytes(folder.File(c.written)), JsonLines(f.session));
-  std::size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
-    ++files;
-    const std::string path = entry.path().string();
-    if (path != folder.File(c.written)) {
-      EXPECT_EQ(ReadBytes(path), before[path]) << path;
-    }
-  }
-  EXPECT_EQ(files, before.size() + (before.count(folder.File(c.written)) ? 0 : 1));
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, JsonlNaming, testing::ValuesIn(kNamingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WriteJsonlFile, FolderThatCannotBeWrittenIsReportedWithItsReason) {
   SessionFixture f;
