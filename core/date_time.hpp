@@ -41,6 +41,11 @@ class RegionalDateFormat final {
 
   std::string Text(std::optional<DateTime> value) const;
 
+  // The date-time whose Text is `text`, read back with the same forms; nullopt for a text that
+  // Text never gives. A two-digit year reads as 1969 to 2068, the POSIX rule for "%y".
+  //   "07/20/22 10:11:12" (C locale) => 2022-07-20 10:11:12;   "07/20/22" => 2022-07-20 00:00:00
+  std::optional<DateTime> Read(const std::string& text) const;
+
  private:
   void AppendTime(std::string& out, const std::tm& tm) const;
 

@@ -28,6 +28,7 @@
 #include "core/channel_selection.hpp"
 #include "core/record_navigation.hpp"
 #include "exports/csv_export.hpp"
+#include "exports/jsonl_export.hpp"
 #include "exports/screenshot.hpp"
 #include "exports/tlm_report.hpp"
 #include "settings/folders.hpp"
@@ -142,6 +143,7 @@ Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folde
   platform_.SetRefresh([this] { Render(); });
   platform_.SetProgramFolder(QString::fromStdString(program_folder_));
   hooks_.write_csv_file = [this] { exports::WriteCsvFile(session_); };
+  hooks_.write_jsonl_file = [this] { exports::WriteJsonlFile(session_); };
   hooks_.write_tlm_file = [this] { exports::WriteTlmReport(session_); };
   hooks_.screenshot_click = [this] { TakeScreenshot(); };
   state_timer_.setInterval(kStateTimerInterval);
@@ -174,6 +176,9 @@ void Form1::BuildMenus() {
   tlm->setObjectName(QStringLiteral("MnuSettings"));
   write_csv_ = tlm->addAction(QStringLiteral("Write CSV File"), this, &Form1::WriteCSVFile_Click);
   write_csv_->setObjectName(QStringLiteral("WriteCSVFile"));
+  write_jsonl_ =
+      tlm->addAction(QStringLiteral("Write JSON File"), this, &Form1::WriteJSONFile_Click);
+  write_jsonl_->setObjectName(QStringLiteral("WriteJSONFile"));
   write_tlm_ = tlm->addAction(QStringLiteral("Write TLM File"), this, &Form1::WriteTLMFile_Click);
   write_tlm_->setObjectName(QStringLiteral("WriteTLMFile"));
 
@@ -406,6 +411,7 @@ void Form1::RenderFields() {
   // Without a record an export would write an empty table or a report of empty fields.
   const bool records_held = session_.RecordCount() > 0;
   write_csv_->setEnabled(records_held);
+  write_jsonl_->setEnabled(records_held);
   write_tlm_->setEnabled(records_held);
 }
 
@@ -501,6 +507,8 @@ void Form1::OpenCommandLineFiles(std::vector<std::string> paths) {
 void Form1::MenuFileExit_Click() { close(); }
 
 void Form1::WriteCSVFile_Click() { RunHook(hooks_.write_csv_file); }
+
+void Form1::WriteJSONFile_Click() { RunHook(hooks_.write_jsonl_file); }
 
 void Form1::WriteTLMFile_Click() { RunHook(hooks_.write_tlm_file); }
 

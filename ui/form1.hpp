@@ -5,7 +5,8 @@
 // after their classic control names (Text1_7 is value field 7, Option1_7 its channel button).
 //
 // Hooks, run by the window and followed by a refresh of the window:
-//   write_csv_file, write_tlm_file   the "TLM File" menu items (the exports by default)
+//   write_csv_file, write_jsonl_file,
+//   write_tlm_file                    the "TLM File" menu items (the exports by default)
 //   screenshot_click                  ScreenshotButton "S" (the screenshot by default)
 //   tcp_client_click                  TcpClientBox (its new state is in the model already)
 //   socket_data_arrival               KissSocket's bytes are waiting (KissSocket_DataArrival)
@@ -52,6 +53,7 @@ inline constexpr char kWindowCaption[] = "Peliko-5 Telemetry Decoder (tlm-decode
 
 struct Form1Hooks {
   std::function<void()> write_csv_file;
+  std::function<void()> write_jsonl_file;
   std::function<void()> write_tlm_file;
   std::function<void()> screenshot_click;
   std::function<void()> tcp_client_click;
@@ -99,6 +101,7 @@ class Form1 final : public QMainWindow {
   void MnuOpenServerLog_Click();
   void MenuFileExit_Click();
   void WriteCSVFile_Click();
+  void WriteJSONFile_Click();
   void WriteTLMFile_Click();
   void MnuInfo_Click();
 
@@ -171,6 +174,7 @@ class Form1 final : public QMainWindow {
   QAction* open_kiss_ = nullptr;
   QAction* open_satnogs_ = nullptr;
   QAction* write_csv_ = nullptr;
+  QAction* write_jsonl_ = nullptr;
   QAction* write_tlm_ = nullptr;
 };
 
