@@ -51,6 +51,12 @@ std::string AddressCallsign(const FrameBuffer& fb, int first) {
   return call;
 }
 
+std::string SatelliteOfSource(std::string_view source) {
+  if (source == "TK9WMA") return "PELIKO-5";
+  if (source == "TK9WMB") return "ORVANIX";
+  return {};
+}
+
 void DecodeFrame(Session& session) {
   const FrameBuffer& fb = session.frame_buffer;
   DisplayModel& display = session.display;
@@ -60,11 +66,8 @@ void DecodeFrame(Session& session) {
   address.assign(source);
   address.append("->");
   address.append(destination);
-  if (source == "TK9WMA") {
-    display.satellite_name = "PELIKO-5";
-  } else if (source == "TK9WMB") {
-    display.satellite_name = "ORVANIX";
-  }
+  const std::string satellite = SatelliteOfSource(source);
+  if (!satellite.empty()) display.satellite_name = satellite;
 
   TelemetryRecord& record = session.records.AppendSlot();
   SetNavigatorMaximum(session, session.records.RecordCount());

@@ -14,6 +14,7 @@
 //                                                  SatelliteName "PELIKO-5"
 
 #include <string>
+#include <string_view>
 
 #include "core/field_table.hpp"
 #include "core/session.hpp"
@@ -22,6 +23,10 @@ namespace core {
 
 // Callsign at FrameBuffer[first..first+5] with the SSID byte behind it: "TK9WMA", "TK9WMA-1".
 std::string AddressCallsign(const FrameBuffer& fb, int first);
+
+// The satellite that sends as `source`: "PELIKO-5" for TK9WMA, "ORVANIX" for TK9WMB, "" for
+// any other station.
+std::string SatelliteOfSource(std::string_view source);
 
 // Reads FrameBuffer only through the field readers; a reader failure propagates as
 // FrameIndexError and abandons the rest of the decode (callers catch it and go on).

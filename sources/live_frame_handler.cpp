@@ -73,11 +73,13 @@ std::string LiveCapturePath(std::string_view program_folder, std::string_view ut
 LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_frame,
                                  const std::string& capture_folder, CaptureGuard* guard) {
   LiveFrameOutcome outcome;
-  const std::string text = LiveFrameText(raw_frame);
+  std::string text = LiveFrameText(raw_frame);
   if (text.size() < kLiveMinimumLength) return outcome;
   outcome.handled = true;
 
-  session.current_rx_time = UtcStamp(session.platform);
+  // One clock reading for the stamp shown and the time forwarded, so the two always agree.
+  outcome.reception_unix_ms = UtcMillis(session.platform.LocalNow(), session.platform.TimeZone());
+  session.current_rx_time = UtcStampText(outcome.reception_unix_ms);
   session.frame_buffer.Store(
       1, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   std::string line;
@@ -89,6 +91,9 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
   session.display.frame_log.Append(line);
 
   if (text.size() == kLiveBeaconLength) outcome.decoded = core::DecodeFrameGuarded(session);
+  if (outcome.decoded) {
+    outcome.satellite = core::SatelliteOfSource(core::AddressCallsign(session.frame_buffer, 8));
+  }
   core::RedrawChart(session);
 
   const std::string stamp = UtcStamp(session.platform);
@@ -111,6 +116,7 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
   session.display.status_line =
       failure ? count + " bytes could not be added to " + outcome.capture_path + ": " + *failure
               : count + " bytes has been added to " + outcome.capture_path;
+  outcome.frame = std::move(text);
   return outcome;
 }
 

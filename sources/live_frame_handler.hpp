@@ -10,6 +10,7 @@
 //        StatusLine "255 bytes has been added to /opt/tlm/2022-07-20_ORVANIX.kss"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,9 @@ struct LiveFrameOutcome {
   bool decoded = false;   // a record was added
   bool captured = false;  // timestamp frame and raw frame are in the capture file
   std::string capture_path;
+  std::int64_t reception_unix_ms = 0;  // when the frame was received, ms since 1970 UTC
+  std::string frame;                   // the frame text (see LiveFrameText)
+  std::string satellite;  // "PELIKO-5" or "ORVANIX" when decoded as their beacon, else ""
 };
 
 // The frame text: every FEND removed, the escapes undone, the command byte dropped.
