@@ -94,7 +94,8 @@ bool SidsForwarder::OpenSpools() {
            " damaged line(s) of " + spool.Path() + " ignored");
     }
     NoteSpoolError(*server);
-    Note("SiDS: forwarding to " + url + ", " + std::to_string(spool.Size()) + " waiting");
+    Note("SiDS: forwarding to " + LoggedUrl(url) + ", " + std::to_string(spool.Size()) +
+         " waiting");
     servers_.push_back(std::move(server));
   }
   return true;

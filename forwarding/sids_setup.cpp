@@ -96,6 +96,14 @@ std::string ServerName(std::string_view url) {
   return std::string(authority);
 }
 
+std::string LoggedUrl(std::string_view url) {
+  const std::string_view authority = Authority(url);
+  const auto at = authority.rfind('@');
+  if (at == std::string_view::npos) return std::string(url);
+  const auto start = static_cast<std::size_t>(authority.data() - url.data());
+  return std::string(url.substr(0, start)) + std::string(url.substr(start + at + 1));
+}
+
 SidsSetup SetUpSids(const settings::SidsKeys& keys) {
   SidsSetup setup;
   setup.submit = keys.submit;
@@ -106,7 +114,7 @@ SidsSetup SetUpSids(const settings::SidsKeys& keys) {
     if (problem.empty()) {
       setup.servers.push_back(url);
     } else {
-      setup.notices.push_back("SiDS: SIDS_URL " + url + " " + problem + "; not used");
+      setup.notices.push_back("SiDS: SIDS_URL " + LoggedUrl(url) + " " + problem + "; not used");
     }
   }
   if (keys.callsign && !keys.callsign->empty()) {

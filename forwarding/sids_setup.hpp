@@ -51,6 +51,10 @@ std::optional<std::string> HemisphereDegrees(std::string_view degrees, char posi
 // => "db.example:8443".
 std::string ServerName(std::string_view url);
 
+// The URL as log lines show it: without a user name and password.
+//   "https://u:secret@db.example/api/" => "https://db.example/api/"
+std::string LoggedUrl(std::string_view url);
+
 // The catalogue number to submit a beacon of `satellite` ("PELIKO-5", "ORVANIX") under.
 std::optional<std::uint32_t> NoradIdOf(const SidsSetup& setup, std::string_view satellite);
 

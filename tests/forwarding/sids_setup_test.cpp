@@ -110,6 +110,10 @@ TEST(SidsSetup, LogLinesNameTheHostNeverAPassword) {
   EXPECT_EQ(forwarding::ServerName("https://user:secret@db.example:8443/api?k=v"),
             "db.example:8443");
   EXPECT_EQ(forwarding::ServerName("http://127.0.0.1:8080"), "127.0.0.1:8080");
+  EXPECT_EQ(forwarding::LoggedUrl("https://user:secret@db.example:8443/api?k=v"),
+            "https://db.example:8443/api?k=v");
+  EXPECT_EQ(forwarding::LoggedUrl("ftp://u:p@x/"), "ftp://x/");
+  EXPECT_EQ(forwarding::LoggedUrl("http://h/a@b"), "http://h/a@b");
 }
 
 }  // namespace
