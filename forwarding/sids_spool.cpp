@@ -19,7 +19,7 @@ namespace forwarding {
 namespace {
 
 // Rewriting costs as much as the waiting forms; doing it only when the done lines are more than
-// twice that (and not a handful) keeps the cost per form constant.
+// twice that (and not a handful), or when nothing waits, keeps the cost per form constant.
 constexpr std::size_t kRewriteSlack = 1024;
 
 std::optional<std::uint64_t> Number(std::string_view text) {
@@ -172,7 +172,11 @@ void SidsSpool::Remove(std::uint64_t number) {
   entries_.erase(found);
   AppendLine("D " + std::to_string(number) + "\n");
   dead_lines_ += 2;  // the form's line and its done line
-  if (fd_ >= 0 && dead_lines_ > 2 * entries_.size() + kRewriteSlack) Rewrite();
+  // With nothing left the new journal is its title line alone: cheap, and the file then shows
+  // that nothing waits.
+  if (fd_ >= 0 && (entries_.empty() || dead_lines_ > 2 * entries_.size() + kRewriteSlack)) {
+    Rewrite();
+  }
 }
 
 SpoolLock::SpoolLock(const std::string& path) {

@@ -11,8 +11,9 @@
 //   D 1                                                form 1 is done with
 // => form 2 waits. Opening the spool reads the journal and writes it anew (under a temporary
 // name, then renamed over it) with the waiting forms only; the same happens when done lines
-// outgrow the waiting forms. A line cut short by a kill (the last one, without its line end)
-// or damaged otherwise is ignored and counted, never trusted.
+// outgrow the waiting forms, and when the last waiting form is done with. A line cut short by a
+// kill (the last one, without its line end) or damaged otherwise is ignored and counted, never
+// trusted.
 
 #include <cstddef>
 #include <cstdint>

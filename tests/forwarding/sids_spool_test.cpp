@@ -124,12 +124,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedSpools, testing::ValuesIn(kDamaged),
 TEST_F(Spool, JournalStaysSmallWhileFormsComeAndGo) {
   SidsSpool spool(path, "https://db.example/");
   const std::string form(500, 'x');
+  spool.Append("a=first");  // one form always waits, as behind a slow server
   for (int i = 0; i < 5000; ++i) {
     spool.Append(form);
     spool.Remove(spool.Front()->number);
   }
   // 5000 forms went through; the journal holds about a rewrite's slack of them at most.
   EXPECT_LT(std::filesystem::file_size(path), 2000U * form.size());
+  spool.Remove(spool.Front()->number);
+  // Nothing waits: the file says so at a glance.
+  EXPECT_EQ(TempFolder::Read(path), "# tlm-decoder SiDS spool for https://db.example/\n");
   spool.Append("a=last");
   SidsSpool reopened(path, "https://db.example/");
   EXPECT_EQ(Forms(reopened), std::vector<std::string>{"a=last"});
