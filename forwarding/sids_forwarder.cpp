@@ -108,8 +108,8 @@ void SidsForwarder::NoteSpoolError(Server& server) {
        "; frames wait in memory only until the program ends");
 }
 
-void SidsForwarder::Offer(const sources::LiveFrameOutcome& outcome) {
-  if (!enabled_ || !outcome.decoded || outcome.satellite.empty()) return;
+bool SidsForwarder::Offer(const sources::LiveFrameOutcome& outcome) {
+  if (!enabled_ || !outcome.decoded || outcome.satellite.empty()) return false;
   const std::optional<std::uint32_t> norad = NoradIdOf(setup_, outcome.satellite);
   if (!norad) {
     if (unnumbered_reported_.insert(outcome.satellite).second) {
@@ -117,7 +117,7 @@ void SidsForwarder::Offer(const sources::LiveFrameOutcome& outcome) {
       Note("SiDS: conf.ini sets no " + key + ": " + outcome.satellite +
            " beacons are not forwarded");
     }
-    return;
+    return false;
   }
   const std::string form =
       SidsForm(setup_.station, {*norad, outcome.reception_unix_ms, outcome.frame}, version_);
@@ -129,6 +129,7 @@ void SidsForwarder::Offer(const sources::LiveFrameOutcome& outcome) {
     }
     NoteSpoolError(*server);
   }
+  return true;
 }
 
 std::vector<SidsForwarder::Request> SidsForwarder::DueRequests(std::int64_t now_ms) {

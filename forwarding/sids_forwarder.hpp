@@ -60,8 +60,8 @@ class SidsForwarder final {
   bool Enabled() const { return enabled_; }
 
   // A frame the live client handled: a beacon of one of the two satellites is spooled for every
-  // server; anything else is not forwarded.
-  void Offer(const sources::LiveFrameOutcome& outcome);
+  // server; anything else is not forwarded. Gives whether it was spooled.
+  bool Offer(const sources::LiveFrameOutcome& outcome);
 
   // The requests to make now: for each server with nothing in flight whose wait is over, its
   // oldest form. Each stays in flight until Answered.

@@ -58,8 +58,9 @@ bool SidsSender::SetEnabled(bool on) {
 }
 
 void SidsSender::Offer(const sources::LiveFrameOutcome& outcome) {
+  // Most frames of a flood are no beacons: they cost no send, no log line and no redraw.
   if (!forwarder_.Enabled()) return;
-  forwarder_.Offer(outcome);
+  if (!forwarder_.Offer(outcome)) return Flush();
   Pump();
   emit QueueChanged();
 }
