@@ -11,6 +11,7 @@
 #include "core/session.hpp"
 #include "live/guarded_application.hpp"
 #include "live/live_client.hpp"
+#include "live/sids_sender.hpp"
 #include "settings/configuration.hpp"
 #include "settings/folders.hpp"
 #include "sources/live_socket_state.hpp"
@@ -111,6 +112,14 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
                      // only grow.
                      log.Clear();
                    });
+  // Forwarding prints only what is worth knowing: failures, drops, the state of its spools.
+  live::SidsSender sender(forwarding::SetUpSids(config.sids), capture_folder);
+  QObject::connect(&sender, &live::SidsSender::Notice,
+                   [](const std::string& line) { PrintLine(line); });
+  if (config.sids.submit) {
+    sender.SetEnabled(true);
+    live::ForwardFrames(client, sender);
+  }
   session.display.tcp_client_checked = true;
   client.ApplyTcpClientBox();
   const int code = app.exec();

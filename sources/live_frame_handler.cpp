@@ -98,6 +98,9 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
   session.display.frame_log.Append(line);
 
   if (text.size() == kLiveBeaconLength) outcome.decoded = core::DecodeFrameGuarded(session);
+  if (outcome.decoded) {
+    outcome.satellite = core::SatelliteOfSource(core::AddressCallsign(session.frame_buffer, 8));
+  }
   core::RedrawChart(session);
 
   const std::string stamp = ReceptionStamp(session, sender_stamp);
@@ -123,6 +126,7 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
   session.display.status_line =
       failure ? count + " bytes could not be added to " + outcome.capture_path + ": " + *failure
               : count + " bytes has been added to " + outcome.capture_path;
+  outcome.frame = std::move(text);
   return outcome;
 }
 

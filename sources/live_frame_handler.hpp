@@ -43,6 +43,8 @@ struct LiveFrameOutcome {
   // When the frame was received, in milliseconds since 1970 UTC: the server's time when it sent
   // one right before the frame, else the time of arrival. Set for handled frames.
   std::int64_t reception_unix_ms = 0;
+  std::string frame;      // the frame text (see LiveFrameText)
+  std::string satellite;  // "PELIKO-5" or "ORVANIX" when decoded as their beacon, else ""
 };
 
 // What the handling of one stream's frames carries from frame to frame: the day's capture kept

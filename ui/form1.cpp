@@ -169,6 +169,10 @@ void Form1::BuildMenus() {
   open_satnogs_ =
       file->addAction(QStringLiteral("Open SatNOGS CSV"), this, &Form1::MnuOpenServerLog_Click);
   open_satnogs_->setObjectName(QStringLiteral("MnuOpenServerLog"));
+  forward_sids_ = file->addAction(QStringLiteral("Forward to SatNOGS DB"));
+  forward_sids_->setObjectName(QStringLiteral("MnuForwardSids"));
+  forward_sids_->setCheckable(true);
+  connect(forward_sids_, &QAction::triggered, this, &Form1::MnuForwardSids_Click);
   file->addAction(QStringLiteral("Exit"), this, &Form1::MenuFileExit_Click)
       ->setObjectName(QStringLiteral("MenuFileExit"));
 
@@ -338,6 +342,8 @@ void Form1::Form_Load() {
     session_.display.status_line = "cannot read " + config_path_ + ": " + config_error;
   }
   capture_limits_ = settings::CaptureLimitsOf(config);
+  sids_keys_ = config.sids;
+  forward_sids_->setChecked(sids_keys_.submit);
   session_.image_path = settings::ScreenshotFolder(env, config.image_path);
   capture_folder_ = settings::CaptureFolder(env, options_.capture_dir, config.capture_path);
   server_ = config.server;
@@ -384,7 +390,10 @@ void Form1::RenderFields() {
   ShowText(rx_time_label_, LabelText(d.rx_time_label));
   ShowText(record_counter_, DisplayText(d.record_counter));
   ShowText(status_line_, DisplayText(d.status_line));
-  ShowText(connection_text_, LabelText(d.connection_text));
+  ShowText(connection_text_, forwarding_queue_.empty()
+                                 ? LabelText(d.connection_text)
+                                 : LabelText(d.connection_text) + QStringLiteral("   ") +
+                                       QString::fromStdString(forwarding_queue_));
   SetColour(connection_lamp_, QPalette::Window, ToQColor(d.connection_lamp));
   {
     // The model's navigator may have its minimum above its maximum (maximum 0 with no
@@ -518,6 +527,24 @@ void Form1::MnuInfo_Click() {
 }
 
 Info* Form1::InfoWindow() const { return info_; }
+
+// Only for this run: conf.ini's SIDS_SUBMIT decides again at the next start.
+void Form1::MnuForwardSids_Click(bool checked) {
+  const bool on = hooks_.forward_sids ? hooks_.forward_sids(checked) : checked;
+  forward_sids_->setChecked(on);
+  Render();
+}
+
+void Form1::ShowForwardingQueue(const std::string& text) {
+  forwarding_queue_ = text;
+  RenderFields();
+}
+
+void Form1::ShowForwardingNotice(const std::string& line) {
+  session_.display.frame_log.Append(line + "\r\n");
+  session_.display.status_line = line;
+  RenderFields();
+}
 
 void Form1::RunHook(const std::function<void()>& hook) {
   if (hook) hook();

@@ -11,6 +11,7 @@
 //   tcp_client_click                  TcpClientBox (its new state is in the model already)
 //   socket_data_arrival               KissSocket's bytes are waiting (KissSocket_DataArrival)
 //   socket_state                      KissSocket's state number for Winsock_State
+//   forward_sids                      "Forward to SatNOGS DB" toggled; gives whether it is on
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -59,6 +60,7 @@ struct Form1Hooks {
   std::function<void()> tcp_client_click;
   std::function<void()> socket_data_arrival;
   std::function<int()> socket_state;  // none: the socket counts as closed
+  std::function<bool(bool)> forward_sids;
 };
 
 // What the command line says about settings and folders (--config, --capture-dir).
@@ -104,6 +106,13 @@ class Form1 final : public QMainWindow {
   void WriteJSONFile_Click();
   void WriteTLMFile_Click();
   void MnuInfo_Click();
+  void MnuForwardSids_Click(bool checked);
+
+  // The forwarding queue ("SiDS: 3 sent, 0 waiting, 0 failed"), shown after ConnectionText;
+  // "" shows nothing.
+  void ShowForwardingQueue(const std::string& text);
+  // A forwarding event worth the operator's attention: into FrameLog and StatusLine.
+  void ShowForwardingNotice(const std::string& line);
 
   // `tlm-decoder FILE...`: the files are read as one batch, as an open command reads them.
   void OpenCommandLineFiles(std::vector<std::string> paths);
@@ -115,6 +124,7 @@ class Form1 final : public QMainWindow {
   // The conf.ini that was read (or looked for).
   const std::string& ConfigPath() const { return config_path_; }
   const sources::CaptureLimits& CaptureLimits() const { return capture_limits_; }
+  const settings::SidsKeys& SidsKeys() const { return sids_keys_; }
   QTimer& StateTimer() { return state_timer_; }
   // The client area (what a screenshot copies) and the picture surface kept at its size.
   QWidget* ClientArea() const { return client_; }
@@ -141,6 +151,8 @@ class Form1 final : public QMainWindow {
   std::string config_path_;
   std::string capture_folder_;
   sources::CaptureLimits capture_limits_;
+  settings::SidsKeys sids_keys_;
+  std::string forwarding_queue_;
   Form1Hooks hooks_;
   OpenDialog open_dialog_;
   settings::KissServer server_;
@@ -176,6 +188,7 @@ class Form1 final : public QMainWindow {
   QAction* write_csv_ = nullptr;
   QAction* write_jsonl_ = nullptr;
   QAction* write_tlm_ = nullptr;
+  QAction* forward_sids_ = nullptr;
 };
 
 }  // namespace ui

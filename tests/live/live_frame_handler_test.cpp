@@ -229,6 +229,34 @@ TEST_F(LiveFrameHandling, CaptureNameTakesUtcDateNotLocalDate) {
   EXPECT_EQ(session.records.Slot(1)->rx_time, "2022-07-20 23:00:00.000");
 }
 
+// What forwarding takes from the outcome: the frame as decoded, the UTC reception time in
+// milliseconds (the same instant the stamp shows) and which satellite's beacon it was, if any.
+TEST_F(LiveFrameHandling, OutcomeNamesTheFrameItsUtcTimeAndItsSatellite) {
+  fixture.platform.local_millis = 1658365200005;  // 2022-07-21 01:00:00.005 local
+  fixture.platform.time_zone.bias = -120;         // two hours east of Greenwich
+  struct {
+    const char* source;
+    std::size_t length;
+    const char* satellite;
+  } const cases[] = {
+      {"TK9WMA", 252, "PELIKO-5"},
+      {"TK9WMB", 252, "ORVANIX"},
+      {"DL1ABC", 252, ""},
+      {"TK9WMB", 253, ""},  // logged, never decoded
+  };
+  for (const auto& c : cases) {
+    tools::BeaconFields fields;
+    fields.source = c.source;
+    std::string frame = BeaconText(fields);
+    frame.resize(c.length, '\x55');
+    const sources::LiveFrameOutcome outcome = Handle(KissEncode(0x00, frame));
+    EXPECT_EQ(outcome.satellite, c.satellite) << c.source << " " << c.length;
+    EXPECT_EQ(outcome.frame, frame);
+    EXPECT_EQ(outcome.reception_unix_ms, 1658358000005);  // 2022-07-20 23:00:00.005 UTC
+  }
+  EXPECT_EQ(session.records.Slot(1)->rx_time, "2022-07-20 23:00:00.005");
+}
+
 TEST_F(LiveFrameHandling, UnwritableCaptureIsReportedAndEverythingElseHappens) {
   // A folder below a regular file cannot exist, whoever runs the test.
   const std::string blocker = folder.Write("not-a-folder", "x");

@@ -133,8 +133,9 @@ TEST_F(MainWindow, MenusAreFileTlmFileAndInfoWithoutKeysOrSeparators) {
   EXPECT_EQ(bar[1]->text(), QStringLiteral("TLM File"));
   EXPECT_EQ(bar[2]->text(), QStringLiteral("Info"));
   EXPECT_EQ(bar[2]->menu(), nullptr);  // a command on the bar itself
-  const QStringList expected[] = {{"Open KISS File", "Open SatNOGS CSV", "Exit"},
-                                  {"Write CSV File", "Write JSON File", "Write TLM File"}};
+  const QStringList expected[] = {
+      {"Open KISS File", "Open SatNOGS CSV", "Forward to SatNOGS DB", "Exit"},
+      {"Write CSV File", "Write JSON File", "Write TLM File"}};
   for (int m = 0; m < 2; ++m) {
     ASSERT_NE(bar[m]->menu(), nullptr);
     QStringList texts;
