@@ -68,6 +68,10 @@ std::string ChunkedFile::ReadBackward(const Visit& visit) {
   return {};
 }
 
+int ChunkedFile::DuplicateDescriptor() const {
+  return fd_ >= 0 ? ::fcntl(fd_, F_DUPFD_CLOEXEC, 0) : -1;
+}
+
 std::string UnreadableReason(const std::string& path) {
   ChunkedFile file(1);
   return file.Open(path);

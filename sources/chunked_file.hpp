@@ -37,6 +37,10 @@ class ChunkedFile final {
   // the one visited before it. The file's size is taken once, when the reading starts.
   std::string ReadBackward(const Visit& visit);
 
+  // A second descriptor of the open file, for reading it again after this object is gone (-1
+  // when none can be made); the caller closes it.
+  int DuplicateDescriptor() const;
+
  private:
   std::string ReadAt(std::uint64_t offset, std::size_t count, std::string_view& chunk);
 

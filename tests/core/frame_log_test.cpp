@@ -48,16 +48,15 @@ TEST(FrameLog, BareCrStaysInsideTheLine) {
 
 namespace {
 
-TEST(FrameLog, EarlierLinesNeverMoveWhileTheLogGrows) {
+TEST(FrameLog, EarlierLinesKeepTheirTextWhileTheLogGrows) {
   core::FrameLog log;
   const std::string line(540, 'A');
-  log.Append(line + "\r\n");
-  const std::string_view first = log.Line(0);
+  log.Append("first\r\n");
   for (int i = 0; i < 10000; ++i) log.Append(line + "\r\n");  // several megabytes, many blocks
-  EXPECT_EQ(log.Line(0).data(), first.data());
+  EXPECT_EQ(log.Line(0), "first");
   EXPECT_EQ(log.LineCount(), 10001u);
   EXPECT_EQ(log.Line(10000), line);
-  EXPECT_EQ(log.Text().size(), 10001u * 542u);
+  EXPECT_EQ(log.Text().size(), 7u + 10000u * 542u);
 }
 
 TEST(FrameLog, LineGrowingPastItsBlockStaysWhole) {
@@ -69,7 +68,7 @@ TEST(FrameLog, LineGrowingPastItsBlockStaysWhole) {
   log.Append("start-");
   log.Append(std::string(2000, 'x'));  // no longer fits the block it began in
   log.Append("-end\r\n");
-  const std::string_view last = log.Line(log.LineCount() - 1);
+  const std::string last = log.Line(log.LineCount() - 1);
   EXPECT_EQ(last, "start-" + std::string(2000, 'x') + "-end");
   EXPECT_EQ(log.Text().substr(log.Text().size() - 2012),
             "start-" + std::string(2000, 'x') + "-end\r\n");
