@@ -21,7 +21,8 @@ std::string ReadExactly(int fd, std::uint64_t offset, std::size_t count, std::st
   bytes.resize(count);
   std::size_t got = 0;
   while (got < count) {
-    const ssize_t n = ::pread(fd, bytes.data() + got, count - got, static_cast<off_t>(offset + got));
+    const ssize_t n =
+        ::pread(fd, bytes.data() + got, count - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::strerror(errno);
     if (n == 0) return "the file is shorter now";

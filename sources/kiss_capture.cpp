@@ -124,7 +124,7 @@ class ChunkPieces final {
   // The escaped bytes of a frame that a chunk ended in, until the chunk with its closing FEND.
   std::string carried_;
   std::uint64_t carried_from_ = 0;
-  std::uint64_t fed_ = 0;    // bytes of the chunks before this one
+  std::uint64_t fed_ = 0;   // bytes of the chunks before this one
   bool seen_fend_ = false;  // bytes before the first FEND belong to no frame
 };
 
@@ -138,8 +138,7 @@ std::shared_ptr<CaptureLogOrigin> OriginFor(const core::Session& session, const 
   if (session.display.frame_log.OriginCount() >= kMaxOpenCaptures) return nullptr;
   const int fd = file.DuplicateDescriptor();
   if (fd < 0) return nullptr;
-  return std::make_shared<CaptureLogOrigin>(fd, path, session.date_format,
-                                            session.current_rx_time);
+  return std::make_shared<CaptureLogOrigin>(fd, path, session.date_format, session.current_rx_time);
 }
 
 }  // namespace
@@ -170,7 +169,8 @@ FileOutcome ReadKissFile(core::Session& session, const std::string& path) {
       index.emplace(session.display.frame_log, std::move(origin));
     }
     StreamLog log(FrameLogSink(session.display.frame_log));
-    CaptureReader reader(session, log, [] {}, index ? &*index : nullptr);
+    CaptureReader reader(
+        session, log, [] {}, index ? &*index : nullptr);
     ChunkPieces pieces;
     outcome.error = file.ReadForward([&](std::string_view chunk) {
       pieces.Feed(chunk, [&](std::string_view piece, std::uint64_t offset) {
