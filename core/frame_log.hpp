@@ -26,7 +26,7 @@ namespace core {
 struct FileFrameRef {
   std::uint64_t offset = 0;  // of the frame's bytes in the file
   std::uint32_t length = 0;  // bytes in the file
-  std::uint32_t stamp = 0;   // which reception time applies, as the origin numbers them
+  std::uint32_t stamp = 0;   // which reception time applies, in the origin's terms
 };
 
 // An input that file frames refer to; the reader that logs them implements it and keeps the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "core/field_readers.hpp"
@@ -44,11 +45,6 @@ CaptureLogOrigin::~CaptureLogOrigin() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::uint32_t CaptureLogOrigin::AddStamp(std::uint64_t offset, std::uint32_t length) {
-  stamps_.push_back({offset, length});
-  return static_cast<std::uint32_t>(stamps_.size());
-}
-
 std::string CaptureLogOrigin::ReadFrame(const Piece& piece, std::string& frame) const {
   // The FEND on either side is read as well: bytes that no longer lie between two FENDs, or
   // that hold one, are not the frame that was read.
@@ -67,13 +63,36 @@ std::string CaptureLogOrigin::ReadFrame(const Piece& piece, std::string& frame) 
   return {};
 }
 
-std::string CaptureLogOrigin::AppendStamp(std::uint32_t number, std::string& out) const {
-  if (number == 0) {
+std::string CaptureLogOrigin::ReadStampPiece(std::uint64_t offset, std::uint64_t before,
+                                             Piece& piece) const {
+  // Read in short steps up to its closing FEND: a timestamp frame is short, but other frames may
+  // lie between it and the frame it stamps.
+  constexpr std::size_t kStep = 256;
+  std::string bytes;
+  for (std::uint64_t at = offset; at < before;) {
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kStep, before - at));
+    if (std::string why = ReadExactly(fd_, at, count, bytes); !why.empty()) return why;
+    if (const std::size_t fend = bytes.find(kFend); fend != std::string::npos) {
+      piece = {offset, static_cast<std::uint32_t>(at + fend - offset)};
+      return {};
+    }
+    at += count;
+  }
+  return "the file has changed";
+}
+
+std::string CaptureLogOrigin::AppendStamp(const core::FileFrameRef& ref, std::string& out) const {
+  if (ref.stamp == 0) {
     out.append(first_rx_time_);
     return {};
   }
+  if (ref.stamp > ref.offset) return "the file has changed";
+  Piece piece{};
+  if (std::string why = ReadStampPiece(ref.offset - ref.stamp, ref.offset, piece); !why.empty()) {
+    return why;
+  }
   std::string frame;
-  if (std::string why = ReadFrame(stamps_[number - 1], frame); !why.empty()) return why;
+  if (std::string why = ReadFrame(piece, frame); !why.empty()) return why;
   if (const auto count = NumericTimestamp(frame)) {
     AppendUnixMillisText(out, *count, date_format_);
     out.append(" UTC");
@@ -88,7 +107,7 @@ std::string CaptureLogOrigin::AppendStamp(std::uint32_t number, std::string& out
 void CaptureLogOrigin::AppendLine(const core::FileFrameRef& ref, std::string& out) const {
   const std::size_t start = out.size();
   std::string frame;
-  std::string why = AppendStamp(ref.stamp, out);
+  std::string why = AppendStamp(ref, out);
   if (why.empty()) why = ReadFrame({ref.offset, ref.length}, frame);
   if (why.empty() && frame.empty()) why = "the file has changed";
   if (!why.empty()) {
@@ -112,9 +131,7 @@ CaptureLogIndex::CaptureLogIndex(core::FrameLog& log, std::shared_ptr<CaptureLog
   seen_clears_ = log_.ClearCount();
 }
 
-void CaptureLogIndex::Stamp(std::uint64_t offset, std::uint32_t length) {
-  stamp_ = origin_->AddStamp(offset, length);
-}
+void CaptureLogIndex::Stamp(std::uint64_t offset) { stamp_ = offset; }
 
 void CaptureLogIndex::Frame(std::uint64_t offset, std::uint32_t length, std::size_t text_length) {
   if (log_.ClearCount() != seen_clears_) {
@@ -122,7 +139,10 @@ void CaptureLogIndex::Frame(std::uint64_t offset, std::uint32_t length, std::siz
     origin_number_ = log_.AddOrigin(origin_);
     seen_clears_ = log_.ClearCount();
   }
-  log_.AppendFileFrame(origin_number_, {offset, length, stamp_}, text_length);
+  // A timestamp farther back than the field holds reads as a changed file, never as another.
+  const std::uint64_t back = stamp_ ? std::min<std::uint64_t>(offset - *stamp_, UINT32_MAX) : 0;
+  log_.AppendFileFrame(origin_number_, {offset, length, static_cast<std::uint32_t>(back)},
+                       text_length);
 }
 
 }  // namespace sources

@@ -35,9 +35,7 @@ class CaptureReader final {
     frame_.clear();
     KissUnescapeAppend(piece, frame_);
     if (IsTimestampFrame(frame_)) {
-      if (TakeTimestamp() && index_ != nullptr) {
-        index_->Stamp(offset, static_cast<std::uint32_t>(piece.size()));
-      }
+      if (TakeTimestamp() && index_ != nullptr) index_->Stamp(offset);
     } else {
       TakeDataFrame(piece, offset);
     }

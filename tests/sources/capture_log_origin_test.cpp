@@ -86,6 +86,9 @@ const LogCase kLogCases[] = {
     {"SampleExport", {{"sample.csv", ""}}},
     {"TextStampsAndEscapes", {{"t.kss", Capture(tools::TimestampStyle::kText, 200, 2)}}},
     {"MixedStamps", {{"m.kss", Capture(tools::TimestampStyle::kMixed, 200, 3)}}},
+    {"OneStampForManyFrames",
+     {{"s.kss", test_support::TextStampFrame("2022-07-20 10:11:12.005 UTC") +
+                    CaptureWithoutOwnStamps() + CaptureWithoutOwnStamps()}}},
     {"StampCarriedIntoNextCapture",
      {{"a.kss", Capture(tools::TimestampStyle::kNumeric, 5, 0)},
       {"b.kss", CaptureWithoutOwnStamps()}}},
