@@ -29,6 +29,12 @@ std::uint32_t FrameLog::Blocks::WithRoom(std::size_t bytes) {
   return first + static_cast<std::uint32_t>(blocks.size() - 1);
 }
 
+void FrameLog::Blocks::Clear() {
+  if (blocks.size() > 1) blocks.resize(1);
+  if (!blocks.empty()) blocks.front().clear();
+  first = 0;
+}
+
 std::string_view FrameLog::Raw(const LineRef& line) const {
   return std::string_view(text_.At(line.home)).substr(line.offset, line.length);
 }
@@ -107,8 +113,8 @@ void FrameLog::AppendFileFrame(std::uint32_t origin, const FileFrameRef& ref,
 }
 
 void FrameLog::Clear() {
-  text_ = {};
-  kept_ = {};
+  text_.Clear();
+  kept_.Clear();
   origins_.clear();
   lines_.clear();
   last_line_open_ = false;

@@ -94,6 +94,9 @@ class FrameLog final {
     std::uint32_t first = 0;  // number of blocks[0]; the ones before it are gone
     // The number of a block with room for `bytes` more; a new one when the last is too full.
     std::uint32_t WithRoom(std::size_t bytes);
+    // Empty again; the first block stays reserved, so that a log cleared after every line (the
+    // recorder's) does not take a new megabyte each time.
+    void Clear();
     std::string& At(std::uint32_t number) { return blocks[number - first]; }
     const std::string& At(std::uint32_t number) const { return blocks[number - first]; }
   };

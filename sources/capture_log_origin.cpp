@@ -3,11 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 
 #include "core/field_readers.hpp"
+#include "sources/chunked_file.hpp"
 #include "sources/clock.hpp"
 #include "sources/kiss_format.hpp"
 
@@ -21,15 +20,8 @@ constexpr std::string_view kSeparator = " | ";
 std::string ReadExactly(int fd, std::uint64_t offset, std::size_t count, std::string& bytes) {
   bytes.resize(count);
   std::size_t got = 0;
-  while (got < count) {
-    const ssize_t n =
-        ::pread(fd, bytes.data() + got, count - got, static_cast<off_t>(offset + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::strerror(errno);
-    if (n == 0) return "the file is shorter now";
-    got += static_cast<std::size_t>(n);
-  }
-  return {};
+  if (std::string why = ReadFileAt(fd, offset, bytes.data(), count, got); !why.empty()) return why;
+  return got == count ? std::string() : std::string("the file is shorter now");
 }
 
 }  // namespace

@@ -49,6 +49,11 @@ class ChunkedFile final {
   int fd_ = -1;
 };
 
+// Reads up to `count` bytes at `offset` of `fd` into `into` (fewer only where the file ends) and
+// sets `got` to how many; "" or why a read failed.
+std::string ReadFileAt(int fd, std::uint64_t offset, char* into, std::size_t count,
+                       std::size_t& got);
+
 // Why `path` cannot be read, "" when it can: the file is opened as the readers open it and
 // closed again.
 std::string UnreadableReason(const std::string& path);
