@@ -2,39 +2,69 @@
 
 #include <algorithm>
 
+#include "core/field_readers.hpp"
+
 namespace core {
 
-std::string_view FrameLog::Raw(const LineRef& line) const {
-  return std::string_view(blocks_[line.block]).substr(line.offset, line.length);
+namespace {
+
+constexpr std::string_view kSeparator = " | ";
+constexpr std::string_view kLineEnd = "\r\n";
+
+// A text line's raw bytes without its line end: LF, and a CR right before it.
+std::string_view WithoutLineEnd(std::string_view raw) {
+  if (!raw.empty() && raw.back() == '\n') {
+    raw.remove_suffix(1);
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  }
+  return raw;
 }
 
-std::uint32_t FrameLog::BlockWithRoom(std::size_t bytes) {
-  if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < bytes) {
-    blocks_.emplace_back().reserve(std::max(kBlockSize, bytes));
+}  // namespace
+
+std::uint32_t FrameLog::Blocks::WithRoom(std::size_t bytes) {
+  if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < bytes) {
+    blocks.emplace_back().reserve(std::max(kBlockSize, bytes));
   }
-  return static_cast<std::uint32_t>(blocks_.size() - 1);
+  return first + static_cast<std::uint32_t>(blocks.size() - 1);
+}
+
+void FrameLog::Blocks::Clear() {
+  if (blocks.size() > 1) blocks.resize(1);
+  if (!blocks.empty()) blocks.front().clear();
+  first = 0;
+}
+
+std::string_view FrameLog::Raw(const LineRef& line) const {
+  return std::string_view(text_.At(line.home)).substr(line.offset, line.length);
+}
+
+void FrameLog::AddLine(const LineRef& line, std::size_t text_length) {
+  lines_.push_back(line);
+  longest_line_ = std::max(longest_line_, text_length);
 }
 
 void FrameLog::AppendSegment(std::string_view segment, bool ends_line) {
   if (!last_line_open_) {
-    const std::uint32_t block = BlockWithRoom(segment.size());
-    lines_.push_back({block, static_cast<std::uint32_t>(blocks_[block].size()), 0});
+    const std::uint32_t block = text_.WithRoom(segment.size());
+    lines_.push_back({text_.At(block).size(), 0, 0, block, Kind::kText});
   } else {
     LineRef& open = lines_.back();
-    std::string& home = blocks_[open.block];
-    if (home.capacity() - home.size() < segment.size()) {
+    if (const std::string& home = text_.At(open.home);
+        home.capacity() - home.size() < segment.size()) {
       // The open line moves whole to a block with room, so every line stays in one piece.
       const std::string moved(Raw(open));
-      const std::uint32_t block = BlockWithRoom(moved.size() + segment.size());
-      open = {block, static_cast<std::uint32_t>(blocks_[block].size()), moved.size()};
-      blocks_[block].append(moved);
+      const std::uint32_t block = text_.WithRoom(moved.size() + segment.size());
+      open = {text_.At(block).size(), static_cast<std::uint32_t>(moved.size()), 0, block,
+              Kind::kText};
+      text_.At(block).append(moved);
     }
   }
   LineRef& line = lines_.back();
-  blocks_[line.block].append(segment);
-  line.length += segment.size();
+  text_.At(line.home).append(segment);
+  line.length += static_cast<std::uint32_t>(segment.size());
   last_line_open_ = !ends_line;
-  if (ends_line) longest_line_ = std::max(longest_line_, Line(lines_.size() - 1).size());
+  if (ends_line) longest_line_ = std::max(longest_line_, WithoutLineEnd(Raw(line)).size());
 }
 
 void FrameLog::Append(std::string_view text) {
@@ -48,8 +78,44 @@ void FrameLog::Append(std::string_view text) {
   ++revision_;
 }
 
+void FrameLog::AppendKeptFrame(std::string_view prefix, std::string_view frame) {
+  ++revision_;
+  if (!keeps_text_) return;
+  last_line_open_ = false;
+  const std::size_t bytes = prefix.size() + frame.size();
+  const std::uint32_t block = kept_.WithRoom(bytes);
+  std::string& home = kept_.At(block);
+  const LineRef line{home.size(), static_cast<std::uint32_t>(bytes),
+                     static_cast<std::uint32_t>(prefix.size()), block, Kind::kKeptFrame};
+  home.append(prefix);
+  home.append(frame);
+  AddLine(line, prefix.size() + kSeparator.size() + 2 * frame.size());
+  std::size_t kept_bytes = 0;
+  for (const std::string& b : kept_.blocks) kept_bytes += b.capacity();
+  while (kept_.blocks.size() > 1 && kept_bytes > kKeptFrameBytes) {
+    kept_bytes -= kept_.blocks.front().capacity();
+    kept_.blocks.pop_front();
+    ++kept_.first;
+  }
+}
+
+std::uint32_t FrameLog::AddOrigin(std::shared_ptr<const FrameLogOrigin> origin) {
+  origins_.push_back(std::move(origin));
+  return static_cast<std::uint32_t>(origins_.size() - 1);
+}
+
+void FrameLog::AppendFileFrame(std::uint32_t origin, const FileFrameRef& ref,
+                               std::size_t text_length) {
+  ++revision_;
+  if (!keeps_text_) return;
+  last_line_open_ = false;
+  AddLine({ref.offset, ref.length, ref.stamp, origin, Kind::kFileFrame}, text_length);
+}
+
 void FrameLog::Clear() {
-  blocks_.clear();
+  text_.Clear();
+  kept_.Clear();
+  origins_.clear();
   lines_.clear();
   last_line_open_ = false;
   longest_line_ = 0;
@@ -58,21 +124,46 @@ void FrameLog::Clear() {
 }
 
 std::string FrameLog::Text() const {
-  std::size_t size = 0;
-  for (const LineRef& line : lines_) size += line.length;
   std::string text;
-  text.reserve(size);
-  ForEachPiece([&text](std::string_view piece) { text.append(piece); });
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (lines_[i].kind == Kind::kText) {
+      text.append(Raw(lines_[i]));
+    } else {
+      AppendLine(i, text);
+      text.append(kLineEnd);
+    }
+  }
   return text;
 }
 
-std::string_view FrameLog::Line(std::size_t i) const {
-  if (i >= lines_.size()) return {};
-  std::string_view line = Raw(lines_[i]);
-  if (!line.empty() && line.back() == '\n') {
-    line.remove_suffix(1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+void FrameLog::AppendLine(std::size_t i, std::string& out) const {
+  if (i >= lines_.size()) return;
+  const LineRef& line = lines_[i];
+  switch (line.kind) {
+    case Kind::kText:
+      out.append(WithoutLineEnd(Raw(line)));
+      return;
+    case Kind::kKeptFrame: {
+      if (line.home < kept_.first) {
+        out.append(kDroppedFrameLine);
+        return;
+      }
+      const std::string_view bytes =
+          std::string_view(kept_.At(line.home)).substr(line.offset, line.length);
+      out.append(bytes.substr(0, line.extra));
+      out.append(kSeparator);
+      AppendHexDump(out, bytes.substr(line.extra));
+      return;
+    }
+    case Kind::kFileFrame:
+      origins_[line.home]->AppendLine({line.offset, line.length, line.extra}, out);
+      return;
   }
+}
+
+std::string FrameLog::Line(std::size_t i) const {
+  std::string line;
+  AppendLine(i, line);
   return line;
 }
 

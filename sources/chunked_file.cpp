@@ -26,16 +26,24 @@ std::string ChunkedFile::Open(const std::string& path) {
   return input.error;
 }
 
-std::string ChunkedFile::ReadAt(std::uint64_t offset, std::size_t count, std::string_view& chunk) {
-  buffer_.resize(chunk_bytes_);
-  std::size_t got = 0;
+std::string ReadFileAt(int fd, std::uint64_t offset, char* into, std::size_t count,
+                       std::size_t& got) {
+  got = 0;
   while (got < count) {
-    const ssize_t n =
-        ::pread(fd_, buffer_.data() + got, count - got, static_cast<off_t>(offset + got));
+    const ssize_t n = ::pread(fd, into + got, count - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::strerror(errno);
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+std::string ChunkedFile::ReadAt(std::uint64_t offset, std::size_t count, std::string_view& chunk) {
+  buffer_.resize(chunk_bytes_);
+  std::size_t got = 0;
+  if (std::string reason = ReadFileAt(fd_, offset, buffer_.data(), count, got); !reason.empty()) {
+    return reason;
   }
   chunk = std::string_view(buffer_.data(), got);
   return {};
@@ -66,6 +74,10 @@ std::string ChunkedFile::ReadBackward(const Visit& visit) {
     end -= count;
   }
   return {};
+}
+
+int ChunkedFile::DuplicateDescriptor() const {
+  return fd_ >= 0 ? ::fcntl(fd_, F_DUPFD_CLOEXEC, 0) : -1;
 }
 
 std::string UnreadableReason(const std::string& path) {

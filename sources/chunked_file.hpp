@@ -37,6 +37,10 @@ class ChunkedFile final {
   // the one visited before it. The file's size is taken once, when the reading starts.
   std::string ReadBackward(const Visit& visit);
 
+  // A second descriptor of the open file, for reading it again after this object is gone (-1
+  // when none can be made); the caller closes it.
+  int DuplicateDescriptor() const;
+
  private:
   std::string ReadAt(std::uint64_t offset, std::size_t count, std::string_view& chunk);
 
@@ -44,6 +48,11 @@ class ChunkedFile final {
   std::string buffer_;  // the one chunk in memory, reused for every read
   int fd_ = -1;
 };
+
+// Reads up to `count` bytes at `offset` of `fd` into `into` (fewer only where the file ends) and
+// sets `got` to how many; "" or why a read failed.
+std::string ReadFileAt(int fd, std::uint64_t offset, char* into, std::size_t count,
+                       std::size_t& got);
 
 // Why `path` cannot be read, "" when it can: the file is opened as the readers open it and
 // closed again.

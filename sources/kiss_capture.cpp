@@ -2,10 +2,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/beacon_decoder.hpp"
 #include "core/channel_selection.hpp"
-#include "sources/byte_file.hpp"
+#include "sources/capture_log_origin.hpp"
+#include "sources/chunked_file.hpp"
 #include "sources/clock.hpp"
 #include "sources/kiss_format.hpp"
 #include "sources/stream_log.hpp"
@@ -14,43 +16,56 @@ namespace sources {
 
 namespace {
 
-// The log goes to FrameLog when the whole file is read and to a file (or nowhere) when the
-// input streams; OnBeacon runs after every beacon decoded.
+// The log goes as text to FrameLog, a file or nowhere, or, when `index` is given, as references
+// into the capture that the window's FrameLog reads again; OnBeacon runs after every beacon
+// decoded.
 template <typename OnBeacon>
 class CaptureReader final {
  public:
-  CaptureReader(core::Session& session, StreamLog& log, OnBeacon on_beacon)
-      : session_(session), log_(log), on_beacon_(std::move(on_beacon)) {}
+  CaptureReader(core::Session& session, StreamLog& log, OnBeacon on_beacon,
+                CaptureLogIndex* index = nullptr)
+      : session_(session), log_(log), on_beacon_(std::move(on_beacon)), index_(index) {}
 
   long long DataFrames() const { return data_frames_; }
   long long Beacons() const { return beacons_; }
 
-  void Piece(std::string_view piece) {
+  // The escaped bytes between two FENDs, which start at `offset` in the input.
+  void Piece(std::string_view piece, std::uint64_t offset) {
     if (piece.empty()) return;
     frame_.clear();
     KissUnescapeAppend(piece, frame_);
     if (IsTimestampFrame(frame_)) {
-      TakeTimestamp();
+      if (TakeTimestamp() && index_ != nullptr) index_->Stamp(offset);
     } else {
-      TakeDataFrame();
+      TakeDataFrame(piece, offset);
     }
   }
 
  private:
-  void TakeTimestamp() {
+  // Whether the frame set CurrentRxTime.
+  bool TakeTimestamp() {
     std::string& rx_time = session_.current_rx_time;
     if (const auto count = NumericTimestamp(frame_)) {
       rx_time.clear();
       AppendUnixMillisText(rx_time, *count, session_.date_format);
       rx_time += " UTC";
-    } else if (const auto text = TextTimestamp(frame_)) {
-      rx_time.assign(*text);
+      return true;
     }
+    if (const auto text = TextTimestamp(frame_)) {
+      rx_time.assign(*text);
+      return true;
+    }
+    return false;
   }
 
-  void TakeDataFrame() {
+  void TakeDataFrame(std::string_view piece, std::uint64_t offset) {
     const std::string_view frame = frame_;
-    log_.Line(session_.current_rx_time, " | ", frame.substr(1));
+    if (index_ != nullptr) {
+      index_->Frame(offset, static_cast<std::uint32_t>(piece.size()),
+                    session_.current_rx_time.size() + 3 + 2 * (frame.size() - 1));
+    } else {
+      log_.Line(session_.current_rx_time, " | ", frame.substr(1));
+    }
     session_.frame_buffer.Store(
         0, {reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()});
     ++data_frames_;
@@ -63,10 +78,66 @@ class CaptureReader final {
   core::Session& session_;
   StreamLog& log_;
   OnBeacon on_beacon_;
+  CaptureLogIndex* index_;
   std::string frame_;
   long long data_frames_ = 0;
   long long beacons_ = 0;
 };
+
+// Cuts a capture handed over in chunks of any size into the pieces between FENDs, as
+// ForEachKissPiece cuts the whole, and tells where each piece starts in the input.
+class ChunkPieces final {
+ public:
+  template <typename Visit>
+  void Feed(std::string_view chunk, Visit&& visit) {
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t fend = chunk.find(kFend, start);
+      if (fend == std::string_view::npos) {
+        if (seen_fend_) {
+          if (carried_.empty()) carried_from_ = fed_ + start;
+          carried_.append(chunk.substr(start));
+        }
+        fed_ += chunk.size();
+        return;
+      }
+      if (seen_fend_) {
+        const std::string_view rest = chunk.substr(start, fend - start);
+        if (carried_.empty()) {
+          visit(rest, fed_ + start);
+        } else {
+          // Escapes are undone only on the whole piece, so a FESC at a chunk's end still pairs
+          // with the byte that starts the next chunk.
+          carried_.append(rest);
+          visit(std::string_view(carried_), carried_from_);
+          carried_.clear();
+        }
+      }
+      seen_fend_ = true;
+      start = fend + 1;
+    }
+  }
+
+ private:
+  // The escaped bytes of a frame that a chunk ended in, until the chunk with its closing FEND.
+  std::string carried_;
+  std::uint64_t carried_from_ = 0;
+  std::uint64_t fed_ = 0;   // bytes of the chunks before this one
+  bool seen_fend_ = false;  // bytes before the first FEND belong to no frame
+};
+
+// Captures the log holds open at most; the frames of further ones are kept as text, so that a
+// batch of thousands of files cannot use up the process's descriptors.
+constexpr std::size_t kMaxOpenCaptures = 256;
+
+// An origin for the capture `file` reads, or none when its descriptor cannot be shared.
+std::shared_ptr<CaptureLogOrigin> OriginFor(const core::Session& session, const ChunkedFile& file,
+                                            const std::string& path) {
+  if (session.display.frame_log.OriginCount() >= kMaxOpenCaptures) return nullptr;
+  const int fd = file.DuplicateDescriptor();
+  if (fd < 0) return nullptr;
+  return std::make_shared<CaptureLogOrigin>(fd, path, session.date_format, session.current_rx_time);
+}
 
 }  // namespace
 
@@ -75,7 +146,9 @@ FileOutcome ReadKissBytes(core::Session& session, std::string_view bytes) {
   {
     StreamLog log(FrameLogSink(session.display.frame_log));
     CaptureReader reader(session, log, [] {});
-    ForEachKissPiece(bytes, [&](std::string_view piece) { reader.Piece(piece); });
+    ForEachKissPiece(bytes, [&](std::string_view piece) {
+      reader.Piece(piece, static_cast<std::uint64_t>(piece.data() - bytes.data()));
+    });
     outcome.beacons = reader.Beacons();
     outcome.skipped = reader.DataFrames() - reader.Beacons();
   }
@@ -84,10 +157,28 @@ FileOutcome ReadKissBytes(core::Session& session, std::string_view bytes) {
 }
 
 FileOutcome ReadKissFile(core::Session& session, const std::string& path) {
-  const FileBytes file = ReadByteFile(path);
-  FileOutcome outcome = ReadKissBytes(session, file.bytes);
+  FileOutcome outcome;
   outcome.path = path;
-  outcome.error = file.error;
+  ChunkedFile file;
+  outcome.error = file.Open(path);
+  if (outcome.error.empty()) {
+    std::optional<CaptureLogIndex> index;
+    if (auto origin = OriginFor(session, file, path)) {
+      index.emplace(session.display.frame_log, std::move(origin));
+    }
+    StreamLog log(FrameLogSink(session.display.frame_log));
+    CaptureReader reader(
+        session, log, [] {}, index ? &*index : nullptr);
+    ChunkPieces pieces;
+    outcome.error = file.ReadForward([&](std::string_view chunk) {
+      pieces.Feed(chunk, [&](std::string_view piece, std::uint64_t offset) {
+        reader.Piece(piece, offset);
+      });
+    });
+    outcome.beacons = reader.Beacons();
+    outcome.skipped = reader.DataFrames() - reader.Beacons();
+  }
+  core::ShowChannelZeroAfterFile(session);
   return outcome;
 }
 
@@ -97,9 +188,7 @@ struct KissStreamReader::State {
       : reader(session, log, std::move(on_beacon)) {}
 
   Reader reader;
-  // The escaped bytes of a frame that a chunk ended in, until the chunk with its closing FEND.
-  std::string carried;
-  bool seen_fend = false;  // bytes before the first FEND belong to no frame
+  ChunkPieces pieces;
 };
 
 KissStreamReader::KissStreamReader(core::Session& session, StreamLog& log,
@@ -109,29 +198,9 @@ KissStreamReader::KissStreamReader(core::Session& session, StreamLog& log,
 KissStreamReader::~KissStreamReader() = default;
 
 void KissStreamReader::Feed(std::string_view chunk) {
-  State& s = *state_;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t fend = chunk.find(kFend, start);
-    if (fend == std::string_view::npos) {
-      if (s.seen_fend) s.carried.append(chunk.substr(start));
-      return;
-    }
-    if (s.seen_fend) {
-      const std::string_view rest = chunk.substr(start, fend - start);
-      if (s.carried.empty()) {
-        s.reader.Piece(rest);
-      } else {
-        // Escapes are undone only on the whole piece, so a FESC at a chunk's end still pairs
-        // with the byte that starts the next chunk.
-        s.carried.append(rest);
-        s.reader.Piece(s.carried);
-        s.carried.clear();
-      }
-    }
-    s.seen_fend = true;
-    start = fend + 1;
-  }
+  state_->pieces.Feed(chunk, [this](std::string_view piece, std::uint64_t offset) {
+    state_->reader.Piece(piece, offset);
+  });
 }
 
 FileOutcome KissStreamReader::Outcome() const {

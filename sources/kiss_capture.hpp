@@ -20,9 +20,11 @@ namespace sources {
 // Length of an un-escaped beacon frame: the command byte and the 252-byte AX.25 frame.
 inline constexpr std::size_t kKissBeaconFrameLength = 253;
 
-// Reads one capture file whole and tells what it gave. An unreadable file gives no frames and
-// its reason; the end-of-file actions (channel 0 selected and charted, the navigator's record
-// shown) run in every case.
+// Reads one capture file, in chunks, and tells what it gave. Its FrameLog lines refer to the file,
+// which stays open while the log holds them (see capture_log_origin.hpp). An unreadable file
+// gives no frames and its reason; a read that fails later keeps the frames before it. The
+// end-of-file actions (channel 0 selected and charted, the navigator's record shown) run in
+// every case.
 FileOutcome ReadKissFile(core::Session& session, const std::string& path);
 
 // The same over bytes already in memory, end-of-file actions included (the path stays empty).

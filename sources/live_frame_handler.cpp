@@ -89,13 +89,7 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
   }
   session.frame_buffer.Store(
       1, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-  std::string line;
-  line.reserve(session.current_rx_time.size() + 5 + 2 * text.size());
-  line += session.current_rx_time;
-  line += " | ";
-  core::AppendHexDump(line, text);
-  line += "\r\n";
-  session.display.frame_log.Append(line);
+  session.display.frame_log.AppendKeptFrame(session.current_rx_time, text);
 
   if (text.size() == kLiveBeaconLength) outcome.decoded = core::DecodeFrameGuarded(session);
   if (outcome.decoded) {

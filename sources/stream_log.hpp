@@ -3,8 +3,9 @@
 // and handed to a sink in large blocks as they are produced, so no part of the log stays in
 // memory once written. Without a sink nobody reads the log, and its hex dumps are not built.
 //   Line("2022-07-20 10:11:12.005 UTC", " | ", "\x96\xA4") => sink gets "2022-... | 96A4\r\n"
-// The window's frame log is one such sink (FrameLogSink): the lines reach FrameLog in large
-// blocks, since one append per line would index and count every line separately. A reader must
+// The window's frame log takes the text lines of exports and of bytes read from memory through
+// such a sink (FrameLogSink): the lines reach FrameLog in large blocks, since one append per
+// line would index and count every line separately. A reader must
 // Flush before it yields to the event loop, so that lines of other handlers land after its own.
 
 #include <functional>

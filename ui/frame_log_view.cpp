@@ -92,13 +92,16 @@ void FrameLogView::paintEvent(QPaintEvent*) {
   const QColor selection = palette().color(QPalette::Highlight);
   const QColor selected_text = palette().color(QPalette::HighlightedText);
   const QColor text = palette().color(QPalette::Text);
+  std::string line;  // made anew for each line shown: the log keeps most lines as references
   for (std::size_t i = first; i < count; ++i) {
     const int y = static_cast<int>(i - first) * line_height;
     if (y > viewport()->height()) break;
-    const std::string_view line = log_->Line(i);
+    line.clear();
+    log_->AppendLine(i, line);
     // Only the columns in view are turned into text and drawn.
-    const std::string_view shown =
-        first_column < line.size() ? line.substr(first_column, columns) : std::string_view();
+    const std::string_view shown = first_column < line.size()
+                                       ? std::string_view(line).substr(first_column, columns)
+                                       : std::string_view();
     const int x = static_cast<int>(first_column) * char_width - x_offset;
     if (HasSelection() && i >= from.line && i <= to.line) {
       const std::size_t start = i == from.line ? from.column : 0;
@@ -190,11 +193,13 @@ QString FrameLogView::SelectedText() const {
   const Position from = std::min(anchor_, cursor_);
   const Position to = std::max(anchor_, cursor_);
   std::string text;
+  std::string line;
   for (std::size_t i = from.line; i <= to.line && i < log_->LineCount(); ++i) {
-    const std::string_view line = log_->Line(i);
+    line.clear();
+    log_->AppendLine(i, line);
     const std::size_t start = std::min(i == from.line ? from.column : 0, line.size());
     const std::size_t end = i == to.line ? std::min(to.column, line.size()) : line.size();
-    text.append(line.substr(start, end - start));
+    text.append(line, start, end - start);
     if (i != to.line) text.push_back('\n');
   }
   return LatinText(text);

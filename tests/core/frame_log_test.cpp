@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 namespace {
 
 TEST(FrameLog, SplitsLinesAtLineEndsWithoutTheirCr) {
@@ -48,16 +51,15 @@ TEST(FrameLog, BareCrStaysInsideTheLine) {
 
 namespace {
 
-TEST(FrameLog, EarlierLinesNeverMoveWhileTheLogGrows) {
+TEST(FrameLog, EarlierLinesKeepTheirTextWhileTheLogGrows) {
   core::FrameLog log;
   const std::string line(540, 'A');
-  log.Append(line + "\r\n");
-  const std::string_view first = log.Line(0);
+  log.Append("first\r\n");
   for (int i = 0; i < 10000; ++i) log.Append(line + "\r\n");  // several megabytes, many blocks
-  EXPECT_EQ(log.Line(0).data(), first.data());
+  EXPECT_EQ(log.Line(0), "first");
   EXPECT_EQ(log.LineCount(), 10001u);
   EXPECT_EQ(log.Line(10000), line);
-  EXPECT_EQ(log.Text().size(), 10001u * 542u);
+  EXPECT_EQ(log.Text().size(), 7u + 10000u * 542u);
 }
 
 TEST(FrameLog, LineGrowingPastItsBlockStaysWhole) {
@@ -69,7 +71,7 @@ TEST(FrameLog, LineGrowingPastItsBlockStaysWhole) {
   log.Append("start-");
   log.Append(std::string(2000, 'x'));  // no longer fits the block it began in
   log.Append("-end\r\n");
-  const std::string_view last = log.Line(log.LineCount() - 1);
+  const std::string last = log.Line(log.LineCount() - 1);
   EXPECT_EQ(last, "start-" + std::string(2000, 'x') + "-end");
   EXPECT_EQ(log.Text().substr(log.Text().size() - 2012),
             "start-" + std::string(2000, 'x') + "-end\r\n");
@@ -96,6 +98,61 @@ TEST(FrameLog, LogThatKeepsNoTextStillCountsChanges) {
   EXPECT_EQ(log.LineCount(), 0u);
   EXPECT_EQ(log.Text(), "");
   EXPECT_GT(log.Revision(), revision);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrameLog, KeptFrameIsShownAsPrefixSeparatorAndHexDump) {
+  core::FrameLog log;
+  log.Append("summary\r\n");
+  log.AppendKeptFrame("2022-07-20 10:11:12.005", std::string("\x96\xA4\x00\xC0", 4));
+  log.Append("notice\r\n");
+  ASSERT_EQ(log.LineCount(), 3u);
+  EXPECT_EQ(log.Line(1), "2022-07-20 10:11:12.005 | 96A400C0");
+  EXPECT_EQ(log.LongestLine(), 23u + 3u + 8u);
+  EXPECT_EQ(log.Text(), "summary\r\n2022-07-20 10:11:12.005 | 96A400C0\r\nnotice\r\n");
+}
+
+TEST(FrameLog, OldestKeptFramesReadAsDroppedOnceTheBoundIsPassed) {
+  core::FrameLog log;
+  const std::string frame(252, '\x5A');
+  const std::size_t frames = core::FrameLog::kKeptFrameBytes / (frame.size() + 1) + 20000;
+  for (std::size_t i = 0; i < frames; ++i) log.AppendKeptFrame(std::to_string(i), frame);
+  ASSERT_EQ(log.LineCount(), frames);
+  EXPECT_EQ(log.Line(0), core::FrameLog::kDroppedFrameLine);
+  std::string hex;
+  for (std::size_t k = 0; k < frame.size(); ++k) hex += "5A";
+  EXPECT_EQ(log.Line(frames - 1), std::to_string(frames - 1) + " | " + hex);
+  // The dropped ones are the oldest, and what stays is about the bound's worth of frames.
+  std::size_t dropped = 0;
+  while (log.Line(dropped) == core::FrameLog::kDroppedFrameLine) ++dropped;
+  EXPECT_EQ(log.Line(dropped), std::to_string(dropped) + " | " + hex);
+  EXPECT_GE((frames - dropped) * frame.size(), core::FrameLog::kKeptFrameBytes - (2u << 20));
+  EXPECT_LE((frames - dropped) * frame.size(), core::FrameLog::kKeptFrameBytes);
+}
+
+// Lines of a file stand for what their origin makes of the reference.
+class EchoOrigin final : public core::FrameLogOrigin {
+ public:
+  void AppendLine(const core::FileFrameRef& ref, std::string& out) const override {
+    out += std::to_string(ref.offset) + "/" + std::to_string(ref.length) + "/" +
+           std::to_string(ref.stamp);
+  }
+};
+
+TEST(FrameLog, FileFrameLinesComeFromTheirOriginUntilClear) {
+  core::FrameLog log;
+  const std::uint32_t origin = log.AddOrigin(std::make_shared<EchoOrigin>());
+  log.Append("records\r\n");
+  log.AppendFileFrame(origin, {4096, 255, 7}, 40);
+  EXPECT_EQ(log.Line(1), "4096/255/7");
+  EXPECT_EQ(log.LongestLine(), 40u);
+  EXPECT_EQ(log.Text(), "records\r\n4096/255/7\r\n");
+  log.Clear();
+  EXPECT_EQ(log.OriginCount(), 0u);
+  EXPECT_EQ(log.LineCount(), 0u);
 }
 
 }  // namespace
