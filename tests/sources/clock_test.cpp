@@ -97,7 +97,9 @@ class UtcStampMillisTest : public testing::TestWithParam<StampTextCase> {};
 
 TEST_P(UtcStampMillisTest, ReadsOnlyRealTimesInTheStampForm) {
   EXPECT_EQ(sources::UtcStampMillis(GetParam().text), GetParam().millis);
-  if (GetParam().millis) EXPECT_EQ(sources::UtcStampText(*GetParam().millis), GetParam().text);
+  if (GetParam().millis) {
+    EXPECT_EQ(sources::UtcStampText(*GetParam().millis), GetParam().text);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
