@@ -60,17 +60,15 @@ void DecodeFrame(Session& session) {
   address.assign(source);
   address.append("->");
   address.append(destination);
-  if (source == "TK9WMA") {
-    display.satellite_name = "PELIKO-5";
-  } else if (source == "TK9WMB") {
-    display.satellite_name = "ORVANIX";
-  }
+  const Satellite satellite = SatelliteOfSource(source);
+  if (satellite != Satellite::kUnknown) display.satellite_name = SatelliteText(satellite);
 
   TelemetryRecord& record = session.records.AppendSlot();
   SetNavigatorMaximum(session, session.records.RecordCount());
   record.rx_time = session.current_rx_time;
   record.obc_time = {static_cast<std::uint32_t>(U32LE(fb, kObcTimeIndex)), true};
   record.values = DecodeValues(fb);
+  record.satellite = satellite;
 
   // Every one of the 133 bytes is a character: a zero byte does not end the message.
   const auto& bytes = fb.Bytes();

@@ -197,6 +197,20 @@ std::string RegionalDateFormat::Text(std::optional<DateTime> value) const {
   return text;
 }
 
+std::optional<std::pair<DateTime, std::size_t>> RegionalDateFormat::Parse(
+    const std::string& text) const {
+  // The date and time first, then the date alone, which Text writes for midnight.
+  for (const char* pattern : {"%x %X", "%x"}) {
+    std::tm tm{};
+    const char* end = strptime_l(text.c_str(), pattern, &tm, locale_.get());
+    if (end == nullptr) continue;
+    const CivilTime civil{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                          tm.tm_hour,        tm.tm_min,     tm.tm_sec};
+    return std::pair{FromCivil(civil), static_cast<std::size_t>(end - text.c_str())};
+  }
+  return std::nullopt;
+}
+
 std::string DateText(std::optional<DateTime> value, const RegionalDateFormat& format) {
   return format.Text(value);
 }

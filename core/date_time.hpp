@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace core {
 
@@ -40,6 +41,9 @@ class RegionalDateFormat final {
   explicit RegionalDateFormat(const std::string& locale_name = "");
 
   std::string Text(std::optional<DateTime> value) const;
+  // Reads back what Text writes, at the start of `text`: the date-time and the characters it
+  // took; nullopt when `text` does not start with this locale's date.
+  std::optional<std::pair<DateTime, std::size_t>> Parse(const std::string& text) const;
 
  private:
   void AppendTime(std::string& out, const std::tm& tm) const;

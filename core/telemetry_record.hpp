@@ -24,6 +24,7 @@
 #include "core/channel_table.hpp"
 #include "core/date_time.hpp"
 #include "core/field_table.hpp"
+#include "core/satellite.hpp"
 
 namespace core {
 
@@ -244,7 +245,9 @@ struct ObcTime {
 struct TelemetryRecord {
   ChannelValues values;
   ShortText rx_time;
-  ObcTime obc_time;
+  // The satellite byte sits in the padding behind the on-board time, so the record keeps its size.
+  [[no_unique_address]] ObcTime obc_time;
+  Satellite satellite = Satellite::kUnknown;  // the sender, by its source callsign
 };
 static_assert(sizeof(TelemetryRecord) <= 96, "a million records should stay under 100 MB");
 
