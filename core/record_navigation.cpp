@@ -78,6 +78,12 @@ void GoToShownRecord(Session& session, int record) {
 }  // namespace
 
 void MoveNavigatorTo(Session& session, int record) {
+  // Both satellites shown: the scroll bar's own position, whatever it is (as before any record).
+  if (session.display.satellite_filter == SatelliteFilter::kBoth) {
+    if (record != session.RecordCount()) session.display.follow_newest = false;
+    SetNavigatorValue(session, record);
+    return;
+  }
   const int direction = record < session.display.navigator.value ? -1 : 1;
   GoToShownRecord(session, ShownRecordNear(session, record, direction));
 }

@@ -254,10 +254,7 @@ void ChartView::Rebuild() {
   if (shown_.time_axis) {
     AddTimeSeries();
     legend->setVisible(plottableCount() > 0);
-    ResetView();
-    FillSeries();
-    UpdateRowAxis();
-    replot();
+    ShowEverything();
     return;
   }
   const int series_count = std::clamp(shown_.series_count, 0, core::kMaxSeries);
@@ -268,13 +265,7 @@ void ChartView::Rebuild() {
       const QColor colour = SeriesColour(k);
       const QString name = LatinText(shown_.legends[k]);
       if (bars) {
-        auto* series = new QCPBars(xAxis, yAxis);
-        series->setName(name);
-        series->setBrush(colour);
-        series->setAntialiased(false);
-        series->setAntialiasedFill(false);
-        if (series_count > 1) series->setBarsGroup(bars_group_);
-        bars_.push_back(series);
+        AddBars(name, colour, series_count > 1 ? bars_group_ : nullptr);
       } else {
         QCPGraph* graph = addGraph(xAxis, yAxis);
         graph->setName(name);
@@ -287,6 +278,21 @@ void ChartView::Rebuild() {
     }
   }
   legend->setVisible(plottableCount() > 0);
+  ShowEverything();
+}
+
+QCPBars* ChartView::AddBars(const QString& name, const QColor& colour, QCPBarsGroup* group) {
+  auto* bars = new QCPBars(xAxis, yAxis);
+  bars->setName(name);
+  bars->setBrush(colour);
+  bars->setAntialiased(false);
+  bars->setAntialiasedFill(false);
+  if (group != nullptr) bars->setBarsGroup(group);
+  bars_.push_back(bars);
+  return bars;
+}
+
+void ChartView::ShowEverything() {
   ResetView();
   FillSeries();
   UpdateRowAxis();
@@ -322,14 +328,7 @@ void ChartView::AddTimeSeries() {
                 (satellite.empty() ? QStringLiteral("other") : LatinText(std::string(satellite)));
       }
       if (bars) {
-        auto* plot = new QCPBars(xAxis, yAxis);
-        plot->setName(name);
-        plot->setBrush(colour);
-        plot->setAntialiased(false);
-        plot->setAntialiasedFill(false);
-        plot->setWidthType(QCPBars::wtAbsolute);
-        if (group != nullptr) plot->setBarsGroup(group);
-        bars_.push_back(plot);
+        AddBars(name, colour, group)->setWidthType(QCPBars::wtAbsolute);
       } else {
         QCPGraph* graph = addGraph(xAxis, yAxis);
         graph->setName(name);
@@ -580,12 +579,7 @@ void ChartView::leaveEvent(QEvent* event) {
 void ChartView::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   menu.addAction(tr("Save chart as..."), this, &ChartView::SaveRequested);
-  menu.addAction(tr("Show everything"), this, [this] {
-    ResetView();
-    FillSeries();
-    UpdateRowAxis();
-    replot();
-  });
+  menu.addAction(tr("Show everything"), this, &ChartView::ShowEverything);
   menu.exec(event->globalPos());
 }
 
@@ -622,10 +616,7 @@ std::string ChartView::SaveTo(const QString& path) {
 
 void ChartView::mouseDoubleClickEvent(QMouseEvent* event) {
   QCustomPlot::mouseDoubleClickEvent(event);
-  ResetView();
-  FillSeries();
-  UpdateRowAxis();
-  replot();
+  ShowEverything();
 }
 
 }  // namespace ui

@@ -89,6 +89,8 @@ class ChartView final : public QCustomPlot {
  private:
   void Rebuild();
   void AddTimeSeries();
+  QCPBars* AddBars(const QString& name, const QColor& colour, QCPBarsGroup* group);
+  void ShowEverything();
   void FillSeries();
   void FillTimeSeries();
   void ShowReadout(QPointF position);

@@ -88,6 +88,13 @@ TEST(MoveNavigatorTo, HiddenRecordGivesWayInTheDirectionOfTheMove) {
   EXPECT_EQ(f.At(), 29);
 }
 
+TEST(MoveNavigatorTo, WithoutRecordsTheScrollBarStillMovesAsItAlwaysDid) {
+  test_support::SessionFixture f;
+  core::MoveNavigatorTo(f.session, 5);
+  EXPECT_EQ(f.session.display.navigator.value, 5);
+  EXPECT_EQ(f.session.display.record_counter, "#5 / 32767");
+}
+
 TEST(SatelliteFilter, ChartRowsAreTheShownSatellitesRecordsAndTheNavigatorFollows) {
   Records f;
   f.session.display.navigator.value = 9;  // ORVANIX's
