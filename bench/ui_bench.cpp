@@ -146,6 +146,22 @@ QRect DrawnPlot(Bench& bench, bool time_axis) {
   return bench.window->Chart()->axisRect()->rect();
 }
 
+// The "Time axis" command over a million records, on and off by turns: the rows are placed by
+// reception time (one series per satellite) or side by side again, and the chart is drawn.
+void BM_TimeAxisSwitch(benchmark::State& state) {
+  Bench& bench = Shared();
+  DrawnPlot(bench, false);
+  bool on = true;
+  for (auto _ : state) {
+    bench.window->MnuTimeAxis_Click(on);
+    Bench::Flush();
+    on = !on;
+  }
+  state.counters["series"] = bench.window->Chart()->plottableCount();
+  core::SetTimeAxis(bench.session, false);
+}
+BENCHMARK(BM_TimeAxisSwitch)->Unit(benchmark::kMillisecond);
+
 // The pointer moves over the chart of a million records: the nearest point is looked up and the
 // read-out shows it. Positions sweep the plot so that every lookup lands somewhere else.
 void BM_HoverReadout(benchmark::State& state, bool time_axis) {
