@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/session.hpp"
+#include "forwarding/sids_setup.hpp"
 #include "headless/batch_conversion.hpp"
 #include "headless/live_recorder.hpp"
 #include "live/guarded_application.hpp"
@@ -45,7 +46,10 @@ constexpr std::string_view kModes =
     "  --version          print the version and end\n"
     "\n"
     "conf.ini keys (KEY=value): TCP_SERVER, TCP_PORT, IMAGE_PATH, SCREENSHOT, CAPTURE_PATH,\n"
-    "MIN_FREE_MB (default 512), FOREIGN_CAPTURE_MB (default 64); see tlm-decoder(1).\n";
+    "MIN_FREE_MB (default 512), FOREIGN_CAPTURE_MB (default 64); forwarding beacons to SatNOGS\n"
+    "DB: SIDS_SUBMIT (YES turns it on), SIDS_URL (repeatable; default\n"
+    "https://db.satnogs.org/api/telemetry/), CALLSIGN, LATITUDE, LONGITUDE, NORAD_PELIKO5,\n"
+    "NORAD_ORVANIX; see tlm-decoder(1).\n";
 
 constexpr std::string_view kNoDisplay =
     "tlm-decoder: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
@@ -119,6 +123,8 @@ int RunWindow(const settings::CommandLine& line) {
   live::LiveClient live(session, window.CaptureFolder(), &window.StateTimer());
   live.SetCaptureLimits(window.CaptureLimits());
   ui::AttachToWindow(live, window);
+  live::SidsSender sids(forwarding::SetUpSids(window.SidsKeys()), window.CaptureFolder());
+  ui::AttachForwarding(sids, live, window);
   window.show();
 
   if (!line.files.empty() || line.screenshot) {

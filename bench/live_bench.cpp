@@ -1,7 +1,8 @@
 // The cost of one live frame in a session that already holds 100,000 records: stream assembly,
 // un-KISSing, the log line, the decode, the redraw of the selected channel in the model and the
 // append to the day's capture file. "FullChartRedraw" copies every row of the chart again, as a
-// redraw without the chart's kept rows would, for comparison.
+// redraw without the chart's kept rows would, for comparison. "RecorderFrame" is the same frame
+// in the headless recorder's session: the newest record alone, the log line printed and dropped.
 //   build/bin/live_bench
 
 #include <benchmark/benchmark.h>
@@ -65,18 +66,44 @@ void BM_LiveFrame(benchmark::State& state) {
   LiveSession& live = Shared();
   const std::string folder = live.folder.string();
   sources::KissStreamAssembler assembler;
+  sources::LiveStreamState stream;
   std::vector<std::string> complete;
   std::size_t i = 0;
   for (auto _ : state) {
     if (full_chart_redraw) live.session.display.chart.filled_from = {};
     complete.clear();
     assembler.Feed(live.frames[i++ % live.frames.size()], complete);
-    for (const std::string& raw : complete) sources::HandleLiveFrame(live.session, raw, folder);
+    for (const std::string& raw : complete) {
+      sources::HandleLiveFrame(live.session, raw, folder, stream);
+    }
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
   state.counters["records_at_end"] = live.session.RecordCount();
 }
 BENCHMARK(BM_LiveFrame)->ArgName("FullChartRedraw")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_RecorderFrame(benchmark::State& state) {
+  LiveSession& live = Shared();
+  test_support::FakePlatform platform;
+  core::Session session{platform, core::RegionalDateFormat("C")};
+  core::InitChannels(session);
+  session.records.KeepNewestOnly();
+  const std::string folder = (live.folder / "recorder").string();
+  sources::KissStreamAssembler assembler;
+  sources::LiveStreamState stream;
+  std::vector<std::string> complete;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    complete.clear();
+    assembler.Feed(live.frames[i++ % live.frames.size()], complete);
+    for (const std::string& raw : complete) {
+      sources::HandleLiveFrame(session, raw, folder, stream);
+      session.display.frame_log.Clear();
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_RecorderFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_StreamAssembly(benchmark::State& state) {
   std::mt19937 rng(2);

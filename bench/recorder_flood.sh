@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
 # The unattended recorder under a flood: a KISS server on 127.0.0.1 sends MEGABYTES of tiny
 # 5-byte frames as fast as the connection takes them, then the 300 beacons of
-# samples/sample.kss, then closes. Prints the recorder's peak resident memory and how many of
-# the beacons after the flood reached its capture.
-#   bench/recorder_flood.sh [BUILD] [MEGABYTES]      (defaults: build, 200)
+# samples/sample.kss ROUNDS times (a short pause after each round, as beacons come in passes),
+# then closes. Prints the recorder's peak resident memory, its resident memory at the end and
+# how many of the beacons after the flood reached its capture.
+#   bench/recorder_flood.sh [BUILD] [MEGABYTES] [ROUNDS]      (defaults: build, 200, 1)
+#   bench/recorder_flood.sh build 0 1; bench/recorder_flood.sh build 0 200
+#     the growth over 60,000 beacons is the difference of the two resident figures at the end
 # The tests run it with a small flood and require all 300 beacons.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 megabytes=${2:-200}
+rounds=${3:-1}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 port=$((20000 + RANDOM % 20000))
 printf 'TCP_SERVER=127.0.0.1\nTCP_PORT=%s\n' "$port" >"$work/conf.ini"
 
-/usr/bin/python3 - "$port" "$megabytes" samples/sample.kss >"$work/server.log" 2>&1 <<'PY' &
-import socket, sys
-port, megabytes, capture = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+/usr/bin/python3 - "$port" "$megabytes" samples/sample.kss "$rounds" >"$work/server.log" 2>&1 <<'PY' &
+import socket, sys, time
+port, megabytes, capture, rounds = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
 server = socket.socket()
 server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 server.bind(("127.0.0.1", port))
@@ -27,9 +31,11 @@ for _ in range(megabytes * (1 << 20) // len(tiny)):
     peer.sendall(tiny)
 # The capture's data frames are the beacons; its timestamp frames (command 9) stay behind.
 frames = [f for f in open(capture, "rb").read().split(b"\xc0") if f and f[0] == 0]
-for frame in frames:
-    peer.sendall(b"\xc0" + frame + b"\xc0")
-print(len(frames), "beacons sent")
+for round in range(rounds):
+    if round > 0:
+        time.sleep(0.05)
+    peer.sendall(b"".join(b"\xc0" + frame + b"\xc0" for frame in frames))
+print(len(frames) * rounds, "beacons sent")
 peer.shutdown(socket.SHUT_WR)
 peer.recv(1)
 PY
@@ -40,9 +46,12 @@ sleep 0.5
 recorder=$!
 wait "$server" || true
 sleep 2
-kill -INT "$(pgrep -P "$recorder" tlm-decoder || echo "$recorder")" 2>/dev/null || true
+pid=$(pgrep -P "$recorder" tlm-decoder || echo "$recorder")
+resident=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+kill -INT "$pid" 2>/dev/null || true
 wait "$recorder" || true
 beacons=$(grep -c "bytes has been added" "$work/recorder.log" || true)
 echo "flood: $megabytes MB of 5-byte frames, then $(cat "$work/server.log")"
 echo "recorder peak resident: $(awk '/Maximum resident/ {print $6}' "$work/time.log") kB"
+echo "recorder resident at the end: ${resident:-?} kB"
 echo "frames of beacon size captured: $beacons"

@@ -35,15 +35,22 @@ ChannelValues DecodeValues(const FrameBuffer& fb) {
   return values;
 }
 
+// The address field at FrameBuffer[first..first+6], read through the field readers.
+SenderAddress AddressBytes(const FrameBuffer& fb, int first) {
+  SenderAddress address{};
+  for (std::size_t k = 0; k < address.size(); ++k)
+    address[k] = U8(fb, static_cast<std::int16_t>(first + static_cast<int>(k)));
+  return address;
+}
+
 }  // namespace
 
-std::string AddressCallsign(const FrameBuffer& fb, int first) {
+std::string SenderCallsign(const SenderAddress& address) {
   std::string call;
   call.reserve(9);
-  for (int i = first; i < first + 6; ++i)
-    call.push_back(UnshiftedCharacter(U8(fb, static_cast<std::int16_t>(i))));
+  for (std::size_t k = 0; k < 6; ++k) call.push_back(UnshiftedCharacter(address[k]));
   call = TrimSpaces(call);
-  const int ssid = (U8(fb, static_cast<std::int16_t>(first + 6)) & 0x1E) / 2;
+  const int ssid = (address[6] & 0x1E) / 2;
   if (ssid > 0) {
     call.push_back('-');
     call += std::to_string(ssid);
@@ -51,24 +58,36 @@ std::string AddressCallsign(const FrameBuffer& fb, int first) {
   return call;
 }
 
+std::string AddressCallsign(const FrameBuffer& fb, int first) {
+  return SenderCallsign(AddressBytes(fb, first));
+}
+
+std::string_view SatelliteOfSource(std::string_view source) {
+  return SatelliteText(SatelliteOf(source));
+}
+
 void DecodeFrame(Session& session) {
   const FrameBuffer& fb = session.frame_buffer;
   DisplayModel& display = session.display;
   const std::string destination = AddressCallsign(fb, 1);
-  const std::string source = AddressCallsign(fb, 8);
+  const SenderAddress sender = AddressBytes(fb, 8);
+  const std::string source = SenderCallsign(sender);
   std::string& address = display.address_text;
   address.assign(source);
   address.append("->");
   address.append(destination);
-  const Satellite satellite = SatelliteOfSource(source);
-  if (satellite != Satellite::kUnknown) display.satellite_name = SatelliteText(satellite);
+  // The label keeps the last recognised satellite when an unknown sender's beacon comes.
+  if (const std::string_view satellite = SatelliteOfSource(source); !satellite.empty()) {
+    display.satellite_name = satellite;
+  }
 
   TelemetryRecord& record = session.records.AppendSlot();
   SetNavigatorMaximum(session, session.records.RecordCount());
   record.rx_time = session.current_rx_time;
   record.obc_time = {static_cast<std::uint32_t>(U32LE(fb, kObcTimeIndex)), true};
   record.values = DecodeValues(fb);
-  record.satellite = satellite;
+  record.sender = sender;
+  record.satellite = SatelliteOf(source);
 
   // Every one of the 133 bytes is a character: a zero byte does not end the message.
   const auto& bytes = fb.Bytes();

@@ -14,6 +14,7 @@
 //                                                  SatelliteName "PELIKO-5"
 
 #include <string>
+#include <string_view>
 
 #include "core/field_table.hpp"
 #include "core/session.hpp"
@@ -22,6 +23,12 @@ namespace core {
 
 // Callsign at FrameBuffer[first..first+5] with the SSID byte behind it: "TK9WMA", "TK9WMA-1".
 std::string AddressCallsign(const FrameBuffer& fb, int first);
+
+// The same text of a record's sender, as the address label showed it for that beacon.
+std::string SenderCallsign(const SenderAddress& address);
+
+// The satellite a source callsign names: "PELIKO-5", "ORVANIX", or "" for any other sender.
+std::string_view SatelliteOfSource(std::string_view source);
 
 // Reads FrameBuffer only through the field readers; a reader failure propagates as
 // FrameIndexError and abandons the rest of the decode (callers catch it and go on).

@@ -197,16 +197,16 @@ std::string RegionalDateFormat::Text(std::optional<DateTime> value) const {
   return text;
 }
 
-std::optional<std::pair<DateTime, std::size_t>> RegionalDateFormat::Parse(
-    const std::string& text) const {
-  // The date and time first, then the date alone, which Text writes for midnight.
+std::optional<DateTime> RegionalDateFormat::Read(const std::string& text) const {
+  // Text writes the date alone at midnight, so both shapes are tried; a reading counts only
+  // when writing it again gives the very same text.
   for (const char* pattern : {"%x %X", "%x"}) {
     std::tm tm{};
     const char* end = strptime_l(text.c_str(), pattern, &tm, locale_.get());
-    if (end == nullptr) continue;
-    const CivilTime civil{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                          tm.tm_hour,        tm.tm_min,     tm.tm_sec};
-    return std::pair{FromCivil(civil), static_cast<std::size_t>(end - text.c_str())};
+    if (end == nullptr || *end != '\0') continue;
+    const DateTime value =
+        FromCivil({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec});
+    if (Text(value) == text) return value;
   }
   return std::nullopt;
 }

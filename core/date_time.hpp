@@ -41,9 +41,11 @@ class RegionalDateFormat final {
   explicit RegionalDateFormat(const std::string& locale_name = "");
 
   std::string Text(std::optional<DateTime> value) const;
-  // Reads back what Text writes, at the start of `text`: the date-time and the characters it
-  // took; nullopt when `text` does not start with this locale's date.
-  std::optional<std::pair<DateTime, std::size_t>> Parse(const std::string& text) const;
+
+  // The date-time whose Text is `text`, read back with the same forms; nullopt for a text that
+  // Text never gives. A two-digit year reads as 1969 to 2068, the POSIX rule for "%y".
+  //   "07/20/22 10:11:12" (C locale) => 2022-07-20 10:11:12;   "07/20/22" => 2022-07-20 00:00:00
+  std::optional<DateTime> Read(const std::string& text) const;
 
  private:
   void AppendTime(std::string& out, const std::tm& tm) const;

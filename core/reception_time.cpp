@@ -72,14 +72,16 @@ std::optional<double> IsoSeconds(std::string_view text) {
 
 std::optional<double> ReceptionSeconds(std::string_view rx_time, const RegionalDateFormat& format) {
   if (const std::optional<double> iso = IsoSeconds(rx_time)) return iso;
-  // The regional form of a numeric timestamp frame: DateText, ".fff", " UTC".
-  const std::string text(rx_time);
-  const auto parsed = format.Parse(text);
-  if (!parsed) return std::nullopt;
-  std::size_t at = parsed->second;
-  const double fraction = Fraction(text, at);
-  if (!UtcSuffix(std::string_view(text).substr(at))) return std::nullopt;
-  return static_cast<double>(parsed->first.seconds) + fraction;
+  // The regional form of a numeric timestamp frame: DateText, ".fff", " UTC". The fraction's
+  // "." is the last one, whatever separators the locale's date uses.
+  const std::size_t dot = rx_time.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  const std::optional<DateTime> date = format.Read(std::string(rx_time.substr(0, dot)));
+  if (!date) return std::nullopt;
+  std::size_t at = dot;
+  const double fraction = Fraction(rx_time, at);
+  if (!UtcSuffix(rx_time.substr(at))) return std::nullopt;
+  return static_cast<double>(date->seconds) + fraction;
 }
 
 }  // namespace core

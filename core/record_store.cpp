@@ -21,6 +21,11 @@ const TelemetryRecord* RecordStore::Slot(int n) const {
 }
 
 TelemetryRecord& RecordStore::AppendSlot() {
+  if (newest_only_ && count_ == 1) {
+    // Record 1 is about to change: a reader's copy of it no longer holds.
+    ++generation_;
+    return *At(0);
+  }
   if (count_ == SlotCount()) blocks_.push_back(std::make_unique_for_overwrite<Block>());
   const int i = count_++;
   if (count_ > filled_) filled_ = count_;

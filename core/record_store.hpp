@@ -9,6 +9,10 @@
 // memory, and a million records are written once, not zeroed first. Slots not yet handed out
 // read as an empty record. A reset empties the store: no reader sees a record of before the reset
 // again, though its bytes stay in the slot until overwritten.
+//
+// A process that only passes each beacon on (the unattended recorder, which prints its log line
+// and captures it) keeps the newest record alone: every new record takes slot 1, RecordCount
+// stays at 1, and the store's memory stays the same for months of beacons.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +33,12 @@ class RecordStore final {
   RecordStore& operator=(const RecordStore&) = delete;
   ~RecordStore();
 
+  // Empties the store; from now on each new record replaces the one held (RecordCount 1).
+  void KeepNewestOnly() {
+    Clear();
+    newest_only_ = true;
+  }
+
   int RecordCount() const { return count_; }
   int SlotCount() const { return static_cast<int>(blocks_.size()) * kSlotsPerBlock; }
   // Slots 1..FilledSlots() have held a record at some time; the slots behind them read as empty
@@ -48,8 +58,9 @@ class RecordStore final {
     filled_ = 0;
     ++generation_;
   }
-  // Bumped by every reset. Records 1..n never change between resets, so a reader that copied
-  // them (the chart's rows) can tell whether its copy still holds.
+  // Bumped by every reset, and by every record of a newest-only store, which replaces record 1.
+  // Records 1..n never change otherwise, so a reader that copied them (the chart's rows) can
+  // tell whether its copy still holds.
   std::uint64_t Generation() const { return generation_; }
 
  private:
@@ -72,6 +83,7 @@ class RecordStore final {
   std::uint64_t generation_ = 0;
   int filled_ = 0;
   int constructed_ = 0;  // 0-based slots below this hold a record, those behind raw memory
+  bool newest_only_ = false;
 };
 
 }  // namespace core

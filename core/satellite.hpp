@@ -11,7 +11,7 @@ namespace core {
 
 enum class Satellite : std::uint8_t { kUnknown, kPeliko5, kOrvanix };
 
-inline Satellite SatelliteOfSource(std::string_view source_callsign) {
+inline Satellite SatelliteOf(std::string_view source_callsign) {
   if (source_callsign == "TK9WMA") return Satellite::kPeliko5;
   if (source_callsign == "TK9WMB") return Satellite::kOrvanix;
   return Satellite::kUnknown;

@@ -1,10 +1,13 @@
 #pragma once
-// One decoded beacon: its 34 channel values, when it was received and the satellite's own time,
-// in 96 bytes and no heap for the usual record (a million of them are an archive of a year).
+// One decoded beacon: its 34 channel values, when it was received, the satellite's own time and
+// who sent it, in 104 bytes and no heap for the usual record (a million of them are an archive
+// of a year).
 //   values:   the beacon's fields at their own width (44 bytes), scaled when read:
 //             field 7 holding C8 => values[7] == 4000
 //   rx_time:  the reception text, up to 31 characters in place, longer ones on the heap
 //   obc_time: the on-board seconds; ObcTimeText makes the regional text when it is shown
+//   sender:   the source address bytes as the beacon carried them; the callsign text is made
+//             only when an export asks for it (SenderCallsign, core/beacon_decoder.hpp)
 //
 // The values read as doubles, as the channels always have, so every reader (display, CSV,
 // chart) sees the same numbers. A value that no field could hold, which only a hand-built record
@@ -242,14 +245,21 @@ struct ObcTime {
   friend bool operator==(const ObcTime&, const ObcTime&) = default;
 };
 
+// The source address of a beacon: six callsign characters shifted left by one bit, then the
+// SSID byte (FrameBuffer 8..14). Kept raw, 7 bytes instead of a text of up to 9 characters.
+using SenderAddress = std::array<std::uint8_t, 7>;
+
 struct TelemetryRecord {
   ChannelValues values;
   ShortText rx_time;
-  // The satellite byte sits in the padding behind the on-board time, so the record keeps its size.
+  // The satellite byte sits in the padding behind the on-board time, so it costs no room.
   [[no_unique_address]] ObcTime obc_time;
-  Satellite satellite = Satellite::kUnknown;  // the sender, by its source callsign
+  Satellite satellite = Satellite::kUnknown;  // the sender's satellite, by its callsign
+  SenderAddress sender{};
 };
-static_assert(sizeof(TelemetryRecord) <= 96, "a million records should stay under 100 MB");
+// The sender costs 8 bytes a record: the exports name the sender of every beacon, which the
+// address label (the last beacon's only) cannot tell them.
+static_assert(sizeof(TelemetryRecord) <= 104, "a million records should stay near 100 MB");
 
 // The regional date-time text of the record's on-board time, "" when it has none: the text the
 // decoder used to store with every record, made now only for the record shown.

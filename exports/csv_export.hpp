@@ -12,10 +12,9 @@
 
 #include "core/session.hpp"
 #include "exports/file_output.hpp"
+#include "exports/record_file.hpp"
 
 namespace exports {
-
-inline constexpr std::string_view kNoInputFileText = "no input file";
 
 // The table's text: the header, then records 1 to the navigator's maximum, leaving out slots
 // that have never held a record.
@@ -30,6 +29,9 @@ std::string CsvHeader();
 
 // Whether a file's first line shows it is a table this export wrote.
 bool IsCsvTableLine(std::string_view first_line);
+
+// The table as a format of the record exports, its header made of the window's channel captions.
+RecordFormat CsvFormat(const core::Session& session);
 
 // The output beside CurrentPath (see ChooseExportPath): a SatNOGS export that was read, or any
 // other file the decoder did not write, is never replaced. nullopt when no name is free.

@@ -4,12 +4,15 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "core/channel_selection.hpp"
 #include "core/session.hpp"
 #include "exports/csv_export.hpp"
 #include "exports/export_path.hpp"
 #include "exports/file_output.hpp"
+#include "exports/jsonl_export.hpp"
+#include "exports/record_file.hpp"
 #include "exports/tlm_report.hpp"
 #include "headless/console_platform.hpp"
 #include "sources/batch_opening.hpp"
@@ -92,60 +95,13 @@ bool Export(core::Session& session, exports::ExportResult (*command)(core::Sessi
   return false;
 }
 
-// The CSV table, written row by row while the files are decoded. Its name depends on the last
-// file and must be chosen before the first row, so it is chosen before reading (reading writes
-// nothing that could change the choice); the table takes its place only when the run commits.
-class StreamedTable final {
- public:
-  explicit StreamedTable(const core::Session& session) {
-    if (session.current_path.empty()) return;
-    path_ = exports::CsvPath(session);
-    if (!path_) return;
-    file_.emplace(*path_);
-    piece_.reserve(kPieceBytes + 1024);
-    piece_ = exports::CsvHeader();
-    piece_ += "\r\n";
-  }
-
-  void Row(const core::TelemetryRecord& record) {
-    if (!file_) return;
-    exports::AppendCsvRow(piece_, record);
-    if (piece_.size() >= kPieceBytes) {
-      file_->Write(piece_);
-      piece_.clear();
-    }
-  }
-
-  // The "Write CSV File" command's outcome and StatusLine, as if it ran now.
-  exports::ExportResult Commit(core::Session& session) {
-    std::string& status_line = session.display.status_line;
-    if (session.current_path.empty()) {
-      status_line = exports::kNoInputFileText;
-      return exports::ExportResult::kNoInput;
-    }
-    if (!path_) {
-      const std::string first = exports::CandidateExportPath(session.current_path, "csv", 0);
-      return exports::ShowExportOutcome(first, exports::NoFreeNameReason(first), status_line);
-    }
-    file_->Write(piece_);
-    piece_.clear();
-    return exports::ShowExportOutcome(*path_, file_->Commit(), status_line);
-  }
-
- private:
-  static constexpr std::size_t kPieceBytes = std::size_t{256} * 1024;
-
-  std::optional<std::string> path_;
-  std::optional<exports::ExportFile> file_;
-  std::string piece_;
-};
-
-// The record store of a streaming run holds one record at a time: each is handed to the table
-// as soon as it is decoded, and only record 1 is kept, the one the window shows after opening
-// and the TLM report prints.
+// The record store of a streaming run holds one record at a time: each is handed to the record
+// files (CSV table, JSON Lines) as soon as it is decoded, and only record 1 is kept, the one the
+// window shows after opening and the TLM report prints.
 class RecordStream final {
  public:
-  RecordStream(core::Session& session, StreamedTable* table) : session_(session), table_(table) {}
+  RecordStream(core::Session& session, std::vector<exports::RecordFileWriter*> files)
+      : session_(session), files_(std::move(files)) {}
 
   // Every record in the store, in order (normally the one just decoded), then an empty store.
   void Drain() {
@@ -153,7 +109,7 @@ class RecordStream final {
     for (int n = 1; n <= count; ++n) {
       const core::TelemetryRecord& record = *session_.records.Slot(n);
       if (!first_) first_.emplace(record);
-      if (table_ != nullptr) table_->Row(record);
+      for (exports::RecordFileWriter* file : files_) file->Add(record);
     }
     total_ += count;
     session_.records.Clear();
@@ -171,7 +127,7 @@ class RecordStream final {
 
  private:
   core::Session& session_;
-  StreamedTable* table_;
+  std::vector<exports::RecordFileWriter*> files_;
   std::optional<core::TelemetryRecord> first_;
   long long total_ = 0;
 };
@@ -241,14 +197,22 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
   const bool all_open = std::all_of(paths.begin(), paths.end(), [](const std::string& path) {
     return sources::UnreadableReason(path).empty();
   });
-  std::optional<StreamedTable> table;
+  // The record files' names depend on the last file and must be chosen before the first row,
+  // so they are chosen before reading (reading writes nothing that could change the choice);
+  // they take their places only when the run commits.
+  std::optional<exports::RecordFileWriter> table;
+  std::optional<exports::RecordFileWriter> json_lines;
   std::optional<exports::ExportFile> log_file;
+  std::vector<exports::RecordFileWriter*> record_files;
   if (all_open && !paths.empty()) {
     session.current_path = paths.back();
-    if (line.csv) table.emplace(session);
+    if (line.csv) record_files.push_back(&table.emplace(session, exports::CsvFormat(session)));
+    if (line.jsonl) {
+      record_files.push_back(&json_lines.emplace(session, exports::JsonLinesFormat(session)));
+    }
     if (line.log_path) log_file.emplace(*line.log_path);
   }
-  RecordStream records(session, table ? &*table : nullptr);
+  RecordStream records(session, record_files);
 
   sources::OpenOutcome opened;
   {
@@ -279,8 +243,9 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
   }
 
   // The outputs take their places in the order the commands have always written them.
-  if (line.csv) {
-    const exports::ExportResult result = table->Commit(session);
+  for (std::optional<exports::RecordFileWriter>* file : {&table, &json_lines}) {
+    if (!*file) continue;
+    const exports::ExportResult result = (*file)->Commit(session);
     status.Update();
     if (result != exports::ExportResult::kWritten) {
       Fail(err, session.display.status_line);

@@ -1,7 +1,7 @@
 #pragma once
 // The headless batch mode: files read exactly as the File menu's open command of their kind
-// reads them, then the CSV table and/or the TLM report written exactly as the menu commands
-// write them (beside the last file), without a window and without Qt.
+// reads them, then the CSV table, JSON Lines and/or the TLM report written exactly as the menu
+// commands write them (beside the last file), without a window and without Qt.
 //   tlm-decoder --batch kiss b.kss a.kss --csv
 //     stdout: a.kss
 //             b.kss
@@ -29,7 +29,7 @@ inline constexpr int kBatchFileFailed = 1;  // an input could not be read or an 
 inline constexpr int kBatchUsageError = 2;
 
 inline constexpr std::string_view kBatchHelp =
-    "usage: tlm-decoder --batch kiss|satnogs FILE... [--csv] [--tlm] [--log PATH]\n"
+    "usage: tlm-decoder --batch kiss|satnogs FILE... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
     "\n"
     "Decodes the files without a window, as File > Open KISS File (kiss) or\n"
     "File > Open SatNOGS CSV (satnogs) would, in sorted order; no input is ever\n"
@@ -37,6 +37,9 @@ inline constexpr std::string_view kBatchHelp =
     "  --csv        write the CSV table, as TLM File > Write CSV File (beside the\n"
     "               last file; a file there that the decoder did not write, such as\n"
     "               the export obs.csv, is kept and obs_decoded.csv written instead)\n"
+    "  --jsonl      write JSON Lines, as TLM File > Write JSON File: <name>.jsonl\n"
+    "               by the same naming rule, one object per beacon with the UTC\n"
+    "               time, satellite, sender and the channels by caption\n"
     "  --tlm        write the TLM report of record 1, as TLM File > Write TLM File\n"
     "  --log PATH   write the frame log to PATH (an existing file there is replaced\n"
     "               only when it is an earlier frame log)\n"

@@ -11,6 +11,7 @@
 #include "core/session.hpp"
 #include "live/guarded_application.hpp"
 #include "live/live_client.hpp"
+#include "live/sids_sender.hpp"
 #include "settings/configuration.hpp"
 #include "settings/folders.hpp"
 #include "sources/live_socket_state.hpp"
@@ -92,6 +93,9 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
   HeadlessPlatform platform;
   core::Session session(platform);
   core::InitChannels(session);
+  // Its output is each frame's log line and capture; records kept for a window that never opens
+  // would only grow.
+  session.records.KeepNewestOnly();
   live::LiveClient client(session, capture_folder);
   PrintLine("captures go to " + capture_folder);
   client.SetServer(config.server);
@@ -108,6 +112,14 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
                      // only grow.
                      log.Clear();
                    });
+  // Forwarding prints only what is worth knowing: failures, drops, the state of its spools.
+  live::SidsSender sender(forwarding::SetUpSids(config.sids), capture_folder);
+  QObject::connect(&sender, &live::SidsSender::Notice,
+                   [](const std::string& line) { PrintLine(line); });
+  if (config.sids.submit) {
+    sender.SetEnabled(true);
+    live::ForwardFrames(client, sender);
+  }
   session.display.tcp_client_checked = true;
   client.ApplyTcpClientBox();
   const int code = app.exec();

@@ -10,7 +10,9 @@
 //   2022-07-20 10:11:12.005 | 96A4...
 //   255 bytes has been added to /opt/tlm/2022-07-20_ORVANIX.kss
 // Unlike the window it reconnects by itself, every 5 s after a failed attempt or a close by the
-// server. SIGINT or SIGTERM ends it between two frames, so the capture holds whole frames only.
+// server. With SIDS_SUBMIT=YES it forwards the beacons to SiDS servers (live/sids_sender.hpp)
+// from the same spools as the window, and prints a line for each failure or drop. SIGINT or
+// SIGTERM ends it between two frames, so the capture holds whole frames only.
 
 #include <chrono>
 #include <string>

@@ -26,6 +26,7 @@ void LiveClient::ApplyTcpClientBox() {
   } else {
     reconnect_timer_.stop();
     socket_.Close();
+    stream_.captures.Close();
     display.connection_text = sources::ShowSocketState(display, socket_.State());
     if (state_timer_ != nullptr) state_timer_->stop();
   }
@@ -37,7 +38,7 @@ void LiveClient::ReadArrivedBytes() {
   assembler_.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                   [this, &any](std::string_view raw) {
                     const sources::LiveFrameOutcome outcome =
-                        sources::HandleLiveFrame(session_, raw, capture_folder_, &guard_);
+                        sources::HandleLiveFrame(session_, raw, capture_folder_, stream_, &guard_);
                     if (!outcome.handled) return;
                     any = true;
                     ++frames_handled_;
@@ -48,8 +49,12 @@ void LiveClient::ReadArrivedBytes() {
 }
 
 void LiveClient::OnStateChanged(int state) {
-  // A new connection starts a new stream: nothing half-received from the last one counts.
-  if (state == sources::kSocketConnecting) assembler_.Reset();
+  // A new connection starts a new stream: nothing half-received from the last one counts, nor a
+  // timestamp that waited for its frame.
+  if (state == sources::kSocketConnecting) {
+    assembler_.Reset();
+    stream_.sender_time_ms.reset();
+  }
   const bool lost = state == sources::kSocketError || state == sources::kSocketPeerClosing;
   if (lost && reconnect_delay_) reconnect_timer_.start(*reconnect_delay_);
 }

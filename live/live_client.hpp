@@ -77,6 +77,7 @@ class LiveClient final : public QObject {
   QTimer reconnect_timer_;
   std::optional<std::chrono::milliseconds> reconnect_delay_;
   sources::KissStreamAssembler assembler_;
+  sources::LiveStreamState stream_;
   sources::CaptureGuard guard_;
   std::uint64_t frames_handled_ = 0;
 };

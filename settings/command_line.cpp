@@ -66,9 +66,9 @@ class Parser final {
   void Option(const std::string& arg) {
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    if (name == "--csv" || name == "--tlm") {
+    if (bool* flag = Flag(name)) {
       if (equals != std::string::npos) return Unknown(arg);
-      (name == "--csv" ? line_.csv : line_.tlm) = true;
+      *flag = true;
       return;
     }
     std::optional<std::string>* target = nullptr;
@@ -85,6 +85,14 @@ class Parser final {
     if (*target && (*target)->empty()) Fail(name + " needs a value");
   }
 
+  // The batch's switches, which take no value.
+  bool* Flag(const std::string& name) {
+    if (name == "--csv") return &line_.csv;
+    if (name == "--jsonl") return &line_.jsonl;
+    if (name == "--tlm") return &line_.tlm;
+    return nullptr;
+  }
+
   std::optional<std::string> Value(const std::string& name) {
     if (i_ + 1 >= args_.size()) {
       Fail(name + " needs a value");
@@ -98,6 +106,7 @@ class Parser final {
     const Mode mode = line_.mode;
     if (mode != Mode::kBatch) {
       if (line_.csv) return Belongs("--csv", "--batch");
+      if (line_.jsonl) return Belongs("--jsonl", "--batch");
       if (line_.tlm) return Belongs("--tlm", "--batch");
       if (line_.log_path) return Belongs("--log", "--batch");
     }

@@ -2,7 +2,7 @@
 // The command line of every mode, read by one parser before anything else starts (no display
 // is needed to be told an option is wrong):
 //   tlm-decoder [--screenshot PNG] [--config PATH] [--capture-dir DIR] [FILE...]   the window
-//   tlm-decoder --batch kiss|satnogs FILE... [--csv] [--tlm] [--log PATH] [--config PATH]
+//   tlm-decoder --batch kiss|satnogs FILE... [--csv] [--jsonl] [--tlm] [--log PATH] [--config PATH]
 //   tlm-decoder --live [--config PATH] [--capture-dir DIR]
 //   tlm-decoder --help | -h | --version
 // "--opt=value" is the same as "--opt value"; after "--" every argument is a file.
@@ -28,6 +28,7 @@ struct CommandLine {
   std::optional<std::string> capture_dir;
   BatchKind batch_kind = BatchKind::kKiss;
   bool csv = false;
+  bool jsonl = false;
   bool tlm = false;
   std::optional<std::string> log_path;
   // Options the window hands on to Qt ("-platform offscreen", "-style Fusion").
@@ -44,7 +45,7 @@ std::string UsageErrorText(std::string_view reason);
 
 inline constexpr std::string_view kUsage =
     "usage: tlm-decoder [--screenshot PNG] [--config PATH] [--capture-dir DIR] [FILE...]\n"
-    "       tlm-decoder --batch kiss|satnogs FILE... [--csv] [--tlm] [--log PATH]\n"
+    "       tlm-decoder --batch kiss|satnogs FILE... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
     "       tlm-decoder --live [--config PATH] [--capture-dir DIR]\n"
     "       tlm-decoder --help | --version\n";
 

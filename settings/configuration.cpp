@@ -73,12 +73,34 @@ class Reader final {
       if (const auto mb = Megabytes(value)) config_.min_free_mb = mb;
     } else if (key == "FOREIGN_CAPTURE_MB") {
       if (const auto mb = Megabytes(value)) config_.foreign_capture_mb = mb;
+    } else {
+      SidsLine(key, value);
     }
   }
 
   Configuration Result() && { return std::move(config_); }
 
  private:
+  void SidsLine(const std::string& key, std::string_view value) {
+    SidsKeys& sids = config_.sids;
+    if (key == "SIDS_SUBMIT") {
+      sids.submit = UpperCase(value) == "YES";
+    } else if (key == "SIDS_URL") {
+      // A URL's path may depend on its case; several lines name several servers.
+      if (!value.empty()) sids.urls.emplace_back(value);
+    } else if (key == "CALLSIGN") {
+      sids.callsign = UpperCase(value);
+    } else if (key == "LATITUDE") {
+      sids.latitude = std::string(value);
+    } else if (key == "LONGITUDE") {
+      sids.longitude = std::string(value);
+    } else if (key == "NORAD_PELIKO5") {
+      sids.norad_peliko5 = std::string(value);
+    } else if (key == "NORAD_ORVANIX") {
+      sids.norad_orvanix = std::string(value);
+    }
+  }
+
   void ShowServer() {
     config_.connection_text = "[" + config_.server.host + ":" + port_text_ + "]";
   }

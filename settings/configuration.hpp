@@ -10,11 +10,15 @@
 //   CAPTURE_PATH=/srv/captures     => daily captures in /srv/captures/ (see folders.hpp)
 //   MIN_FREE_MB=1024               => capturing pauses below 1024 MB free (default 512)
 //   FOREIGN_CAPTURE_MB=16          => at most 16 MB a day of other stations' frames (default 64)
+//   SIDS_SUBMIT=yes                => beacons are forwarded to SiDS servers (forwarding/)
+//   SIDS_URL=http://a/ SIDS_URL=https://b/  => two servers: every SIDS_URL line counts
+//   CALLSIGN=dl1abc                => "DL1ABC"; LATITUDE, LONGITUDE, NORAD_* kept as written
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sources/capture_guard.hpp"
 
@@ -26,6 +30,18 @@ struct KissServer {
   std::optional<std::uint16_t> port;
 };
 
+// Forwarding to SiDS servers as conf.ini sets it; forwarding/sids_setup.hpp checks the values
+// and says what is wrong with them, so they are kept here as they were written.
+struct SidsKeys {
+  bool submit = false;            // SIDS_SUBMIT=YES in any case
+  std::vector<std::string> urls;  // every SIDS_URL line in order; none means the default
+  std::optional<std::string> callsign;
+  std::optional<std::string> latitude;
+  std::optional<std::string> longitude;
+  std::optional<std::string> norad_peliko5;
+  std::optional<std::string> norad_orvanix;
+};
+
 // What conf.ini set; an empty optional means its key never took effect.
 struct Configuration {
   std::optional<std::string> image_path;
@@ -35,6 +51,7 @@ struct Configuration {
   std::optional<std::string> capture_path;
   std::optional<std::uint64_t> min_free_mb;
   std::optional<std::uint64_t> foreign_capture_mb;
+  SidsKeys sids;
 };
 
 inline constexpr std::string_view kConfigurationFileName = "conf.ini";

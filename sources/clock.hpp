@@ -6,7 +6,9 @@
 //   UnixMillisText(1658311872005), "C" locale            => "07/20/22 10:11:12.005"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/date_time.hpp"
 #include "core/platform.hpp"
@@ -31,6 +33,14 @@ std::string UtcStamp(core::Platform& platform);
 
 // The same form for a given UTC millisecond count (the beacon generator stamps with it).
 std::string UtcStampText(std::int64_t utc_millis);
+
+// The inverse: the UTC milliseconds of a UtcStamp text (23 characters, digits where digits
+// belong, a real date and time); nullopt for any other text.
+//   "2022-07-20 10:11:12.005" => 1658311872005      "2022-02-30 10:11:12.005" => nullopt
+std::optional<std::int64_t> UtcStampMillis(std::string_view stamp);
+
+// The milliseconds a UtcStamp text can show: the years 1970 to 9999.
+inline constexpr std::int64_t kLastUtcStampMillis = 253402300799999;
 
 // DateText of the whole seconds, ".", the milliseconds with three digits: the reception time of a
 // numeric timestamp frame. Seconds outside the date range give "" before the ".".

@@ -1,60 +1,51 @@
 #include "sources/live_frame_handler.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <optional>
+#include <iterator>
 #include <span>
+#include <utility>
 
 #include "core/beacon_decoder.hpp"
 #include "core/channel_selection.hpp"
 #include "core/field_readers.hpp"
 #include "sources/clock.hpp"
-#include "sources/kiss_capture.hpp"
 #include "sources/kiss_format.hpp"
 
 namespace sources {
 
 namespace {
 
-std::string ErrnoText(int error) {
-  return error != 0 ? std::strerror(error) : std::string("write failed");
+// The frame without its FENDs and escapes, command byte first.
+std::string LiveKissFrame(std::string_view raw_frame) {
+  std::string without_fends;
+  without_fends.reserve(raw_frame.size());
+  std::copy_if(raw_frame.begin(), raw_frame.end(), std::back_inserter(without_fends),
+               [](char c) { return c != kFend; });
+  return KissUnescape(without_fends);
 }
 
-// Appends the timestamp frame and the raw frame to the capture, creating it when missing and
-// never truncating it. Gives the reason when something could not be written.
-std::optional<std::string> AppendToCapture(core::Session& session, const std::string& path,
-                                           std::string_view raw_frame) {
-  // The user's data folder of an installed copy may not exist yet: it is made on demand.
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (!folder.empty()) {
-    std::error_code ignored;  // a folder that cannot be made shows as the open's failure
-    std::filesystem::create_directories(folder, ignored);
+// The time a timestamp frame names, in either form; nullopt when it names none that a reception
+// stamp can show.
+std::optional<std::int64_t> SenderTime(std::string_view frame) {
+  if (const std::optional<std::uint64_t> count = NumericTimestamp(frame)) {
+    if (*count > static_cast<std::uint64_t>(kLastUtcStampMillis)) return std::nullopt;
+    return static_cast<std::int64_t>(*count);
   }
-  errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  const int open_error = errno;
-  // The timestamp is written (and CurrentRxTime set) even when the file did not open, so the
-  // session ends up the same whether or not the capture could be written.
-  WriteKissTimestamp(session, out);
-  out.write(raw_frame.data(), static_cast<std::streamsize>(raw_frame.size()));
-  if (!out.is_open()) return ErrnoText(open_error);
-  errno = 0;
-  out.close();
-  if (!out) return ErrnoText(errno);
-  return std::nullopt;
+  const std::optional<std::string_view> text = TextTimestamp(frame);
+  if (!text) return std::nullopt;
+  return UtcStampMillis(text->substr(0, kUtcStampLength));
+}
+
+// The reception stamp of the frame: the sender's when it gave one, else a new reading of the
+// clock (each of the handler's steps has always read the clock anew).
+std::string ReceptionStamp(core::Session& session, const std::optional<std::string>& sender) {
+  return sender ? *sender : UtcStamp(session.platform);
 }
 
 }  // namespace
 
 std::string LiveFrameText(std::string_view raw_frame) {
-  std::string without_fends;
-  without_fends.reserve(raw_frame.size());
-  std::copy_if(raw_frame.begin(), raw_frame.end(), std::back_inserter(without_fends),
-               [](char c) { return c != kFend; });
-  std::string text = KissUnescape(without_fends);
+  std::string text = LiveKissFrame(raw_frame);
   if (!text.empty()) text.erase(0, 1);
   return text;
 }
@@ -71,13 +62,31 @@ std::string LiveCapturePath(std::string_view program_folder, std::string_view ut
 }
 
 LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_frame,
-                                 const std::string& capture_folder, CaptureGuard* guard) {
+                                 const std::string& capture_folder, LiveStreamState& state,
+                                 CaptureGuard* guard) {
   LiveFrameOutcome outcome;
-  const std::string text = LiveFrameText(raw_frame);
+  std::string text = LiveKissFrame(raw_frame);
+  // Timestamp frames are short; a long frame on the timestamp command is handled as it always
+  // was, like any frame past the gate.
+  if (IsTimestampFrame(text) && text.size() <= kLiveMinimumLength) {
+    state.sender_time_ms = SenderTime(text);
+    return outcome;
+  }
+  // The sender's time belongs to this frame alone, whether or not it passes the gate.
+  const std::optional<std::int64_t> sender_ms = std::exchange(state.sender_time_ms, std::nullopt);
+  if (!text.empty()) text.erase(0, 1);
   if (text.size() < kLiveMinimumLength) return outcome;
   outcome.handled = true;
 
-  session.current_rx_time = UtcStamp(session.platform);
+  std::optional<std::string> sender_stamp;
+  if (sender_ms) {
+    outcome.reception_unix_ms = *sender_ms;
+    sender_stamp = UtcStampText(*sender_ms);
+    session.current_rx_time = *sender_stamp;
+  } else {
+    outcome.reception_unix_ms = UtcMillis(session.platform.LocalNow(), session.platform.TimeZone());
+    session.current_rx_time = UtcStampText(outcome.reception_unix_ms);
+  }
   session.frame_buffer.Store(
       1, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   std::string line;
@@ -89,9 +98,12 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
   session.display.frame_log.Append(line);
 
   if (text.size() == kLiveBeaconLength) outcome.decoded = core::DecodeFrameGuarded(session);
+  if (outcome.decoded) {
+    outcome.satellite = core::SatelliteOfSource(core::AddressCallsign(session.frame_buffer, 8));
+  }
   core::RedrawChart(session);
 
-  const std::string stamp = UtcStamp(session.platform);
+  const std::string stamp = ReceptionStamp(session, sender_stamp);
   outcome.capture_path = LiveCapturePath(capture_folder, stamp, session.display.satellite_name);
   std::optional<std::string> failure;
   if (guard != nullptr) {
@@ -99,19 +111,29 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
         guard->Check(session.platform, capture_folder, std::string_view(stamp).substr(0, 10),
                      !outcome.decoded, raw_frame.size());
     if (!verdict.notice.empty()) session.display.frame_log.Append(verdict.notice + "\r\n");
-    if (!verdict.store) {
-      failure = verdict.reason;
-      // The session ends up as after a write, whether or not the frame was stored.
-      session.current_rx_time = UtcStamp(session.platform) + " UTC";
-    }
+    if (!verdict.store) failure = verdict.reason;
   }
-  if (!failure) failure = AppendToCapture(session, outcome.capture_path, raw_frame);
+  // The timestamp frame's text is left in CurrentRxTime whether or not the frame is stored, so
+  // the session ends up the same either way.
+  session.current_rx_time = ReceptionStamp(session, sender_stamp) + " UTC";
+  if (!failure) {
+    std::string timestamp_frame;
+    AppendTextTimestampFrame(timestamp_frame, session.current_rx_time);
+    failure = state.captures.Append(outcome.capture_path, {timestamp_frame, raw_frame});
+  }
   outcome.captured = !failure;
   const std::string count = std::to_string(raw_frame.size());
   session.display.status_line =
       failure ? count + " bytes could not be added to " + outcome.capture_path + ": " + *failure
               : count + " bytes has been added to " + outcome.capture_path;
+  outcome.frame = std::move(text);
   return outcome;
+}
+
+LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_frame,
+                                 const std::string& capture_folder, CaptureGuard* guard) {
+  LiveStreamState state;
+  return HandleLiveFrame(session, raw_frame, capture_folder, state, guard);
 }
 
 }  // namespace sources

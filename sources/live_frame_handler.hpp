@@ -8,12 +8,23 @@
 //     => FrameLog "2022-07-20 10:11:12.005 | 96A4...\r\n", one record,
 //        /opt/tlm/2022-07-20_ORVANIX.kss += C0 09 "2022-07-20 10:11:12.005 UTC" C0, the raw frame
 //        StatusLine "255 bytes has been added to /opt/tlm/2022-07-20_ORVANIX.kss"
+// A server may tell when it received a frame: a timestamp frame (command 9) right before the data
+// frame, 8 bytes of milliseconds since 1970 UTC, most significant first (as gr-satellites sends
+// it), or the text our captures hold. That time is then the frame's reception time, in the log,
+// the record, the capture's timestamp frame and the day of the capture file:
+//   C0 09 00 00 01 82 1B 17 0E 05 C0, then the beacon
+//     => FrameLog "2022-07-20 10:11:12.005 | 96A4...", reception_unix_ms 1658311872005
+// It belongs to the very next frame only, whatever that frame's length; a timestamp frame that
+// names no time is ignored and leaves the next frame with its time of arrival.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/session.hpp"
+#include "sources/capture_files.hpp"
 #include "sources/capture_guard.hpp"
 
 namespace sources {
@@ -29,6 +40,18 @@ struct LiveFrameOutcome {
   bool decoded = false;   // a record was added
   bool captured = false;  // timestamp frame and raw frame are in the capture file
   std::string capture_path;
+  // When the frame was received, in milliseconds since 1970 UTC: the server's time when it sent
+  // one right before the frame, else the time of arrival. Set for handled frames.
+  std::int64_t reception_unix_ms = 0;
+  std::string frame;      // the frame text (see LiveFrameText)
+  std::string satellite;  // "PELIKO-5" or "ORVANIX" when decoded as their beacon, else ""
+};
+
+// What the handling of one stream's frames carries from frame to frame: the day's capture kept
+// open, and the time of a timestamp frame that waits for its data frame.
+struct LiveStreamState {
+  CaptureFiles captures;
+  std::optional<std::int64_t> sender_time_ms;
 };
 
 // The frame text: every FEND removed, the escapes undone, the command byte dropped.
@@ -41,9 +64,15 @@ std::string LiveFrameText(std::string_view raw_frame);
 std::string LiveCapturePath(std::string_view program_folder, std::string_view utc_stamp,
                             std::string_view satellite_name);
 
-// Handles one frame exactly as received, FEND to FEND (see KissStreamAssembler). The capture
-// goes to `capture_folder`; when it cannot be written, or `guard` keeps it from being written
-// (see capture_guard.hpp), StatusLine says so and why, and every other step still happens.
+// Handles one frame exactly as received, FEND to FEND (see KissStreamAssembler), the next of
+// the stream whose `state` is given. The capture goes to `capture_folder`; when it cannot be
+// written, or `guard` keeps it from being written (see capture_guard.hpp), StatusLine says so and
+// why, and every other step still happens.
+LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_frame,
+                                 const std::string& capture_folder, LiveStreamState& state,
+                                 CaptureGuard* guard = nullptr);
+
+// One frame on its own: no timestamp frame before it, the capture opened for it alone.
 LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_frame,
                                  const std::string& capture_folder, CaptureGuard* guard = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sources/clock.hpp"
 #include "sources/kiss_format.hpp"
 #include "tools/beacon_builder.hpp"
 
@@ -75,7 +76,13 @@ std::string KissFeed::Next(std::int64_t utc_millis) {
   std::string out;
   if (options_.garbage) AppendGarbage(rng_, out);
   if (options_.timestamps) {
-    sources::AppendNumericTimestampFrame(out, static_cast<std::uint64_t>(utc_millis));
+    const std::int64_t millis =
+        options_.replay_start_ms >= 0 ? options_.replay_start_ms + 1000 * sent_ : utc_millis;
+    if (options_.text_timestamps) {
+      sources::AppendTextTimestampFrame(out, sources::UtcStampText(millis) + " UTC");
+    } else {
+      sources::AppendNumericTimestampFrame(out, static_cast<std::uint64_t>(millis));
+    }
   }
   sources::AppendKissFrame(out, kDataCommand, NextPayload());
   ++sent_;

@@ -4,6 +4,7 @@
 // real servers: a timestamp frame before each data frame, stray bytes between frames, several
 // frames in one write, a frame cut over several writes.
 //   payloads {A, B}, timestamps     => C0 09 <8-byte ms count> C0 C0 00 A C0 C0 09 ... C0 C0 00 B
+//   the same, text_timestamps       => C0 09 "2022-07-20 10:11:12.005 UTC" C0 C0 00 A C0 ...
 //   C0 a beacon holding 0xC0           => ... DB DC ... (escaped on the wire)
 
 #include <cstdint>
@@ -21,8 +22,12 @@ struct KissFeedOptions {
   int frames_per_write = 1;        // more than one: several frames in one write
   int writes_per_frame = 1;        // more than one: each write cut into that many writes
   bool timestamps = false;         // a numeric timestamp frame before every data frame
-  bool garbage = false;            // a few stray bytes (never a FEND) before every frame
-  int other_every = 0;             // every n-th generated frame is another station's packet
+  bool text_timestamps = false;    // with timestamps: the text form our captures hold instead
+  // With timestamps: the time the first timestamp frame names, each next one a second later, as
+  // when a recording is played back; -1 takes the server's clock.
+  std::int64_t replay_start_ms = -1;
+  bool garbage = false;  // a few stray bytes (never a FEND) before every frame
+  int other_every = 0;   // every n-th generated frame is another station's packet
   std::uint32_t seed = 1;
 };
 
@@ -35,7 +40,7 @@ class KissFeed final {
   // True while frames remain.
   bool HasNext() const;
   // The wire bytes of the next data frame, with its stray bytes and timestamp frame before it.
-  // `utc_millis` is the timestamp frame's time.
+  // `utc_millis` is the timestamp frame's time unless the options replay from a start time.
   std::string Next(std::int64_t utc_millis);
   std::int64_t Sent() const { return sent_; }
 

@@ -2,6 +2,8 @@
 // simulated pass in the decoder or for driving its live client in tests and benchmarks.
 //   kiss_test_server --port 8001 --rate 0.1            a beacon every ten seconds, for ever
 //   kiss_test_server --rate 1000 --count 60000         a flood, on a port the system picks
+//   kiss_test_server --timestamps --replay-start 1658311872005
+//                                                      a recording of 2022-07-20 played back
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -25,14 +27,20 @@ int main(int argc, char* argv[]) {
                                        "n");
   const QCommandLineOption merge("merge", "Put n frames into each write.", "n", "1");
   const QCommandLineOption split("split", "Cut each write into n writes.", "n", "1");
-  const QCommandLineOption timestamps("timestamps",
-                                      "Send a numeric timestamp frame before each frame.");
+  const QCommandLineOption timestamps(
+      "timestamps", "Send a timestamp frame before each frame: 8 bytes of ms since 1970.");
+  const QCommandLineOption text_timestamps(
+      "text-timestamps",
+      "Send the text form of timestamp frames (\"yyyy-MM-dd HH:mm:ss.fff UTC\").");
+  const QCommandLineOption replay_start(
+      "replay-start", "Timestamp frames start at this time (ms since 1970 UTC), a second apart.",
+      "ms");
   const QCommandLineOption garbage("garbage", "Send stray bytes between frames.");
   const QCommandLineOption other("other-every", "Make every n-th frame another station's packet.",
                                  "n", "0");
   const QCommandLineOption seed("seed", "Seed of the generated telemetry.", "n", "1");
-  parser.addOptions(
-      {port, rate, count, close_after, merge, split, timestamps, garbage, other, seed});
+  parser.addOptions({port, rate, count, close_after, merge, split, timestamps, text_timestamps,
+                     replay_start, garbage, other, seed});
   parser.process(app);
 
   tools::KissFeedOptions options;
@@ -44,7 +52,9 @@ int main(int argc, char* argv[]) {
   }
   options.frames_per_write = std::max(1, parser.value(merge).toInt());
   options.writes_per_frame = std::max(1, parser.value(split).toInt());
-  options.timestamps = parser.isSet(timestamps);
+  options.text_timestamps = parser.isSet(text_timestamps);
+  options.timestamps = parser.isSet(timestamps) || options.text_timestamps;
+  if (parser.isSet(replay_start)) options.replay_start_ms = parser.value(replay_start).toLongLong();
   options.garbage = parser.isSet(garbage);
   options.other_every = std::max(0, parser.value(other).toInt());
   options.seed = parser.value(seed).toUInt();

@@ -33,6 +33,7 @@
 #include "core/record_navigation.hpp"
 #include "core/view_choices.hpp"
 #include "exports/csv_export.hpp"
+#include "exports/jsonl_export.hpp"
 #include "exports/screenshot.hpp"
 #include "exports/tlm_report.hpp"
 #include "settings/folders.hpp"
@@ -181,6 +182,7 @@ Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folde
   platform_.SetRefresh([this] { Render(); });
   platform_.SetProgramFolder(QString::fromStdString(program_folder_));
   hooks_.write_csv_file = [this] { exports::WriteCsvFile(session_); };
+  hooks_.write_jsonl_file = [this] { exports::WriteJsonlFile(session_); };
   hooks_.write_tlm_file = [this] { exports::WriteTlmReport(session_); };
   hooks_.screenshot_click = [this] { TakeScreenshot(); };
   state_timer_.setInterval(kStateTimerInterval);
@@ -206,6 +208,10 @@ void Form1::BuildMenus() {
   open_satnogs_ =
       file->addAction(QStringLiteral("Open SatNOGS CSV"), this, &Form1::MnuOpenServerLog_Click);
   open_satnogs_->setObjectName(QStringLiteral("MnuOpenServerLog"));
+  forward_sids_ = file->addAction(QStringLiteral("Forward to SatNOGS DB"));
+  forward_sids_->setObjectName(QStringLiteral("MnuForwardSids"));
+  forward_sids_->setCheckable(true);
+  connect(forward_sids_, &QAction::triggered, this, &Form1::MnuForwardSids_Click);
   file->addAction(QStringLiteral("Exit"), this, &Form1::MenuFileExit_Click)
       ->setObjectName(QStringLiteral("MenuFileExit"));
 
@@ -213,6 +219,9 @@ void Form1::BuildMenus() {
   tlm->setObjectName(QStringLiteral("MnuSettings"));
   write_csv_ = tlm->addAction(QStringLiteral("Write CSV File"), this, &Form1::WriteCSVFile_Click);
   write_csv_->setObjectName(QStringLiteral("WriteCSVFile"));
+  write_jsonl_ =
+      tlm->addAction(QStringLiteral("Write JSON File"), this, &Form1::WriteJSONFile_Click);
+  write_jsonl_->setObjectName(QStringLiteral("WriteJSONFile"));
   write_tlm_ = tlm->addAction(QStringLiteral("Write TLM File"), this, &Form1::WriteTLMFile_Click);
   write_tlm_->setObjectName(QStringLiteral("WriteTLMFile"));
 
@@ -412,6 +421,8 @@ void Form1::Form_Load() {
     session_.display.status_line = "cannot read " + config_path_ + ": " + config_error;
   }
   capture_limits_ = settings::CaptureLimitsOf(config);
+  sids_keys_ = config.sids;
+  forward_sids_->setChecked(sids_keys_.submit);
   session_.image_path = settings::ScreenshotFolder(env, config.image_path);
   capture_folder_ = settings::CaptureFolder(env, options_.capture_dir, config.capture_path);
   server_ = config.server;
@@ -458,7 +469,10 @@ void Form1::RenderFields() {
   ShowText(rx_time_label_, LabelText(d.rx_time_label));
   ShowText(record_counter_, DisplayText(d.record_counter));
   ShowText(status_line_, DisplayText(d.status_line));
-  ShowText(connection_text_, LabelText(d.connection_text));
+  ShowText(connection_text_, forwarding_queue_.empty()
+                                 ? LabelText(d.connection_text)
+                                 : LabelText(d.connection_text) + QStringLiteral("   ") +
+                                       QString::fromStdString(forwarding_queue_));
   SetColour(connection_lamp_, QPalette::Window, ToQColor(d.connection_lamp));
   {
     // The model's navigator may have its minimum above its maximum (maximum 0 with no
@@ -485,6 +499,7 @@ void Form1::RenderFields() {
   // Without a record an export would write an empty table or a report of empty fields.
   const bool records_held = session_.RecordCount() > 0;
   write_csv_->setEnabled(records_held);
+  write_jsonl_->setEnabled(records_held);
   write_tlm_->setEnabled(records_held);
   time_axis_->setChecked(d.time_axis);
   follow_newest_->setChecked(d.follow_newest);
@@ -641,6 +656,8 @@ void Form1::MenuFileExit_Click() { close(); }
 
 void Form1::WriteCSVFile_Click() { RunHook(hooks_.write_csv_file); }
 
+void Form1::WriteJSONFile_Click() { RunHook(hooks_.write_jsonl_file); }
+
 void Form1::WriteTLMFile_Click() { RunHook(hooks_.write_tlm_file); }
 
 void Form1::MnuInfo_Click() {
@@ -649,6 +666,24 @@ void Form1::MnuInfo_Click() {
 }
 
 Info* Form1::InfoWindow() const { return info_; }
+
+// Only for this run: conf.ini's SIDS_SUBMIT decides again at the next start.
+void Form1::MnuForwardSids_Click(bool checked) {
+  const bool on = hooks_.forward_sids ? hooks_.forward_sids(checked) : checked;
+  forward_sids_->setChecked(on);
+  Render();
+}
+
+void Form1::ShowForwardingQueue(const std::string& text) {
+  forwarding_queue_ = text;
+  RenderFields();
+}
+
+void Form1::ShowForwardingNotice(const std::string& line) {
+  session_.display.frame_log.Append(line + "\r\n");
+  session_.display.status_line = line;
+  RenderFields();
+}
 
 void Form1::RunHook(const std::function<void()>& hook) {
   if (hook) hook();

@@ -5,11 +5,13 @@
 // after their classic control names (Text1_7 is value field 7, Option1_7 its channel button).
 //
 // Hooks, run by the window and followed by a refresh of the window:
-//   write_csv_file, write_tlm_file   the "TLM File" menu items (the exports by default)
+//   write_csv_file, write_jsonl_file,
+//   write_tlm_file                    the "TLM File" menu items (the exports by default)
 //   screenshot_click                  ScreenshotButton "S" (the screenshot by default)
 //   tcp_client_click                  TcpClientBox (its new state is in the model already)
 //   socket_data_arrival               KissSocket's bytes are waiting (KissSocket_DataArrival)
 //   socket_state                      KissSocket's state number for Winsock_State
+//   forward_sids                      "Forward to SatNOGS DB" toggled; gives whether it is on
 //
 // Beyond the classic window, for exploring the records: a "View" menu (time axis, which
 // satellites, follow the newest beacon, "Go to record or time" on Ctrl+G); the arrow keys,
@@ -59,11 +61,13 @@ inline constexpr char kWindowCaption[] = "Peliko-5 Telemetry Decoder (tlm-decode
 
 struct Form1Hooks {
   std::function<void()> write_csv_file;
+  std::function<void()> write_jsonl_file;
   std::function<void()> write_tlm_file;
   std::function<void()> screenshot_click;
   std::function<void()> tcp_client_click;
   std::function<void()> socket_data_arrival;
   std::function<int()> socket_state;  // none: the socket counts as closed
+  std::function<bool(bool)> forward_sids;
 };
 
 // What the command line says about settings and folders (--config, --capture-dir).
@@ -110,6 +114,7 @@ class Form1 final : public QMainWindow {
   void MnuOpenServerLog_Click();
   void MenuFileExit_Click();
   void WriteCSVFile_Click();
+  void WriteJSONFile_Click();
   void WriteTLMFile_Click();
   void MnuInfo_Click();
   void MnuTimeAxis_Click(bool checked);
@@ -117,6 +122,13 @@ class Form1 final : public QMainWindow {
   void MnuFollowNewest_Click(bool checked);
   void MnuGoTo_Click();
   void SaveChart_Click();
+  void MnuForwardSids_Click(bool checked);
+
+  // The forwarding queue ("SiDS: 3 sent, 0 waiting, 0 failed"), shown after ConnectionText;
+  // "" shows nothing.
+  void ShowForwardingQueue(const std::string& text);
+  // A forwarding event worth the operator's attention: into FrameLog and StatusLine.
+  void ShowForwardingNotice(const std::string& line);
 
   // `tlm-decoder FILE...`: the files are read as one batch, as an open command reads them.
   void OpenCommandLineFiles(std::vector<std::string> paths);
@@ -128,6 +140,7 @@ class Form1 final : public QMainWindow {
   // The conf.ini that was read (or looked for).
   const std::string& ConfigPath() const { return config_path_; }
   const sources::CaptureLimits& CaptureLimits() const { return capture_limits_; }
+  const settings::SidsKeys& SidsKeys() const { return sids_keys_; }
   QTimer& StateTimer() { return state_timer_; }
   // The client area (what a screenshot copies) and the picture surface kept at its size.
   QWidget* ClientArea() const { return client_; }
@@ -158,6 +171,8 @@ class Form1 final : public QMainWindow {
   std::string config_path_;
   std::string capture_folder_;
   sources::CaptureLimits capture_limits_;
+  settings::SidsKeys sids_keys_;
+  std::string forwarding_queue_;
   Form1Hooks hooks_;
   OpenDialog open_dialog_;
   TextQuestion go_to_question_;
@@ -193,10 +208,12 @@ class Form1 final : public QMainWindow {
   QAction* open_kiss_ = nullptr;
   QAction* open_satnogs_ = nullptr;
   QAction* write_csv_ = nullptr;
+  QAction* write_jsonl_ = nullptr;
   QAction* write_tlm_ = nullptr;
   QAction* time_axis_ = nullptr;
   QAction* follow_newest_ = nullptr;
   std::array<QAction*, 3> satellite_choices_{};  // both, PELIKO-5, ORVANIX
+  QAction* forward_sids_ = nullptr;
 };
 
 }  // namespace ui

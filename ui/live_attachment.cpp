@@ -15,4 +15,14 @@ void AttachToWindow(live::LiveClient& client, Form1& window) {
   QObject::connect(&client, &live::LiveClient::ChartDue, &window, &Form1::RenderChart);
 }
 
+void AttachForwarding(live::SidsSender& sender, live::LiveClient& client, Form1& window) {
+  live::ForwardFrames(client, sender);
+  QObject::connect(&sender, &live::SidsSender::Notice, &window, &Form1::ShowForwardingNotice);
+  QObject::connect(&sender, &live::SidsSender::QueueChanged, &window, [&sender, &window] {
+    window.ShowForwardingQueue(sender.Enabled() ? sender.QueueText() : std::string());
+  });
+  window.Hooks().forward_sids = [&sender](bool on) { return sender.SetEnabled(on); };
+  if (window.SidsKeys().submit) window.MnuForwardSids_Click(true);
+}
+
 }  // namespace ui

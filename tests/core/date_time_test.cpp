@@ -96,3 +96,23 @@ TEST(DateText, TimeOfDayMatchesTheCLibraryForEverySecond) {
 }
 
 }  // namespace
+
+// What Text writes, Read gives back, the date alone at midnight included; two-digit years of the
+// C locale read as 1969 to 2068.
+TEST(RegionalDateFormatRead, GivesBackWhatTextWrote) {
+  const RegionalDateFormat format("C");
+  for (const std::int64_t seconds :
+       {std::int64_t{1658311872}, std::int64_t{1658275200}, std::int64_t{-31536000},
+        std::int64_t{3124137599}, std::int64_t{0}}) {
+    const core::DateTime value{seconds};
+    EXPECT_EQ(format.Read(format.Text(value)), value) << format.Text(value);
+  }
+}
+
+TEST(RegionalDateFormatRead, RefusesTextsThatTextNeverWrites) {
+  const RegionalDateFormat format("C");
+  for (const char* text : {"", "07/20/22 10:11", "07/20/22 10:11:12 x", "7/20/22 10:11:12",
+                           "02/30/22 10:11:12", "07/20/22 00:00:00", "2022-07-20 10:11:12"}) {
+    EXPECT_FALSE(format.Read(text)) << text;
+  }
+}

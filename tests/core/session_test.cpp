@@ -125,4 +125,27 @@ TEST(RecordStore, ResetHandsOutTheSameSlotsAgain) {
   EXPECT_EQ(store.Slot(2)->rx_time, "b");
 }
 
+TEST(RecordStore, NewestOnlyStoreHoldsTheLastBeaconAndTheChartFollowsIt) {
+  SessionFixture f;
+  f.session.records.KeepNewestOnly();
+  f.session.selected_channel = 7;
+  for (int volts : {3600, 3800, 4000}) {
+    tools::BeaconFields fields;
+    tools::SetChannel(fields, 7, volts);
+    f.Load(fields);
+    f.session.current_rx_time = "2022-07-20 10:11:12." + std::to_string(volts / 100);
+    core::DecodeFrame(f.session);
+    core::RedrawChart(f.session);
+  }
+
+  EXPECT_EQ(f.session.RecordCount(), 1);
+  EXPECT_EQ(f.session.records.FilledSlots(), 1);
+  EXPECT_EQ(f.session.records.Slot(1)->values[7], 4000);
+  EXPECT_EQ(f.session.records.Slot(1)->rx_time, "2022-07-20 10:11:12.40");
+  // The chart's kept row must not outlive the record it was copied from.
+  ASSERT_EQ(f.session.display.chart.row_count, 1);
+  EXPECT_EQ(f.session.display.chart.Value(0, 0), 4000);
+  EXPECT_EQ(f.session.display.value_fields[7], "4000");
+}
+
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 
 #include "core/beacon_decoder.hpp"
 #include "tests/support/session_fixture.hpp"
@@ -91,15 +90,6 @@ TEST(CsvTable, AfterAnOpenThatDecodedNothingNoEarlierRowIsWritten) {
   EXPECT_EQ(exports::CsvTable(f.session), kHeader);
 }
 
-TEST(WriteCsvFile, WithoutInputFileSaysSoAndWritesNothing) {
-  SessionFixture f;
-  TempFolder folder;
-  test_support::ScopedWorkingFolder working(folder.Path());
-  EXPECT_EQ(exports::WriteCsvFile(f.session), exports::ExportResult::kNoInput);
-  EXPECT_EQ(f.session.display.status_line, "no input file");
-  EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
-}
-
 TEST(WriteCsvFile, WritesBesideTheCaptureAndReportsIt) {
   SessionFixture f;
   TempFolder folder;
@@ -136,95 +126,6 @@ TEST(WriteCsvFile, SatnogsExportThatWasReadIsKeptAndTheTableGoesBesideIt) {
   EXPECT_EQ(ReadBytes(folder.File("obs_decoded.csv")), kHeader);
   EXPECT_EQ(f.session.display.status_line, folder.File("obs_decoded.csv") + " has been written");
 }
-
-// What lies in the folder before the export, and where the table must go. "own" is an earlier
-// table, "foreign" a file the decoder did not write; nothing but the chosen file may change.
-struct NamingCase {
-  const char* name;
-  void (*arrange)(const TempFolder& folder);
-  bool pass_csv_was_read;
-  const char* written;
-};
-
-void Own(const TempFolder& d, const char* name) {
-  test_support::WriteBytes(d.File(name), std::string(kHeader) + "old;row;\r\n");
-}
-void Foreign(const TempFolder& d, const char* name) {
-  test_support::WriteBytes(d.File(name), "timestamp|frame\r\n");
-}
-
-const NamingCase kNamingCases[] = {
-    {"FreeName", [](const TempFolder&) {}, false, "pass.csv"},
-    {"OwnEarlierTableIsReplaced", [](const TempFolder& d) { Own(d, "pass.csv"); }, false,
-     "pass.csv"},
-    {"ForeignFileIsKept", [](const TempFolder& d) { Foreign(d, "pass.csv"); }, false,
-     "pass_decoded.csv"},
-    {"EmptyFileIsKept",
-     [](const TempFolder& d) { test_support::WriteBytes(d.File("pass.csv"), ""); }, false,
-     "pass_decoded.csv"},
-    {"OwnTableThatWasReadIsKept", [](const TempFolder& d) { Own(d, "pass.csv"); }, true,
-     "pass_decoded.csv"},
-    {"TwoForeignFilesAreKept",
-     [](const TempFolder& d) {
-       Foreign(d, "pass.csv");
-       Foreign(d, "pass_decoded.csv");
-     },
-     false, "pass_decoded-2.csv"},
-    {"OwnDecodedTableIsReplaced",
-     [](const TempFolder& d) {
-       Foreign(d, "pass.csv");
-       Own(d, "pass_decoded.csv");
-     },
-     false, "pass_decoded.csv"},
-    {"FolderIsKept",
-     [](const TempFolder& d) { std::filesystem::create_directory(d.File("pass.csv")); }, false,
-     "pass_decoded.csv"},
-    {"LinkToOwnTableIsKept",
-     [](const TempFolder& d) {
-       Own(d, "elsewhere.csv");
-       std::filesystem::create_symlink(d.File("elsewhere.csv"), d.File("pass.csv"));
-     },
-     false, "pass_decoded.csv"},
-};
-
-class ExportNaming : public testing::TestWithParam<NamingCase> {};
-
-// Run twice: the second run must write the same file again, not a new one.
-TEST_P(ExportNaming, ReplacesOnlyItsOwnEarlierOutputAndIsTheSameTwice) {
-  const NamingCase& c = GetParam();
-  SessionFixture f;
-  TempFolder folder;
-  c.arrange(folder);
-  AddRecord(f.session, "t", 5);
-  f.session.current_path = folder.File("pass.kss");
-  test_support::WriteBytes(f.session.current_path, "capture");
-  f.session.display.file_list = {f.session.current_path};
-  if (c.pass_csv_was_read) f.session.display.file_list.push_back(folder.File("pass.csv"));
-  std::map<std::string, std::string> before;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
-    if (entry.is_regular_file()) before[entry.path().string()] = ReadBytes(entry.path().string());
-  }
-
-  for (int run = 0; run < 2; ++run) {
-    ASSERT_EQ(exports::WriteCsvFile(f.session), exports::ExportResult::kWritten);
-    EXPECT_EQ(f.session.display.status_line, folder.File(c.written) + " has been written");
-  }
-
-  EXPECT_EQ(ReadBytes(folder.File(c.written)), std::string(kHeader) + Line("t", 5));
-  std::size_t regular_files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
-    if (!entry.is_regular_file()) continue;
-    ++regular_files;
-    const std::string path = entry.path().string();
-    if (path != folder.File(c.written)) {
-      EXPECT_EQ(ReadBytes(path), before[path]) << path;
-    }
-  }
-  EXPECT_EQ(regular_files, before.size() + (before.count(folder.File(c.written)) ? 0 : 1));
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, ExportNaming, testing::ValuesIn(kNamingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase {
   const char* name;

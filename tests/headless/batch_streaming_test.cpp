@@ -9,6 +9,7 @@
 
 #include "core/field_readers.hpp"
 #include "exports/csv_export.hpp"
+#include "exports/jsonl_export.hpp"
 #include "exports/tlm_report.hpp"
 #include "headless/batch_conversion.hpp"
 #include "headless/console_platform.hpp"
@@ -95,11 +96,17 @@ TEST_P(BatchOutputs, AreWhatReadingTheFilesWholeWrites) {
   const std::string report = exports::TlmReport(whole.display);
   const std::string log = whole.display.frame_log.Text();
   const std::string csv_path = *exports::CsvPath(whole);
+  const std::string jsonl_path = *exports::JsonlPath(whole);
+  std::string json_lines;
+  const exports::RecordFormat json_format = exports::JsonLinesFormat(whole);
+  for (int n = 1; n <= exports::ExportedRecordCount(whole); ++n) {
+    json_format.append_record(json_lines, *whole.records.Slot(n));
+  }
   const std::string tlm_path = *exports::TlmPath(whole);
 
   std::vector<std::string> args{GetParam().kind};
   args.insert(args.end(), paths.begin(), paths.end());
-  args.insert(args.end(), {"--csv", "--tlm", "--log", folder.File("frames.txt")});
+  args.insert(args.end(), {"--csv", "--jsonl", "--tlm", "--log", folder.File("frames.txt")});
   std::string err;
   const std::string out = RunExpectingSuccess(args, &err);
 
@@ -107,6 +114,7 @@ TEST_P(BatchOutputs, AreWhatReadingTheFilesWholeWrites) {
   EXPECT_NE(out.find(sources::OpenOutcomeText(opened) + "\n"), std::string::npos) << out;
   EXPECT_TRUE(out.ends_with("records: " + std::to_string(whole.RecordCount()) + "\n")) << out;
   EXPECT_EQ(ReadBytes(csv_path), table);
+  EXPECT_EQ(ReadBytes(jsonl_path), json_lines);
   EXPECT_EQ(ReadBytes(tlm_path), report);
   EXPECT_EQ(ReadBytes(folder.File("frames.txt")), log);
 }
@@ -138,6 +146,37 @@ const OutputCase kOutputCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BatchOutputs, testing::ValuesIn(kOutputCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The samples through the window's reading and its "Write JSON File" command in one folder, and
+// through the batch in another: the two files must be the same bytes.
+TEST(BatchJsonLines, OfTheSamplesAreWhatTheWindowCommandWrites) {
+  for (const auto& [kind, name] : {std::pair{"kiss", "sample.kss"}, {"satnogs", "sample.csv"}}) {
+    const std::string sample = ReadBytes(std::string(TLM_SAMPLES_DIR) + "/" + name);
+    TempFolder window_folder;
+    TempFolder batch_folder;
+    const std::string window_input = window_folder.Write(name, sample);
+    const std::string batch_input = batch_folder.Write(name, sample);
+
+    std::ostringstream messages;
+    headless::ConsolePlatform platform(messages);
+    core::Session whole(platform);
+    core::InitChannels(whole);
+    sources::OpenFiles(
+        whole, {window_input},
+        kind == std::string_view("kiss") ? sources::FileKind::kKiss : sources::FileKind::kSatnogs);
+    ASSERT_EQ(exports::WriteJsonlFile(whole), exports::ExportResult::kWritten);
+    ASSERT_GT(whole.RecordCount(), 200) << name;
+
+    std::string err;
+    const std::string out = RunExpectingSuccess({kind, batch_input, "--jsonl"}, &err);
+    EXPECT_NE(out.find(batch_folder.File("sample.jsonl") + " has been written\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(ReadBytes(batch_folder.File("sample.jsonl")),
+              ReadBytes(window_folder.File("sample.jsonl")))
+        << name;
+  }
+}
 
 struct UnreadableCase {
   const char* name;

@@ -56,6 +56,21 @@ TEST(KissFeed, TimestampFrameComesBeforeEachBeacon) {
   }
 }
 
+TEST(KissFeed, ReplayedTextTimestampsNameTheirTimesASecondApart) {
+  tools::KissFeed feed(tools::KissFeedOptions{
+      .count = 2, .timestamps = true, .text_timestamps = true, .replay_start_ms = 1658311872005});
+  std::string wire;
+  while (feed.HasNext()) wire += feed.Next(0);
+  const std::vector<std::string> frames = Frames(wire);
+  ASSERT_EQ(frames.size(), 4U);
+  EXPECT_EQ(frames[0],
+            "\xC0\x09"
+            "2022-07-20 10:11:12.005 UTC\xC0");
+  EXPECT_EQ(frames[2],
+            "\xC0\x09"
+            "2022-07-20 10:11:13.005 UTC\xC0");
+}
+
 TEST(KissFeed, GarbageNeverHoldsFendAndStaysShort) {
   tools::KissFeed feed(tools::KissFeedOptions{.count = 200, .garbage = true});
   std::string wire;

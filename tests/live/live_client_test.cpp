@@ -50,6 +50,15 @@ std::string ExpectedCapture(const std::vector<std::string>& payloads) {
   return capture;
 }
 
+// The same when the server named the frames' times: its times go into the timestamp frames.
+std::string ExpectedCapture(const std::vector<std::string>& payloads,
+                            const std::vector<std::string>& stamps) {
+  std::string capture;
+  for (std::size_t i = 0; i < payloads.size(); ++i)
+    capture += test_support::TextStampFrame(stamps[i] + " UTC") + KissEncode(0x00, payloads[i]);
+  return capture;
+}
+
 class LiveClientEndToEnd : public testing::Test {
  protected:
   void ConnectTo(quint16 port) {
@@ -82,6 +91,7 @@ struct StreamCase {
   int writes_per_frame;
   bool timestamps;
   bool garbage;
+  bool text_timestamps = false;
   friend void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -94,6 +104,10 @@ TEST_P(LiveStreamShapes, EveryBeaconIsLoggedDecodedAndCapturedByteForByte) {
   options.frames_per_write = GetParam().frames_per_write;
   options.writes_per_frame = GetParam().writes_per_frame;
   options.timestamps = GetParam().timestamps;
+  options.text_timestamps = GetParam().text_timestamps;
+  // A recording of an hour after the fake clock's time played back: its frames' times are the
+  // server's, a second apart.
+  options.replay_start_ms = 1658311872005 + 3600 * 1000;
   options.garbage = GetParam().garbage;
   const std::vector<std::string> beacons = Beacons(6);
   tools::KissTestServer server(options, beacons);
@@ -103,13 +117,16 @@ TEST_P(LiveStreamShapes, EveryBeaconIsLoggedDecodedAndCapturedByteForByte) {
 
   EXPECT_EQ(client.FramesHandled(), 6U);
   ASSERT_EQ(session.display.frame_log.LineCount(), 6U);
+  std::vector<std::string> stamps;
   for (std::size_t i = 0; i < 6; ++i) {
-    EXPECT_EQ(session.display.frame_log.Line(i),
-              "2022-07-20 10:11:12.005 | " + test_support::Hex(beacons[i]));
+    stamps.push_back(GetParam().timestamps ? "2022-07-20 11:11:1" + std::to_string(2 + i) + ".005"
+                                           : "2022-07-20 10:11:12.005");
+    EXPECT_EQ(session.display.frame_log.Line(i), stamps[i] + " | " + test_support::Hex(beacons[i]));
+    EXPECT_EQ(session.records.Slot(static_cast<int>(i) + 1)->rx_time, stamps[i]);
     EXPECT_EQ(session.records.Slot(static_cast<int>(i) + 1)->values[7],
               3600 + 20 * static_cast<int>(i));
   }
-  EXPECT_EQ(Capture(), ExpectedCapture(beacons));
+  EXPECT_EQ(Capture(), ExpectedCapture(beacons, stamps));
 
   test_support::SessionFixture reread;
   sources::ReadKissFile(reread.session, folder.Folder() + "/2022-07-20_PELIKO-5.kss");
@@ -126,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StreamCase{"FramesMergedInOneWrite", 3, 1, false, false},
                     StreamCase{"MergedThenSplit", 4, 3, true, false},
                     StreamCase{"TimestampFramesAndGarbageBetween", 1, 1, true, true},
+                    StreamCase{"TextTimestampFrames", 1, 1, true, false, true},
                     StreamCase{"EverythingAtOnce", 2, 5, true, true}),
     [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
 

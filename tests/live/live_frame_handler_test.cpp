@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/channel_selection.hpp"
 #include "sources/kiss_capture.hpp"
@@ -18,7 +19,9 @@ using test_support::BeaconText;
 using test_support::Bytes;
 using test_support::Hex;
 using test_support::KissEncode;
+using test_support::NumericStampFrame;
 using test_support::TempFolder;
+using test_support::TextStampFrame;
 
 // The fake clock reads 2022-07-20 10:11:12.005 local in a zone without offset.
 constexpr const char* kStamp = "2022-07-20 10:11:12.005";
@@ -226,6 +229,34 @@ TEST_F(LiveFrameHandling, CaptureNameTakesUtcDateNotLocalDate) {
   EXPECT_EQ(session.records.Slot(1)->rx_time, "2022-07-20 23:00:00.000");
 }
 
+// What forwarding takes from the outcome: the frame as decoded, the UTC reception time in
+// milliseconds (the same instant the stamp shows) and which satellite's beacon it was, if any.
+TEST_F(LiveFrameHandling, OutcomeNamesTheFrameItsUtcTimeAndItsSatellite) {
+  fixture.platform.local_millis = 1658365200005;  // 2022-07-21 01:00:00.005 local
+  fixture.platform.time_zone.bias = -120;         // two hours east of Greenwich
+  struct {
+    const char* source;
+    std::size_t length;
+    const char* satellite;
+  } const cases[] = {
+      {"TK9WMA", 252, "PELIKO-5"},
+      {"TK9WMB", 252, "ORVANIX"},
+      {"DL1ABC", 252, ""},
+      {"TK9WMB", 253, ""},  // logged, never decoded
+  };
+  for (const auto& c : cases) {
+    tools::BeaconFields fields;
+    fields.source = c.source;
+    std::string frame = BeaconText(fields);
+    frame.resize(c.length, '\x55');
+    const sources::LiveFrameOutcome outcome = Handle(KissEncode(0x00, frame));
+    EXPECT_EQ(outcome.satellite, c.satellite) << c.source << " " << c.length;
+    EXPECT_EQ(outcome.frame, frame);
+    EXPECT_EQ(outcome.reception_unix_ms, 1658358000005);  // 2022-07-20 23:00:00.005 UTC
+  }
+  EXPECT_EQ(session.records.Slot(1)->rx_time, "2022-07-20 23:00:00.005");
+}
+
 TEST_F(LiveFrameHandling, UnwritableCaptureIsReportedAndEverythingElseHappens) {
   // A folder below a regular file cannot exist, whoever runs the test.
   const std::string blocker = folder.Write("not-a-folder", "x");
@@ -296,5 +327,197 @@ TEST_F(LiveFrameHandling, CaptureReadsBackIntoTheSameRecords) {
     EXPECT_TRUE(found) << "record " << i;
   }
 }
+
+// A stream of frames handled one after the other, as the live client does.
+class LiveStream : public LiveFrameHandling {
+ protected:
+  sources::LiveFrameOutcome Handle(const std::string& raw) {
+    return sources::HandleLiveFrame(session, raw, folder.Folder(), stream);
+  }
+
+  sources::LiveStreamState stream;
+};
+
+TEST_F(LiveStream, CaptureKeptOpenHoldsTheSameBytesAsOneOpenPerFrame) {
+  std::mt19937 rng(3);
+  std::vector<std::string> frames;
+  for (int i = 0; i < 6; ++i) {
+    frames.push_back(KissEncode(0x00, BeaconText(tools::RandomBeaconFields(rng, 1658311872 + i))));
+  }
+  frames.push_back(KissEncode(0x00, PlainFrame(260)));
+  frames.push_back(KissEncode(0x00, BeaconText(test_support::BeaconWithSpecialBytes())));
+
+  test_support::SessionFixture each_fixture;
+  TempFolder each_folder;
+  for (const std::string& raw : frames) {
+    Handle(raw);
+    sources::HandleLiveFrame(each_fixture.session, raw, each_folder.Folder());
+    std::string status = each_fixture.session.display.status_line;
+    status.replace(status.find(each_folder.Folder()), each_folder.Folder().size(), folder.Folder());
+    EXPECT_EQ(session.display.status_line, status);
+  }
+
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(each_folder.Folder())) {
+    ++files;
+    const std::string kept = folder.File(entry.path().filename().string());
+    EXPECT_EQ(Hex(TempFolder::Read(kept)), Hex(TempFolder::Read(entry.path().string()))) << kept;
+  }
+  EXPECT_GE(files, 2U);  // both satellites' files and the other frame's
+  EXPECT_EQ(session.display.frame_log.Text(), each_fixture.session.display.frame_log.Text());
+  EXPECT_EQ(session.current_rx_time, each_fixture.session.current_rx_time);
+}
+
+TEST_F(LiveStream, NewUtcDayGoesToTheNewDaysFile) {
+  const std::string raw = KissEncode(0x00, BeaconText(PlainBeaconFields()));
+  Handle(raw);
+  fixture.platform.local_millis += 24 * 3600 * 1000;
+  const sources::LiveFrameOutcome outcome = Handle(raw);
+
+  EXPECT_EQ(outcome.capture_path, folder.File("2022-07-21_PELIKO-5.kss"));
+  EXPECT_EQ(TempFolder::Read(folder.File("2022-07-20_PELIKO-5.kss")), kTimestampFrame + raw);
+  EXPECT_EQ(TempFolder::Read(outcome.capture_path),
+            "\xC0\x09"
+            "2022-07-21 10:11:12.005 UTC\xC0"s +
+                raw);
+}
+
+struct BehindOurBackCase {
+  const char* name;
+  void (*act)(const std::string& path);  // done to the capture between two frames
+  std::string at_path_before;            // what the path then holds before the second frame
+  std::string first_frame_moved_to;      // where the first frame then is, besides nowhere
+  friend void PrintTo(const BehindOurBackCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CaptureChangedBehindOurBack : public LiveStream,
+                                    public testing::WithParamInterface<BehindOurBackCase> {};
+
+TEST_P(CaptureChangedBehindOurBack, NextFrameLandsInTheFileAtThePath) {
+  const std::string raw = KissEncode(0x00, BeaconText(PlainBeaconFields()));
+  const std::string path = folder.File("2022-07-20_PELIKO-5.kss");
+  Handle(raw);
+  GetParam().act(path);
+
+  const sources::LiveFrameOutcome outcome = Handle(raw);
+
+  EXPECT_TRUE(outcome.captured);
+  EXPECT_EQ(TempFolder::Read(path), GetParam().at_path_before + kTimestampFrame + raw);
+  if (!GetParam().first_frame_moved_to.empty()) {
+    EXPECT_EQ(TempFolder::Read(path + GetParam().first_frame_moved_to), kTimestampFrame + raw);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaptureChangedBehindOurBack,
+    testing::Values(
+        BehindOurBackCase{"Deleted", [](const std::string& path) { std::filesystem::remove(path); },
+                          "", ""},
+        BehindOurBackCase{
+            "RenamedAway",
+            [](const std::string& path) { std::filesystem::rename(path, path + ".1"); }, "", ".1"},
+        BehindOurBackCase{"ReplacedByAnotherFile",
+                          [](const std::string& path) {
+                            test_support::WriteBytes(path + ".new", "replacement");
+                            std::filesystem::rename(path + ".new", path);
+                          },
+                          "replacement", ""},
+        BehindOurBackCase{"FolderDeleted",
+                          [](const std::string& path) {
+                            std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+                          },
+                          "", ""}),
+    [](const testing::TestParamInfo<BehindOurBackCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST_F(LiveStream, FailedWriteIsReportedWithItsReasonAndTheNextFrameIsTried) {
+  const std::string path = folder.File("2022-07-20_PELIKO-5.kss");
+  // Every write to /dev/full fails for want of space, as on a full disk.
+  std::filesystem::create_symlink("/dev/full", path);
+  const std::string raw = KissEncode(0x00, BeaconText(PlainBeaconFields()));
+
+  const sources::LiveFrameOutcome failed = Handle(raw);
+
+  EXPECT_FALSE(failed.captured);
+  EXPECT_EQ(session.display.status_line,
+            "255 bytes could not be added to " + path + ": No space left on device");
+  EXPECT_EQ(session.current_rx_time, std::string(kStamp) + " UTC");
+
+  std::filesystem::remove(path);
+  const sources::LiveFrameOutcome next = Handle(raw);
+
+  EXPECT_TRUE(next.captured);
+  EXPECT_EQ(session.display.status_line, "255 bytes has been added to " + path);
+  EXPECT_EQ(TempFolder::Read(path), kTimestampFrame + raw);
+}
+
+// The server's time for the frames of these cases: the next day, so that the capture's day file
+// shows whose time it took as well.
+constexpr std::int64_t kSenderMillis = 1658372645678;
+constexpr const char* kSenderStamp = "2022-07-21 03:04:05.678";
+constexpr std::int64_t kArrivalMillis = 1658311872005;  // the fake clock, kStamp
+
+struct SenderTimeCase {
+  const char* name;
+  std::vector<std::string> before;  // frames the server sent before the beacon
+  bool sender_time;                 // the beacon carries kSenderStamp, else its arrival time
+  friend void PrintTo(const SenderTimeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SenderTimestamps : public LiveStream, public testing::WithParamInterface<SenderTimeCase> {};
+
+TEST_P(SenderTimestamps, TimestampRightBeforeTheFrameIsItsReceptionTime) {
+  for (const std::string& frame : GetParam().before) Handle(frame);
+  const std::string beacon = BeaconText(PlainBeaconFields());
+  const std::string raw = KissEncode(0x00, beacon);
+
+  const sources::LiveFrameOutcome outcome = Handle(raw);
+
+  const std::string stamp = GetParam().sender_time ? kSenderStamp : kStamp;
+  ASSERT_TRUE(outcome.handled);
+  EXPECT_EQ(outcome.reception_unix_ms, GetParam().sender_time ? kSenderMillis : kArrivalMillis);
+  const core::FrameLog& log = session.display.frame_log;
+  EXPECT_EQ(log.Line(log.LineCount() - 1), stamp + " | " + Hex(beacon));
+  EXPECT_EQ(session.records.Slot(session.RecordCount())->rx_time, stamp);
+  EXPECT_EQ(session.current_rx_time, stamp + " UTC");
+  const std::string path = folder.File(stamp.substr(0, 10) + "_PELIKO-5.kss");
+  EXPECT_EQ(outcome.capture_path, path);
+  const std::string capture = TempFolder::Read(path);
+  const std::string expected_tail = TextStampFrame(stamp + " UTC") + raw;
+  ASSERT_GE(capture.size(), expected_tail.size());
+  EXPECT_EQ(capture.substr(capture.size() - expected_tail.size()), expected_tail);
+  EXPECT_EQ(session.display.status_line, "255 bytes has been added to " + path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SenderTimestamps,
+    testing::Values(
+        SenderTimeCase{"NumericTimestamp", {NumericStampFrame(kSenderMillis)}, true},
+        SenderTimeCase{"TextTimestamp", {TextStampFrame("2022-07-21 03:04:05.678 UTC")}, true},
+        SenderTimeCase{"LastOfTwoTimestamps",
+                       {NumericStampFrame(kArrivalMillis - 5000), NumericStampFrame(kSenderMillis)},
+                       true},
+        SenderTimeCase{"NoTimestamp", {}, false},
+        SenderTimeCase{"TimestampThenShortFrame",
+                       {NumericStampFrame(kSenderMillis), KissEncode(0x00, PlainFrame(40))},
+                       false},
+        SenderTimeCase{"TimestampUsedByTheFrameBefore",
+                       {NumericStampFrame(kSenderMillis), KissEncode(0x00, PlainFrame(260))},
+                       false},
+        SenderTimeCase{"LongFrameOnTimestampCommandIsAFrame",
+                       {NumericStampFrame(kSenderMillis), KissEncode(0x09, PlainFrame(260))},
+                       false},
+        SenderTimeCase{
+            "TextWithImpossibleTime", {TextStampFrame("2022-07-21 25:04:05.678 UTC")}, false},
+        SenderTimeCase{"TextWithoutDigits", {TextStampFrame("yyyy-MM-dd HH:mm:ss.fff UTC")}, false},
+        SenderTimeCase{"TextTooShort", {TextStampFrame("03:04:05 UTC")}, false},
+        SenderTimeCase{"NumericBeyondYear9999", {NumericStampFrame(~std::uint64_t{0})}, false},
+        SenderTimeCase{"MalformedAfterValid",
+                       {NumericStampFrame(kSenderMillis), TextStampFrame("no time UTC")},
+                       false}),
+    [](const testing::TestParamInfo<SenderTimeCase>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace

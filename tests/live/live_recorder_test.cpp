@@ -13,6 +13,8 @@
 
 #include "sources/kiss_capture.hpp"
 #include "tests/live/live_test_support.hpp"
+#include "tests/live/sids_test_server.hpp"
+#include "tests/sources/capture_bytes.hpp"
 #include "tests/support/session_fixture.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tools/kiss_test_server.hpp"
@@ -117,6 +119,66 @@ TEST_F(RecorderProcess, ReconnectsAfterServerCloses) {
   EXPECT_GE(server.ConnectionsAccepted(), 2);
   EXPECT_GE(Count("Peer is closing the connection\n"), 1);
   EXPECT_GE(Count("Connected\n"), 2);
+}
+
+// Beacons of both satellites, each different from the others.
+std::vector<std::string> Beacons(int first, int count) {
+  std::vector<std::string> beacons;
+  for (int i = first; i < first + count; ++i) {
+    tools::BeaconFields fields;
+    fields.source = i % 2 == 0 ? "TK9WMA" : "TK9WMB";
+    fields.obc_time += static_cast<std::uint32_t>(i);
+    beacons.push_back(test_support::BeaconText(fields));
+  }
+  return beacons;
+}
+
+// A station that forwards: the SiDS server is down while the first beacons arrive, the recorder
+// is stopped with them waiting and started again while the server is up and more beacons come.
+// Every beacon reaches the server, and each one once.
+TEST_F(RecorderProcess, ForwardsEveryBeaconOnceAcrossAServerOutageAndARestart) {
+  const quint16 sids_port = test_support::UnusedPort();
+  const auto write_config = [&](quint16 kiss_port) {
+    folder.Write("conf.ini",
+                 "TCP_SERVER=127.0.0.1\nTCP_PORT=" + std::to_string(kiss_port) +
+                     "\nSIDS_SUBMIT=YES\nSIDS_URL=http://127.0.0.1:" + std::to_string(sids_port) +
+                     "/api/telemetry/\nCALLSIGN=DL1ABC\nLATITUDE=48.15\n"
+                     "LONGITUDE=11.58\nNORAD_PELIKO5=99001\nNORAD_ORVANIX=99002\n");
+  };
+  const std::vector<std::string> before = Beacons(0, 3);
+  const std::vector<std::string> after = Beacons(3, 3);
+  const tools::KissFeedOptions feed{.rate = 100, .timestamps = true};
+
+  tools::KissTestServer first_pass(feed, before);
+  write_config(first_pass.Listen());
+  Start({"--live"});
+  ASSERT_TRUE(RunEventsUntil([&] {
+    return Count(" bytes has been added to ") == 3 && Count("no answer (Connection refused)") >= 1;
+  }));
+  process.terminate();
+  ASSERT_TRUE(process.waitForFinished());
+  EXPECT_EQ(process.exitCode(), 0);
+
+  test_support::SidsTestServer sids;
+  ASSERT_EQ(sids.Listen(sids_port), sids_port);
+  tools::KissTestServer second_pass(feed, after);
+  write_config(second_pass.Listen());
+  output.clear();
+  Start({"--live"});
+  ASSERT_TRUE(RunEventsUntil([&] { return sids.accepted.size() >= 6; }, 30000));
+  test_support::RunEventsFor(300);  // and nothing more comes
+  process.terminate();
+  ASSERT_TRUE(process.waitForFinished());
+
+  std::map<std::string, int> expected;
+  for (const auto* beacons : {&before, &after}) {
+    for (const std::string& beacon : *beacons) expected[test_support::Hex(beacon)] = 1;
+  }
+  EXPECT_EQ(sids.AcceptedFrames(), expected);
+  EXPECT_EQ(sids.requests.size(), 6U);
+  EXPECT_EQ(Count("SiDS: forwarding to http://127.0.0.1:" + QString::number(sids_port) +
+                  "/api/telemetry/, 3 waiting"),
+            1);
 }
 
 TEST_F(RecorderProcess, ConfigWithoutServerIsRefused) {

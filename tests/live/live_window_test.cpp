@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "tests/live/live_test_support.hpp"
+#include "tests/live/sids_test_server.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "tools/kiss_test_server.hpp"
 #include "ui/chart_view.hpp"
@@ -21,8 +23,8 @@ using test_support::RunEventsUntil;
 // The window with conf.ini naming a server on 127.0.0.1:`port`, and the live client wired in
 // as the program wires it.
 struct LiveWindow {
-  explicit LiveWindow(quint16 port)
-      : conf("TCP_SERVER=127.0.0.1\nTCP_PORT=" + std::to_string(port) + "\n"),
+  explicit LiveWindow(quint16 port, const std::string& more_conf = {})
+      : conf("TCP_SERVER=127.0.0.1\nTCP_PORT=" + std::to_string(port) + "\n" + more_conf),
         fixture(&conf),
         client(fixture.session, fixture.window->ProgramFolder(), &fixture.window->StateTimer()) {
     ui::AttachToWindow(client, *fixture.window);
@@ -69,6 +71,48 @@ TEST(LiveWindow, RefusedConnectionShowsErrorAtNextTick) {
   EXPECT_EQ(live.ConnectionText(), "Error");
   EXPECT_EQ(live.Lamp(), QColor(255, 0, 0));
   EXPECT_TRUE(live.Box()->isChecked());
+}
+
+// The window's forwarding: "Forward to SatNOGS DB" starts as SIDS_SUBMIT says, the queue shows
+// after the connection state, and clearing the command stops forwarding for the session.
+TEST(LiveWindow, ForwardCommandMirrorsSidsSubmitAndTheQueueShows) {
+  test_support::SidsTestServer sids;
+  const quint16 sids_port = sids.Listen();
+  tools::KissTestServer server(tools::KissFeedOptions{.rate = 50, .count = 4});
+  LiveWindow live(server.Listen(),
+                  "SIDS_SUBMIT=yes\nSIDS_URL=http://127.0.0.1:" + std::to_string(sids_port) +
+                      "/\nCALLSIGN=DL1ABC\nLATITUDE=48.15\nLONGITUDE=11.58\n"
+                      "NORAD_PELIKO5=99001\nNORAD_ORVANIX=99002\n");
+  ui::Form1& window = *live.fixture.window;
+  live::SidsSender sender(forwarding::SetUpSids(window.SidsKeys()), window.CaptureFolder());
+  ui::AttachForwarding(sender, live.client, window);
+  QAction* forward = live.fixture.Find<QAction>("MnuForwardSids");
+  ASSERT_NE(forward, nullptr);
+  EXPECT_TRUE(forward->isChecked());
+
+  ui_test::Click(live.Box());
+  ASSERT_TRUE(RunEventsUntil([&] { return sender.Counts().sent == 4; }));
+  window.Timer1_Timer();
+  EXPECT_EQ(live.ConnectionText(), "Connected   SiDS: 4 sent, 0 waiting, 0 failed");
+
+  forward->trigger();
+  EXPECT_FALSE(forward->isChecked());
+  EXPECT_FALSE(sender.Enabled());
+  EXPECT_EQ(live.ConnectionText(), "Connected");
+}
+
+TEST(LiveWindow, ForwardingWithoutAStationStaysOffAndSaysWhy) {
+  LiveWindow live(test_support::UnusedPort(), "CALLSIGN=DL1ABC\n");
+  ui::Form1& window = *live.fixture.window;
+  live::SidsSender sender(forwarding::SetUpSids(window.SidsKeys()), window.CaptureFolder());
+  ui::AttachForwarding(sender, live.client, window);
+  QAction* forward = live.fixture.Find<QAction>("MnuForwardSids");
+  EXPECT_FALSE(forward->isChecked());
+
+  forward->trigger();
+  EXPECT_FALSE(forward->isChecked());
+  EXPECT_EQ(live.fixture.Find<QLineEdit>("Text4")->text(),
+            "SiDS forwarding off: conf.ini sets no LATITUDE");
 }
 
 }  // namespace

@@ -46,6 +46,12 @@ const LineCase kLineCases[] = {
      {},
      "--batch needs at least one file"},
     {"CsvWithoutBatch", {"--csv", "a.kss"}, Mode::kWindow, {}, "--csv belongs to --batch"},
+    {"JsonlWithoutBatch", {"--live", "--jsonl"}, Mode::kLive, {}, "--jsonl belongs to --batch"},
+    {"JsonlTakesNoValue",
+     {"--batch", "kiss", "a.kss", "--jsonl=x"},
+     Mode::kBatch,
+     {},
+     "unknown option --jsonl=x"},
     {"LogWithoutValue",
      {"--batch", "kiss", "a.kss", "--log"},
      Mode::kBatch,
@@ -89,6 +95,18 @@ TEST(CommandLine, TakesValuesInBothFormsAndHandsToolkitOptionsOn) {
   EXPECT_EQ(line.screenshot, "w.png");
   EXPECT_EQ(line.toolkit_options, (std::vector<std::string>{"-platform", "offscreen"}));
   EXPECT_EQ(line.files, std::vector<std::string>{"pass.kss"});
+}
+
+TEST(CommandLine, BatchSwitchesAreEachTheirOwn) {
+  const settings::CommandLine jsonl =
+      settings::ParseCommandLine({"--batch", "kiss", "a.kss", "--jsonl"});
+  ASSERT_EQ(jsonl.error, "");
+  EXPECT_TRUE(jsonl.jsonl);
+  EXPECT_FALSE(jsonl.csv);
+  EXPECT_FALSE(jsonl.tlm);
+  const settings::CommandLine both =
+      settings::ParseCommandLine({"--batch", "kiss", "--csv", "a.kss", "--tlm"});
+  EXPECT_TRUE(both.csv && both.tlm && !both.jsonl);
 }
 
 TEST(CommandLine, UsageErrorNamesTheReasonFirstThenTheUsage) {

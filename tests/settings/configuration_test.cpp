@@ -101,6 +101,30 @@ const ConfCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ConfLines, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Unlike every other key, SIDS_URL may repeat: each line names one more server. The values the
+// forwarding checks itself are kept as written, so that it can say what is wrong with them.
+TEST(ConfSids, KeysKeepEveryServerAndTheValuesAsWritten) {
+  const settings::Configuration config = settings::ParseConfiguration(
+      "sids_submit = yes\n"
+      "SIDS_URL=https://db.example/API/telemetry/\n"
+      "SIDS_URL=\n"
+      "SIDS_URL = http://127.0.0.1:8080/sids\n"
+      "callsign=dl1abc\nLATITUDE=-48.15\nLONGITUDE = 11.58x\n"
+      "NORAD_PELIKO5=99001\nNORAD_ORVANIX=\n");
+  const settings::SidsKeys& sids = config.sids;
+  EXPECT_TRUE(sids.submit);
+  EXPECT_EQ(sids.urls, (std::vector<std::string>{"https://db.example/API/telemetry/",
+                                                 "http://127.0.0.1:8080/sids"}));
+  EXPECT_EQ(sids.callsign, "DL1ABC");
+  EXPECT_EQ(sids.latitude, "-48.15");
+  EXPECT_EQ(sids.longitude, "11.58x");
+  EXPECT_EQ(sids.norad_peliko5, "99001");
+  EXPECT_EQ(sids.norad_orvanix, "");
+
+  EXPECT_FALSE(settings::ParseConfiguration("SIDS_SUBMIT=1\n").sids.submit);
+  EXPECT_FALSE(settings::ParseConfiguration("").sids.submit);
+}
+
 TEST(ConfFile, MissingFileGivesDefaults) {
   test_support::TempFolder folder;
   const settings::Configuration config = settings::ReadConfigurationFile(folder.Folder() + "/");

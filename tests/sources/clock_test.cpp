@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <optional>
 
 #include "sources/system_clock.hpp"
 #include "tests/support/session_fixture.hpp"
@@ -85,6 +86,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "2022-07-19 18:30:00.005"},
         StampCase{"BeforeNineteenSeventy", -1, {}, "1969-12-31 23:59:59.999"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct StampTextCase {
+  const char* text;
+  std::optional<std::int64_t> millis;
+  friend void PrintTo(const StampTextCase& c, std::ostream* os) { *os << c.text; }
+};
+
+class UtcStampMillisTest : public testing::TestWithParam<StampTextCase> {};
+
+TEST_P(UtcStampMillisTest, ReadsOnlyRealTimesInTheStampForm) {
+  EXPECT_EQ(sources::UtcStampMillis(GetParam().text), GetParam().millis);
+  if (GetParam().millis) EXPECT_EQ(sources::UtcStampText(*GetParam().millis), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UtcStampMillisTest,
+    testing::Values(StampTextCase{"2022-07-20 10:11:12.005", 1658311872005},
+                    StampTextCase{"1970-01-01 00:00:00.000", 0},
+                    StampTextCase{"2024-02-29 00:00:00.000", 1709164800000},
+                    StampTextCase{"9999-12-31 23:59:59.999", sources::kLastUtcStampMillis},
+                    StampTextCase{"2023-02-29 00:00:00.000", std::nullopt},
+                    StampTextCase{"2022-07-20 24:00:00.000", std::nullopt},
+                    StampTextCase{"2022-13-20 10:11:12.005", std::nullopt},
+                    StampTextCase{"1969-12-31 23:59:59.999", std::nullopt},
+                    StampTextCase{"2022-07-20 10:11:12", std::nullopt},
+                    StampTextCase{"2022-07-20T10:11:12.005", std::nullopt},
+                    StampTextCase{"2022-07-20 10:11:1x.005", std::nullopt},
+                    StampTextCase{"2022-07-20 10:11:12.005 UTC", std::nullopt}));
 
 // A clock that moves on by one millisecond at every reading, across a change of second.
 class SteppingClock final : public core::Platform {

@@ -147,16 +147,16 @@ TEST_F(Window, OpeningAFileWithoutBeaconsClearsEverythingOfTheFileBefore) {
   EXPECT_EQ(fixture.Find<QLineEdit>(QStringLiteral("Text4"))->text().toStdString(),
             empty + ": 0 beacons decoded, 0 frames skipped; cannot read " + missing +
                 ": No such file or directory; in all 0 beacons decoded, 0 frames skipped");
-  EXPECT_FALSE(MenuItem("WriteCSVFile")->isEnabled());
-  EXPECT_FALSE(MenuItem("WriteTLMFile")->isEnabled());
+  for (const char* item : {"WriteCSVFile", "WriteJSONFile", "WriteTLMFile"}) {
+    EXPECT_FALSE(MenuItem(item)->isEnabled()) << item;
+  }
 }
 
 TEST_F(Window, ExportsAreEnabledOnlyWhileRecordsAreHeld) {
-  EXPECT_FALSE(MenuItem("WriteCSVFile")->isEnabled());
-  EXPECT_FALSE(MenuItem("WriteTLMFile")->isEnabled());
+  const char* const items[] = {"WriteCSVFile", "WriteJSONFile", "WriteTLMFile"};
+  for (const char* item : items) EXPECT_FALSE(MenuItem(item)->isEnabled()) << item;
   fixture.Decode(1, FillBattery);
-  EXPECT_TRUE(MenuItem("WriteCSVFile")->isEnabled());
-  EXPECT_TRUE(MenuItem("WriteTLMFile")->isEnabled());
+  for (const char* item : items) EXPECT_TRUE(MenuItem(item)->isEnabled()) << item;
 }
 
 TEST_F(Window, ValueFieldsShowTheirWholeTextInATooltip) {
@@ -281,6 +281,7 @@ TEST_F(Window, CommandsOfOtherAreasRunTheirHooksAndTheWindowFollows) {
   std::vector<std::string> ran;
   ui::Form1Hooks& hooks = fixture.window->Hooks();
   hooks.write_csv_file = [&] { ran.push_back("csv"); };
+  hooks.write_jsonl_file = [&] { ran.push_back("jsonl"); };
   hooks.write_tlm_file = [&] { ran.push_back("tlm"); };
   hooks.screenshot_click = [&] {
     ran.push_back("screenshot");
@@ -291,6 +292,7 @@ TEST_F(Window, CommandsOfOtherAreasRunTheirHooksAndTheWindowFollows) {
   };
   hooks.socket_data_arrival = [&] { ran.push_back("data"); };
   MenuItem("WriteCSVFile")->trigger();
+  MenuItem("WriteJSONFile")->trigger();
   MenuItem("WriteTLMFile")->trigger();
   Click(Control("Command1"));
   EXPECT_EQ(fixture.Find<QLineEdit>(QStringLiteral("Text4"))->text(), QStringLiteral("saved"));
@@ -300,8 +302,8 @@ TEST_F(Window, CommandsOfOtherAreasRunTheirHooksAndTheWindowFollows) {
             QStringLiteral("captures go to ") + fixture.folder.path() + QStringLiteral("/"));
   Click(Control("Check5"));
   fixture.window->KissSocket_DataArrival();
-  EXPECT_EQ(
-      ran, (std::vector<std::string>{"csv", "tlm", "screenshot", "connect", "disconnect", "data"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"csv", "jsonl", "tlm", "screenshot", "connect",
+                                           "disconnect", "data"}));
 }
 
 TEST_F(Window, OpenCommandResetsTheRecordsAndAsksWithItsFilter) {

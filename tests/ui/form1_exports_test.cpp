@@ -150,6 +150,20 @@ TEST_F(WindowExports, WriteCsvFileWritesTheTableBesideTheFileThatWasRead) {
   EXPECT_EQ(Status(), path + " has been written");
 }
 
+TEST_F(WindowExports, WriteJsonFileWritesOneObjectPerRecordBesideTheFileThatWasRead) {
+  MenuItem("WriteJSONFile")->trigger();
+
+  const std::string path = Folder() + "pass.jsonl";
+  const std::string written = ReadFile(path);
+  ASSERT_EQ(std::count(written.begin(), written.end(), '\n'), 3);
+  const std::string last = written.substr(written.rfind('\n', written.size() - 2) + 1);
+  EXPECT_TRUE(last.starts_with(R"({"time": "2022-07-20T10:00:03.000Z", "satellite": "PELIKO-5", )"
+                               R"("source": "TK9WMA", "values": {"OBDH Temperature": )"))
+      << last;
+  EXPECT_NE(last.find(R"(, "Battery Volt": 60, )"), std::string::npos);
+  EXPECT_EQ(Status(), path + " has been written");
+}
+
 TEST_F(WindowExports, WriteCsvFileWritesATableLargerThanOnePieceWhole) {
   // About 100 bytes a line: well over the megabyte the command writes at a time.
   fixture.Decode(15000, FillChannel7);
@@ -396,7 +410,8 @@ TEST_F(BatchMode, HelpDocumentsTheBatchMode) {
   EXPECT_EQ(process.exitCode(), 0);
   const QString help = QString::fromUtf8(process.readAllStandardOutput());
   EXPECT_TRUE(help.contains(QStringLiteral(
-      "usage: tlm-decoder --batch kiss|satnogs FILE... [--csv] [--tlm] [--log PATH]")));
+      "usage: tlm-decoder --batch kiss|satnogs FILE... [--csv] [--jsonl] [--tlm] [--log PATH]")));
+  EXPECT_TRUE(help.contains(QStringLiteral("  --jsonl      write JSON Lines")));
   EXPECT_TRUE(help.contains(QStringLiteral("--screenshot PNG")));
 }
 

@@ -134,8 +134,9 @@ TEST_F(MainWindow, MenusAreFileTlmFileViewAndInfoTheClassicOnesWithoutKeysOrSepa
   EXPECT_EQ(bar[2]->text(), QStringLiteral("View"));
   EXPECT_EQ(bar[3]->text(), QStringLiteral("Info"));
   EXPECT_EQ(bar[3]->menu(), nullptr);  // a command on the bar itself
-  const QStringList expected[] = {{"Open KISS File", "Open SatNOGS CSV", "Exit"},
-                                  {"Write CSV File", "Write TLM File"}};
+  const QStringList expected[] = {
+      {"Open KISS File", "Open SatNOGS CSV", "Forward to SatNOGS DB", "Exit"},
+      {"Write CSV File", "Write JSON File", "Write TLM File"}};
   for (int m = 0; m < 2; ++m) {
     ASSERT_NE(bar[m]->menu(), nullptr);
     QStringList texts;

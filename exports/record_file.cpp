@@ -1,0 +1,59 @@
+#include "exports/record_file.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace exports {
+
+int ExportedRecordCount(const core::Session& session) {
+  return std::max(std::min(session.display.navigator.maximum, session.records.FilledSlots()), 0);
+}
+
+std::optional<std::string> RecordFilePath(const core::Session& session,
+                                          const RecordFormat& format) {
+  return ChooseExportPath(session.current_path, format.extension, session.display.file_list,
+                          format.is_own);
+}
+
+RecordFileWriter::RecordFileWriter(const core::Session& session, RecordFormat format)
+    : format_(std::move(format)), current_path_(session.current_path) {
+  if (current_path_.empty()) return;
+  path_ = RecordFilePath(session, format_);
+  if (!path_) return;
+  file_.emplace(*path_);
+  piece_.reserve(kPieceBytes + 4096);
+  piece_ = format_.head;
+}
+
+void RecordFileWriter::Add(const core::TelemetryRecord& record) {
+  if (!file_) return;
+  format_.append_record(piece_, record);
+  if (piece_.size() >= kPieceBytes) {
+    file_->Write(piece_);
+    piece_.clear();
+  }
+}
+
+ExportResult RecordFileWriter::Commit(core::Session& session) {
+  std::string& status_line = session.display.status_line;
+  if (current_path_.empty()) {
+    status_line = kNoInputFileText;
+    return ExportResult::kNoInput;
+  }
+  if (!path_) {
+    const std::string first = CandidateExportPath(current_path_, format_.extension, 0);
+    return ShowExportOutcome(first, NoFreeNameReason(first), status_line);
+  }
+  file_->Write(piece_);
+  piece_.clear();
+  return ShowExportOutcome(*path_, file_->Commit(), status_line);
+}
+
+ExportResult WriteRecordFile(core::Session& session, const RecordFormat& format) {
+  RecordFileWriter writer(session, format);
+  const int count = ExportedRecordCount(session);
+  for (int n = 1; n <= count; ++n) writer.Add(*session.records.Slot(n));
+  return writer.Commit(session);
+}
+
+}  // namespace exports

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Every line the JSON Lines export writes must parse as JSON, and mean what the beacon held.
+
+Usage: jsonl_parse_check.py TLM_BATCH SAMPLES_DIR
+
+Converts both samples with `tlm-batch --jsonl`, and a capture whose beacons come from senders
+with a quote, a backslash, control characters and bytes from 0x80 in their address fields,
+then parses every line with Python's json module.
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+FEND, FESC, TFEND, TFESC = 0xC0, 0xDB, 0xDC, 0xDD
+
+
+def kiss_frame(payload):
+    out = bytearray([FEND, 0x00])
+    for b in payload:
+        if b == FEND:
+            out += bytes([FESC, TFEND])
+        elif b == FESC:
+            out += bytes([FESC, TFESC])
+        else:
+            out.append(b)
+    out.append(FEND)
+    return bytes(out)
+
+
+def beacon(source_bytes):
+    """A 252-byte beacon from the given 7 source address bytes, all channels zero."""
+    frame = bytearray(252)
+    frame[0:7] = bytes(c << 1 for c in b"R2QVN ") + b"\x60"
+    frame[7:14] = source_bytes
+    frame[14], frame[15] = 0x03, 0xF0
+    return bytes(frame)
+
+
+def shifted(text):
+    return bytes((c << 1) & 0xFF for c in text)
+
+
+def run(tlm_batch, kind, path):
+    result = subprocess.run([tlm_batch, kind, path, "--jsonl"], capture_output=True, text=True)
+    if result.returncode != 0:
+        sys.exit(f"{kind} {path}: exit {result.returncode}: {result.stderr}")
+    written = [line[: -len(" has been written")] for line in result.stdout.splitlines()
+               if line.endswith(".jsonl has been written")]
+    if len(written) != 1:
+        sys.exit(f"{kind} {path}: no JSON Lines file named in {result.stdout!r}")
+    return written[0]
+
+
+def parse_all(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if not data.endswith(b"\n"):
+        sys.exit(f"{path}: last line has no line end")
+    objects = []
+    for number, line in enumerate(data.split(b"\n")[:-1], 1):
+        try:
+            objects.append(json.loads(line.decode("ascii")))
+        except (UnicodeDecodeError, json.JSONDecodeError) as error:
+            sys.exit(f"{path}:{number}: not ASCII JSON: {error}: {line[:120]!r}")
+        keys = list(objects[-1])
+        if keys != ["time", "satellite", "source", "values"]:
+            sys.exit(f"{path}:{number}: keys {keys}")
+        if len(objects[-1]["values"]) != 34:
+            sys.exit(f"{path}:{number}: {len(objects[-1]['values'])} values")
+    return objects
+
+
+def main():
+    tlm_batch, samples = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory() as folder:
+        for kind, name in (("kiss", "sample.kss"), ("satnogs", "sample.csv")):
+            sub = os.path.join(folder, kind)
+            os.mkdir(sub)
+            shutil.copy(os.path.join(samples, name), sub)
+            objects = parse_all(run(tlm_batch, kind, os.path.join(sub, name)))
+            if len(objects) < 200 or any(o["time"] is None for o in objects):
+                sys.exit(f"{name}: {len(objects)} objects, or one without a time")
+
+        # Source characters are the address bytes halved (rounded to even): c << 1 gives c.
+        senders = [
+            (shifted(b'A"\\\x01\x1f') + b"\xff" + b"\x60", 'A"\\\x01\x1f\x80'),
+            (shifted(b"\x7f\t\n\r\x00B") + b"\x6e", "\x7f\t\n\r\x00B-7"),
+            (shifted(b"TK9WMB") + b"\x60", "TK9WMB"),
+        ]
+        capture = os.path.join(folder, "odd.kss")
+        with open(capture, "wb") as f:
+            for address, _ in senders:
+                f.write(kiss_frame(beacon(address)))
+        objects = parse_all(run(tlm_batch, "kiss", capture))
+        got = [o["source"] for o in objects]
+        expected = [text for _, text in senders]
+        if got != expected:
+            sys.exit(f"sources {got!r}, expected {expected!r}")
+        if [o["satellite"] for o in objects] != [None, None, "ORVANIX"]:
+            sys.exit(f"satellites {[o['satellite'] for o in objects]}")
+    print("every line is JSON")
+
+
+if __name__ == "__main__":
+    main()

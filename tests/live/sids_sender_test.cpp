@@ -1,0 +1,130 @@
+// Forwarding to a SiDS server on 127.0.0.1 that answers as the test scripts it: the form as the
+// server reads it, retries, refusals, a server that never answers and a restart with frames
+// waiting. Delays are a few milliseconds here; the program's own are in forwarding/sids_retry.hpp.
+
+#include "live/sids_sender.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tests/live/live_test_support.hpp"
+#include "tests/live/sids_test_server.hpp"
+#include "tests/support/temp_folder.hpp"
+
+namespace {
+
+using test_support::RunEventsFor;
+using test_support::RunEventsUntil;
+using test_support::SidsTestServer;
+
+constexpr std::int64_t kReceived = 1797156672005;  // 2026-12-13 10:11:12.005 UTC
+
+const forwarding::RetryPolicy kFast{std::chrono::milliseconds(20), std::chrono::milliseconds(80),
+                                    std::chrono::milliseconds(300)};
+
+sources::LiveFrameOutcome Beacon(const std::string& frame, std::int64_t received = kReceived) {
+  sources::LiveFrameOutcome outcome;
+  outcome.handled = outcome.decoded = true;
+  outcome.frame = frame;
+  outcome.satellite = "ORVANIX";
+  outcome.reception_unix_ms = received;
+  return outcome;
+}
+
+class Sender : public testing::Test {
+ protected:
+  void Start(quint16 port) {
+    settings::SidsKeys keys;
+    keys.submit = true;
+    keys.urls = {"http://127.0.0.1:" + std::to_string(port) + "/api/telemetry/"};
+    keys.callsign = "DL1ABC/P";
+    keys.latitude = "-33.9";
+    keys.longitude = "151.2";
+    keys.norad_orvanix = "99002";
+    sender =
+        std::make_unique<live::SidsSender>(forwarding::SetUpSids(keys), folder.Folder(), kFast);
+    QObject::connect(sender.get(), &live::SidsSender::Notice,
+                     [this](const std::string& line) { notices.push_back(line); });
+    ASSERT_TRUE(sender->SetEnabled(true));
+  }
+  int NoticesWith(const std::string& text) const {
+    return static_cast<int>(std::count_if(notices.begin(), notices.end(), [&](const auto& line) {
+      return line.find(text) != std::string::npos;
+    }));
+  }
+
+  test_support::TempFolder folder;
+  SidsTestServer server;
+  std::unique_ptr<live::SidsSender> sender;
+  std::vector<std::string> notices;
+};
+
+TEST_F(Sender, ServerReadsTheFormFieldForField) {
+  Start(server.Listen());
+  sender->Offer(Beacon(std::string("\x96\xA4\xC0\xDB\x00", 5)));
+  ASSERT_TRUE(RunEventsUntil([&] { return sender->Counts().sent == 1; }));
+
+  const SidsTestServer::Request& request = server.requests.at(0);
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.path, "/api/telemetry/");
+  EXPECT_EQ(request.content_type, "application/x-www-form-urlencoded");
+  EXPECT_EQ(
+      request.body,
+      "noradID=99002&source=DL1ABC%2FP&timestamp=2026-12-13T10%3A11%3A12.005Z"
+      "&frame=96A4C0DB00&locator=longLat&longitude=151.2E&latitude=33.9S&version=" TLM_VERSION);
+  EXPECT_EQ(forwarding::FormField(request.body, "timestamp"), "2026-12-13T10:11:12.005Z");
+  EXPECT_EQ(sender->QueueText(), "SiDS: 1 sent, 0 waiting, 0 failed");
+}
+
+TEST_F(Sender, ServiceUnavailableIsRetriedUntilAccepted) {
+  server.statuses = {503, 503};
+  Start(server.Listen());
+  sender->Offer(Beacon("\x01"));
+  ASSERT_TRUE(RunEventsUntil([&] { return sender->Counts().sent == 1; }));
+  EXPECT_EQ(server.requests.size(), 3U);
+  EXPECT_EQ(NoticesWith("answered 503 Service Unavailable; 1 waiting, next attempt in"), 2);
+  EXPECT_EQ(NoticesWith("delivering again after 2 failed attempt(s)"), 1);
+  EXPECT_EQ(sender->Counts().sent, 1U);
+}
+
+TEST_F(Sender, BadRequestDropsTheFrameWithOneLine) {
+  server.statuses = {400};
+  Start(server.Listen());
+  sender->Offer(Beacon("\x01"));
+  sender->Offer(Beacon("\x02", kReceived + 1000));
+  ASSERT_TRUE(RunEventsUntil([&] { return sender->Counts().sent == 1; }));
+  EXPECT_EQ(server.AcceptedFrames(), (std::map<std::string, int>{{"02", 1}}));
+  EXPECT_EQ(NoticesWith("answered 400 Bad Request: frame of 2026-12-13T10:11:12.005Z dropped"), 1);
+  EXPECT_EQ(sender->QueueText(), "SiDS: 1 sent, 0 waiting, 1 failed");
+}
+
+TEST_F(Sender, ServerThatNeverAnswersTimesOutAndIsTriedAgain) {
+  server.statuses = {0};
+  Start(server.Listen());
+  sender->Offer(Beacon("\x01"));
+  ASSERT_TRUE(RunEventsUntil([&] { return sender->Counts().sent == 1; }));
+  EXPECT_EQ(server.requests.size(), 2U);
+  EXPECT_EQ(NoticesWith("no answer (no answer within 300 ms)"), 1);
+  EXPECT_EQ(server.AcceptedFrames(), (std::map<std::string, int>{{"01", 1}}));
+}
+
+TEST_F(Sender, FramesWaitingAtTheEndAreDeliveredAfterTheNextStartOnce) {
+  const quint16 port = test_support::UnusedPort();
+  Start(port);
+  for (const char* frame : {"\x01", "\x02", "\x03"}) sender->Offer(Beacon(frame));
+  // Nobody listens: the attempts fail and the frames wait.
+  ASSERT_TRUE(RunEventsUntil([&] { return NoticesWith("no answer (Connection refused)") >= 2; }));
+  EXPECT_EQ(sender->Counts().waiting, 3U);
+  sender.reset();
+
+  ASSERT_EQ(server.Listen(port), port);
+  Start(port);
+  ASSERT_TRUE(RunEventsUntil([&] { return sender->Counts().sent == 3; }));
+  RunEventsFor(200);  // nothing more comes
+  EXPECT_EQ(server.AcceptedFrames(), (std::map<std::string, int>{{"01", 1}, {"02", 1}, {"03", 1}}));
+  EXPECT_EQ(server.requests.size(), 3U);
+  EXPECT_EQ(sender->Counts().waiting, 0U);
+}
+
+}  // namespace
