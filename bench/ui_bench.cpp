@@ -1,12 +1,15 @@
 // The main window with a million decoded records: what a channel click, a group chart and a
 // mouse-wheel zoom notch cost as bars and as lines, and what a frame log repaint costs, each
-// through to the drawn widget. Every chart figure should stay below 50 ms.
+// through to the drawn widget. Every chart figure should stay below 50 ms. Pointing at the chart
+// (the read-out of the nearest point) should stay below 16 ms, one frame of the screen, and a
+// click on the chart shows its record in the fields.
 //   build/bin/ui_bench   (QT_QPA_PLATFORM=offscreen unless another platform is set)
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTabBar>
@@ -16,6 +19,7 @@
 
 #include "core/beacon_decoder.hpp"
 #include "core/session.hpp"
+#include "core/view_choices.hpp"
 #include "tools/beacon_builder.hpp"
 #include "ui/chart_view.hpp"
 #include "ui/form1.hpp"
@@ -132,6 +136,78 @@ void BM_WheelZoomNotch(benchmark::State& state, bool bars) {
 }
 BENCHMARK_CAPTURE(BM_WheelZoomNotch, Bars, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WheelZoomNotch, Line, false)->Unit(benchmark::kMillisecond);
+
+// The chart of channel 7 over a million records, on the row or the time axis, drawn: its plot.
+QRect DrawnPlot(Bench& bench, bool time_axis) {
+  core::SetTimeAxis(bench.session, time_axis);
+  bench.window->Option1_Click(7);
+  bench.window->Render();
+  Bench::Flush();
+  return bench.window->Chart()->axisRect()->rect();
+}
+
+// The "Time axis" command over a million records, on and off by turns: the rows are placed by
+// reception time (one series per satellite) or side by side again, and the chart is drawn.
+void BM_TimeAxisSwitch(benchmark::State& state) {
+  Bench& bench = Shared();
+  DrawnPlot(bench, false);
+  bool on = true;
+  for (auto _ : state) {
+    bench.window->MnuTimeAxis_Click(on);
+    Bench::Flush();
+    on = !on;
+  }
+  state.counters["series"] = bench.window->Chart()->plottableCount();
+  core::SetTimeAxis(bench.session, false);
+}
+BENCHMARK(BM_TimeAxisSwitch)->Unit(benchmark::kMillisecond);
+
+// The pointer moves over the chart of a million records: the nearest point is looked up and the
+// read-out shows it. Positions sweep the plot so that every lookup lands somewhere else.
+void BM_HoverReadout(benchmark::State& state, bool time_axis) {
+  Bench& bench = Shared();
+  const QRect plot = DrawnPlot(bench, time_axis);
+  ui::ChartView* chart = bench.window->Chart();
+  int step = 0;
+  for (auto _ : state) {
+    const QPointF at(plot.left() + (step * 37) % plot.width(),
+                     plot.top() + (step * 11) % plot.height());
+    ++step;
+    QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(chart, &move);
+    Bench::Flush();
+  }
+  state.counters["rows"] = chart->Shown().row_count;
+  core::SetTimeAxis(bench.session, false);
+}
+BENCHMARK_CAPTURE(BM_HoverReadout, Rows, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HoverReadout, Time, true)->Unit(benchmark::kMillisecond);
+
+// A click on a point of the chart of a million records: the record is found, the navigator
+// goes there and the fields show it.
+void BM_ClickToRecord(benchmark::State& state, bool time_axis) {
+  Bench& bench = Shared();
+  const QRect plot = DrawnPlot(bench, time_axis);
+  ui::ChartView* chart = bench.window->Chart();
+  int step = 0;
+  for (auto _ : state) {
+    const QPointF at(plot.left() + (step * 37) % plot.width(), plot.center().y());
+    ++step;
+    const QPointF global = chart->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(chart, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(chart, &release);
+    Bench::Flush();
+  }
+  state.counters["record"] = bench.session.display.navigator.value;
+  core::SetTimeAxis(bench.session, false);
+}
+BENCHMARK_CAPTURE(BM_ClickToRecord, Rows, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ClickToRecord, Time, true)->Unit(benchmark::kMillisecond);
 
 // 100,000 log lines of 540 characters; each step scrolls one page and repaints the view.
 void BM_FrameLogPageDown(benchmark::State& state) {

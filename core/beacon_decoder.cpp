@@ -63,9 +63,7 @@ std::string AddressCallsign(const FrameBuffer& fb, int first) {
 }
 
 std::string_view SatelliteOfSource(std::string_view source) {
-  if (source == "TK9WMA") return "PELIKO-5";
-  if (source == "TK9WMB") return "ORVANIX";
-  return {};
+  return SatelliteText(SatelliteOf(source));
 }
 
 void DecodeFrame(Session& session) {
@@ -89,6 +87,7 @@ void DecodeFrame(Session& session) {
   record.obc_time = {static_cast<std::uint32_t>(U32LE(fb, kObcTimeIndex)), true};
   record.values = DecodeValues(fb);
   record.sender = sender;
+  record.satellite = SatelliteOf(source);
 
   // Every one of the 133 bytes is a character: a zero byte does not end the message.
   const auto& bytes = fb.Bytes();

@@ -1,10 +1,12 @@
 #include "core/channel_selection.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string_view>
 #include <utility>
 
+#include "core/reception_time.hpp"
 #include "core/record_display.hpp"
 #include "core/record_navigation.hpp"
 
@@ -73,46 +75,73 @@ void ShowGroupChart(Session& session, const ChannelGroup& group, int chosen) {
   session.display.chart_frame_caption = ChartCaption(session.display, chosen);
 }
 
-// Rows, data and labels of the chart from records 1..RecordCount. Records never change between
-// resets, so rows already copied from the same channels are kept and only new ones are added;
-// labels depend on the records alone, so those of the same store are kept whatever the channels.
+// Rows, data and labels of the chart from the records 1..RecordCount that the satellite filter
+// shows. Records never change between resets, so rows already taken from the same store under
+// the same filter are kept and only new records are looked at; their data is kept too when the
+// channels are the same. The live client redraws per frame, so this must not copy every row.
 void FillRows(Session& session, ChartDescription& chart, std::span<const int> channels) {
-  const int rows = session.RecordCount();
+  const int records = session.RecordCount();
   const int series = static_cast<int>(channels.size());
   ChartDescription::RowSource source;
   std::copy(channels.begin(), channels.end(), source.channels.begin());
   source.store_generation = session.records.Generation();
-  int first = 0;
-  if (chart.series_count == series && chart.row_count == chart.filled_from.rows &&
-      chart.filled_from.rows <= rows) {
-    ChartDescription::RowSource kept = source;
-    kept.rows = chart.filled_from.rows;
-    if (kept == chart.filled_from) first = kept.rows;
-  }
-  int first_label = 0;
-  if (chart.filled_from.store_generation == source.store_generation) {
-    first_label =
-        std::min({chart.filled_from.rows, static_cast<int>(chart.row_labels.size()), rows});
-  }
-  source.rows = rows;
+  source.filter = session.display.satellite_filter;
 
-  chart.row_count = rows;
+  const ChartDescription::RowSource& before = chart.filled_from;
+  const std::size_t held = chart.row_records.size();
+  const bool rows_hold = before.rows > 0 && before.rows <= records &&
+                         before.store_generation == source.store_generation &&
+                         before.filter == source.filter && chart.row_labels.size() == held &&
+                         chart.row_seconds.size() == held && chart.row_satellites.size() == held;
+  int first_record = 1;
+  std::size_t first_data_row = 0;
+  if (rows_hold) {
+    first_record = before.rows + 1;
+    ChartDescription::RowSource same = source;
+    same.rows = before.rows;
+    if (same == before && chart.series_count == series &&
+        chart.data.size() == held * static_cast<std::size_t>(series)) {
+      first_data_row = held;
+    }
+  } else {
+    chart.row_records.clear();
+    chart.row_labels.clear();
+    chart.row_seconds.clear();
+    chart.row_satellites.clear();
+  }
+
+  std::string rx_time;  // one buffer for all records' texts, so no label costs an allocation
+  for (int n = first_record; n <= records; ++n) {
+    const TelemetryRecord& record = *session.records.Slot(n);
+    if (!Shows(source.filter, record.satellite)) continue;
+    rx_time.assign(record.rx_time.view());
+    chart.row_records.push_back(n);
+    chart.row_labels.push_back(RowLabel(rx_time));
+    chart.row_seconds.push_back(
+        ReceptionSeconds(rx_time, session.date_format).value_or(std::nan("")));
+    chart.row_satellites.push_back(record.satellite);
+  }
+
+  const std::size_t rows = chart.row_records.size();
+  chart.row_count = static_cast<int>(rows);
   chart.series_count = series;
-  chart.data.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(series));
-  chart.row_labels.resize(static_cast<std::size_t>(rows));
-  for (int row = first; row < rows; ++row) {
-    const ChannelValues& values = session.records.Slot(row + 1)->values;
+  chart.filter = source.filter;
+  chart.data.resize(rows * static_cast<std::size_t>(series));
+  for (std::size_t row = first_data_row; row < rows; ++row) {
+    const ChannelValues& values = session.records.Slot(chart.row_records[row])->values;
     for (int k = 0; k < series; ++k) {
-      chart.data[static_cast<std::size_t>(row) * static_cast<std::size_t>(series) +
-                 static_cast<std::size_t>(k)] = values[static_cast<std::size_t>(channels[k])];
+      chart.data[row * static_cast<std::size_t>(series) + static_cast<std::size_t>(k)] =
+          values[static_cast<std::size_t>(channels[k])];
     }
   }
-  std::string rx_time;  // one buffer for all records' texts, so no label costs an allocation
-  for (int row = first_label; row < rows; ++row) {
-    rx_time.assign(session.records.Slot(row + 1)->rx_time.view());
-    chart.row_labels[static_cast<std::size_t>(row)] = RowLabel(rx_time);
-  }
+  source.rows = records;
   chart.filled_from = source;
+}
+
+// The operator's ways of looking at the chart, copied into every drawing.
+void ApplyViewChoices(const Session& session, ChartDescription& chart) {
+  chart.time_axis = session.display.time_axis;
+  chart.follow_newest = session.display.follow_newest;
 }
 
 }  // namespace
@@ -157,6 +186,7 @@ void RedrawChart(Session& session) {
   } else {
     ShowChannelChart(session, channel);
   }
+  FollowNewest(session);
 }
 
 void DrawChannelChart(Session& session, int channel) {
@@ -169,6 +199,7 @@ void DrawChannelChart(Session& session, int channel) {
   const bool bars = session.display.chart_style_checked;
   chart.type = bars ? ChartType::kBars : ChartType::kLine;
   chart.pen_width = bars ? kBarPenWidth : kLinePenWidth;
+  ApplyViewChoices(session, chart);
   ++chart.revision;
   if (session.RecordCount() > 0) ShowRecord(session, 1);
 }
@@ -182,6 +213,7 @@ void DrawGroupChart(Session& session, int first, int second, int third) {
   }
   FillRows(session, chart, channels);
   ApplyCategorySpacing(chart);
+  ApplyViewChoices(session, chart);
   ++chart.revision;
   if (session.RecordCount() > 0) ShowRecord(session, 1);
 }

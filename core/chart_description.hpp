@@ -2,6 +2,10 @@
 // What the chart shows, computed without pixels: rows (one per record), series, the data table,
 // row labels, legends, type, pen width, series colours and the spacing of the category axis.
 // The window's chart view renders exactly this.
+//
+// The rows are the records of the satellites the operator looks at, in record order; each row
+// knows its record, its reception time and its satellite, so the chart can be drawn over time
+// (one series per satellite when both are shown) and a point pointed at names its record.
 
 #include <array>
 #include <cstdint>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "core/rgb.hpp"
+#include "core/satellite.hpp"
 
 namespace core {
 
@@ -23,6 +28,12 @@ struct ChartDescription {
   int series_count = 0;
   std::vector<double> data;  // row-major: data[row * series_count + series]
   std::vector<std::string> row_labels;
+  std::vector<int> row_records;           // the record number of each row
+  std::vector<double> row_seconds;        // its reception time (reception_time.hpp), NaN if none
+  std::vector<Satellite> row_satellites;  // its sender
+  SatelliteFilter filter = SatelliteFilter::kBoth;  // whose records the rows are
+  bool time_axis = false;      // rows placed by reception time instead of side by side
+  bool follow_newest = false;  // the view keeps the newest row in sight
   std::array<std::string, kMaxSeries> legends;
   ChartType type = ChartType::kBars;
   int pen_width = 1;  // in the chart's width units (twips: 15 to a pixel)
@@ -37,7 +48,8 @@ struct ChartDescription {
   struct RowSource {
     std::array<int, kMaxSeries> channels{-1, -1, -1};
     std::uint64_t store_generation = 0;
-    int rows = 0;
+    int rows = 0;  // records 1..rows were looked at
+    SatelliteFilter filter = SatelliteFilter::kBoth;
     friend bool operator==(const RowSource&, const RowSource&) = default;
   };
   RowSource filled_from;
@@ -45,6 +57,12 @@ struct ChartDescription {
   double Value(int row, int series) const {
     return data[static_cast<std::size_t>(row) * static_cast<std::size_t>(series_count) +
                 static_cast<std::size_t>(series)];
+  }
+  // The record of a 0-based row; rows of a description without record numbers are records 1..n.
+  int RecordOfRow(int row) const {
+    return static_cast<std::size_t>(row) < row_records.size()
+               ? row_records[static_cast<std::size_t>(row)]
+               : row + 1;
   }
 };
 

@@ -10,6 +10,7 @@
 #include "core/chart_description.hpp"
 #include "core/frame_log.hpp"
 #include "core/rgb.hpp"
+#include "core/satellite.hpp"
 
 namespace core {
 
@@ -49,6 +50,10 @@ struct DisplayModel {
   bool chart_style_visible = true;
   bool screenshot_visible = true;
   ChartDescription chart;
+  // How the operator explores the records; the classic chart is both satellites over rows.
+  SatelliteFilter satellite_filter = SatelliteFilter::kBoth;  // chart and navigator
+  bool time_axis = false;                                     // the "Time axis" command
+  bool follow_newest = false;  // the "Follow newest" command; on while the TCP client is
 
   std::vector<std::string> file_list;  // kept sorted
   bool batch_running = false;          // the open commands are disabled meanwhile

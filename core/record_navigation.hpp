@@ -17,4 +17,25 @@ void SetNavigatorMaximum(Session& session, int maximum);
 // The operator moved the navigator (the window forwards the scroll bar's new position).
 void SetNavigatorValue(Session& session, int value);
 
+// Moving through the records the satellite filter shows, by keyboard and by the other ways the
+// operator picks a record (scroll bar, a click on the chart, "Go to"). A record of a satellite
+// that is not shown is stepped over in the direction of the move. Moving to any record but the
+// newest ends "Follow newest".
+//   Left/Right one record, PgUp/PgDn ten, Home/End the first and the last
+enum class NavigationStep { kPrevious, kNext, kPageBack, kPageForward, kFirst, kLast };
+inline constexpr int kPageRecords = 10;
+
+void StepNavigator(Session& session, NavigationStep step);
+// The operator picked `record`; a hidden one gives way to the next shown record beyond it, seen
+// from the navigator's position, or else the nearest shown one before it.
+void MoveNavigatorTo(Session& session, int record);
+
+// The shown record after (direction +1) or before (-1) `from`, 0 when there is none.
+int NextShownRecord(const Session& session, int from, int direction);
+// The newest record the filter shows, 0 when there is none.
+int NewestShownRecord(const Session& session);
+
+// New records arrived: with "Follow newest" on, the navigator and the fields go to the newest.
+void FollowNewest(Session& session);
+
 }  // namespace core

@@ -27,6 +27,7 @@
 #include "core/channel_table.hpp"
 #include "core/date_time.hpp"
 #include "core/field_table.hpp"
+#include "core/satellite.hpp"
 
 namespace core {
 
@@ -251,7 +252,9 @@ using SenderAddress = std::array<std::uint8_t, 7>;
 struct TelemetryRecord {
   ChannelValues values;
   ShortText rx_time;
-  ObcTime obc_time;
+  // The satellite byte sits in the padding behind the on-board time, so it costs no room.
+  [[no_unique_address]] ObcTime obc_time;
+  Satellite satellite = Satellite::kUnknown;  // the sender's satellite, by its callsign
   SenderAddress sender{};
 };
 // The sender costs 8 bytes a record: the exports name the sender of every beacon, which the

@@ -105,4 +105,85 @@ LineSeries DecimateLine(const std::vector<double>& data, int series_count, int s
   return line;
 }
 
+namespace {
+
+// The span of time a key falls into, 0..buckets-1.
+std::size_t BucketOf(double key, double lo, double hi, int buckets) {
+  const double at = (key - lo) / std::max(hi - lo, 1e-9) * buckets;
+  return static_cast<std::size_t>(std::clamp(at, 0.0, buckets - 1.0));
+}
+
+}  // namespace
+
+LineSeries DecimateTimeLine(const std::vector<double>& keys, const std::vector<double>& values,
+                            std::size_t first, std::size_t last, double lo, double hi, int buckets,
+                            double gap) {
+  LineSeries line;
+  buckets = std::max(buckets, 1);
+  last = std::min(last, keys.size());
+  auto keep = [&](std::size_t i) {
+    if (!line.keys.empty() && keys[i] - line.keys.back() > gap) {
+      line.keys.push_back((line.keys.back() + keys[i]) / 2);
+      line.values.push_back(std::nan(""));
+    }
+    line.keys.push_back(keys[i]);
+    line.values.push_back(values[i]);
+  };
+  if (last <= first) return line;
+  if (last - first <= 4 * static_cast<std::size_t>(buckets)) {
+    for (std::size_t i = first; i < last; ++i) keep(i);
+    return line;
+  }
+  for (std::size_t begin = first; begin < last;) {
+    const std::size_t bucket = BucketOf(keys[begin], lo, hi, buckets);
+    std::size_t end = begin + 1;
+    std::size_t lowest = begin;
+    std::size_t highest = begin;
+    for (; end < last && BucketOf(keys[end], lo, hi, buckets) == bucket; ++end) {
+      if (values[end] < values[lowest]) lowest = end;
+      if (values[end] > values[highest]) highest = end;
+    }
+    const std::size_t points[4] = {begin, std::min(lowest, highest), std::max(lowest, highest),
+                                   end - 1};
+    std::size_t previous = last;
+    for (const std::size_t i : points) {
+      if (i == previous) continue;
+      keep(i);
+      previous = i;
+    }
+    begin = end;
+  }
+  return line;
+}
+
+BarSeries DecimateTimeBars(const std::vector<double>& keys, const std::vector<double>& values,
+                           std::size_t first, std::size_t last, double lo, double hi, int buckets) {
+  BarSeries bars;
+  buckets = std::max(buckets, 1);
+  last = std::min(last, keys.size());
+  const double span = std::max(hi - lo, 1e-9) / buckets;
+  bars.width = span;
+  for (std::size_t begin = first; begin < last;) {
+    const std::size_t bucket = BucketOf(keys[begin], lo, hi, buckets);
+    std::size_t end = begin + 1;
+    double high = values[begin];
+    double low = high;
+    for (; end < last && BucketOf(keys[end], lo, hi, buckets) == bucket; ++end) {
+      high = std::max(high, values[end]);
+      low = std::min(low, values[end]);
+    }
+    const double key = end - begin == 1 ? keys[begin] : lo + (bucket + 0.5) * span;
+    if (high >= 0) {
+      bars.keys.push_back(key);
+      bars.values.push_back(high);
+    }
+    if (low < 0) {
+      bars.keys.push_back(key);
+      bars.values.push_back(low);
+    }
+    begin = end;
+  }
+  return bars;
+}
+
 }  // namespace ui

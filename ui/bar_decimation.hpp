@@ -16,6 +16,7 @@
 //   rows (keys 1..8) 1 5 2 -3 4 | 4 0 1 6 2, two buckets
 //     => keys 1 2 4 5 | 6 7 9 10, values 1 5 -3 4 | 4 0 6 2
 
+#include <cstddef>
 #include <vector>
 
 namespace ui {
@@ -39,5 +40,18 @@ struct LineSeries {
 // Series `series` of the table, rows [first_row, last_row), as at most four points a bucket.
 LineSeries DecimateLine(const std::vector<double>& data, int series_count, int series,
                         int first_row, int last_row, int buckets);
+
+// The same over time: a track's points with ascending keys (reception times), the points
+// [first, last) in view, cut into `buckets` equal spans of time between `lo` and `hi`. A line
+// leaves a step longer than `gap` open (a NaN point between), so the pause between two passes
+// shows as a gap instead of a straight line across it.
+//   keys 0 10 20 900 910, gap 600 => keys 0 10 20 460 900 910, value at 460 NaN
+// Bars: one per span that holds points, up to the largest (and down to the smallest when that
+// is negative), at the point's own time when the span holds one point, else at the span's centre.
+LineSeries DecimateTimeLine(const std::vector<double>& keys, const std::vector<double>& values,
+                            std::size_t first, std::size_t last, double lo, double hi, int buckets,
+                            double gap);
+BarSeries DecimateTimeBars(const std::vector<double>& keys, const std::vector<double>& values,
+                           std::size_t first, std::size_t last, double lo, double hi, int buckets);
 
 }  // namespace ui

@@ -1,5 +1,10 @@
 #include "ui/chart_view.hpp"
 
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QSvgGenerator>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -20,6 +25,17 @@ constexpr double kRowBarShare = 0.8;
 // Up to this many rows a line marks every record with a dot.
 constexpr int kDottedLineRows = 100;
 constexpr double kDotPixels = 5.0;
+
+// A pointer that moved less than this between press and release clicked.
+constexpr double kClickPixels = 4.0;
+// The read-out names a point only when the pointer is this close to it.
+constexpr double kReadoutPixels = 40.0;
+// ORVANIX's series beside PELIKO-5's on the time axis of a single channel; a sender that is
+// neither is grey.
+const QColor kOrvanixColour(230, 120, 0);
+const QColor kUnknownSenderColour(128, 128, 128);
+// Bars on the time axis are as wide as the gaps between them allow, up to this.
+constexpr double kMaxTimeBarPixels = 8.0;
 
 // The colour of a series that no group chart has coloured yet.
 constexpr std::array<core::Rgb, core::kMaxSeries> kDefaultColours{
@@ -80,7 +96,10 @@ ChartView::ChartView(QWidget* parent) : QCustomPlot(parent) {
   const QFont font = SansFont(kDefaultPointSize);
   xAxis->setTickLabelFont(font);
   yAxis->setTickLabelFont(font);
-  xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new RowTicker(this)));
+  row_ticker_ = QSharedPointer<QCPAxisTicker>(new RowTicker(this));
+  time_ticker_ = QSharedPointer<QCPAxisTickerDateTime>(new QCPAxisTickerDateTime);
+  time_ticker_->setDateTimeSpec(Qt::UTC);  // reception times are UTC
+  xAxis->setTicker(row_ticker_);
   xAxis->setSubTicks(false);
   xAxis->grid()->setVisible(false);
   xAxis->setRange(0.5, 1.5);
@@ -111,10 +130,19 @@ ChartView::ChartView(QWidget* parent) : QCustomPlot(parent) {
   plotLayout()->setRowSpacing(0);
 
   connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
-    KeepWithin(xAxis, RowLimits());
+    KeepWithin(xAxis, KeyLimits());
     FillSeries();
     UpdateRowAxis();
   });
+
+  readout_ = new QLabel(this);
+  readout_->setObjectName(QStringLiteral("HoverReadout"));
+  readout_->setFont(font);
+  readout_->setStyleSheet(QStringLiteral(
+      "QLabel { background: rgba(255, 255, 225, 230); border: 1px solid gray; padding: 1px; }"));
+  readout_->hide();
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);  // the arrow keys move the navigator from here
   connect(yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
           [this] { KeepWithin(yAxis, value_limits_); });
 }
@@ -127,6 +155,21 @@ void ChartView::ReserveCorner(int width) {
 }
 
 QCPRange ChartView::RowLimits() const { return QCPRange(0.5, std::max(shown_.row_count, 1) + 0.5); }
+
+QCPRange ChartView::KeyLimits() const {
+  if (!shown_.time_axis) return RowLimits();
+  double low = std::numeric_limits<double>::infinity();
+  double high = -low;
+  for (const core::ChartTrack& track : tracks_) {
+    if (track.keys.empty()) continue;
+    low = std::min(low, track.keys.front());
+    high = std::max(high, track.keys.back());
+  }
+  if (low > high) return QCPRange(0, 60);
+  // A margin for the bars at both ends, and a minute's view of a single beacon.
+  const double pad = std::max((high - low) * 0.02, 30.0);
+  return QCPRange(low - pad, high + pad);
+}
 
 // Zooming out stops at `limits`, and panning keeps the view inside them.
 void ChartView::KeepWithin(QCPAxis* axis, const QCPRange& limits) {
@@ -142,15 +185,58 @@ void ChartView::KeepWithin(QCPAxis* axis, const QCPRange& limits) {
   if (kept.lower != range.lower || kept.upper != range.upper) axis->setRange(kept);
 }
 
+bool ChartView::SameChartGrown(const core::ChartDescription& chart) const {
+  // Descriptions that did not come from records (no rows looked at) are always new charts.
+  return chart.filled_from.rows > 0 && shown_.filled_from.rows > 0 &&
+         chart.filled_from.channels == shown_.filled_from.channels &&
+         chart.filled_from.store_generation == shown_.filled_from.store_generation &&
+         chart.filter == shown_.filter && chart.time_axis == shown_.time_axis &&
+         chart.type == shown_.type && chart.row_count >= shown_.row_count;
+}
+
 void ChartView::Render(const core::ChartDescription& chart) {
   if (chart.revision == shown_revision_) return;
   shown_revision_ = chart.revision;
+  // The operator's zoom survives new records of the same chart; following the newest keeps the
+  // zoomed width and moves it to the newest record.
+  const QCPRange limits = KeyLimits();
+  const QCPRange view = xAxis->range();
+  const bool zoomed = SameChartGrown(chart) && view.size() < limits.size() * 0.999;
+  const QCPRange value_view = yAxis->range();
   shown_ = chart;
   Rebuild();
+  if (!zoomed) return;
+  QCPRange kept = view;
+  if (chart.follow_newest) {
+    const double newest = KeyLimits().upper;
+    kept = QCPRange(newest - view.size(), newest);
+  }
+  xAxis->setRange(kept);
+  yAxis->setRange(value_view);
+  replot();
 }
 
 QColor ChartView::SeriesColour(int series) const {
   return ToQColor(shown_.series_colours[series].value_or(kDefaultColours[series]));
+}
+
+QColor ChartView::TrackColour(int track, int series) const {
+  const std::optional<core::Satellite> satellite =
+      static_cast<std::size_t>(track) < tracks_.size() ? tracks_[track].satellite : std::nullopt;
+  if (satellite == core::Satellite::kOrvanix) {
+    // Beside PELIKO-5: its own colour; in a group the channel's colour stays, lighter.
+    return shown_.series_count == 1 ? kOrvanixColour : SeriesColour(series).lighter(150);
+  }
+  if (satellite == core::Satellite::kUnknown) return kUnknownSenderColour;
+  return SeriesColour(series);
+}
+
+const std::vector<core::ChartTrack>& ChartView::Tracks() {
+  if (!tracks_built_) {
+    tracks_ = core::BuildTracks(shown_);
+    tracks_built_ = true;
+  }
+  return tracks_;
 }
 
 void ChartView::Rebuild() {
@@ -158,6 +244,19 @@ void ChartView::Rebuild() {
   clearPlottables();  // removes their legend items too
   bars_.clear();
   lines_.clear();
+  time_series_.clear();
+  qDeleteAll(track_groups_);  // their bars went with the plottables
+  track_groups_.clear();
+  readout_->hide();
+  tracks_.clear();
+  tracks_built_ = false;
+  xAxis->setTicker(shown_.time_axis ? QSharedPointer<QCPAxisTicker>(time_ticker_) : row_ticker_);
+  if (shown_.time_axis) {
+    AddTimeSeries();
+    legend->setVisible(plottableCount() > 0);
+    ShowEverything();
+    return;
+  }
   const int series_count = std::clamp(shown_.series_count, 0, core::kMaxSeries);
   const int rows = shown_.row_count;
   const bool bars = shown_.type == core::ChartType::kBars;
@@ -166,13 +265,7 @@ void ChartView::Rebuild() {
       const QColor colour = SeriesColour(k);
       const QString name = LatinText(shown_.legends[k]);
       if (bars) {
-        auto* series = new QCPBars(xAxis, yAxis);
-        series->setName(name);
-        series->setBrush(colour);
-        series->setAntialiased(false);
-        series->setAntialiasedFill(false);
-        if (series_count > 1) series->setBarsGroup(bars_group_);
-        bars_.push_back(series);
+        AddBars(name, colour, series_count > 1 ? bars_group_ : nullptr);
       } else {
         QCPGraph* graph = addGraph(xAxis, yAxis);
         graph->setName(name);
@@ -185,10 +278,73 @@ void ChartView::Rebuild() {
     }
   }
   legend->setVisible(plottableCount() > 0);
+  ShowEverything();
+}
+
+QCPBars* ChartView::AddBars(const QString& name, const QColor& colour, QCPBarsGroup* group) {
+  auto* bars = new QCPBars(xAxis, yAxis);
+  bars->setName(name);
+  bars->setBrush(colour);
+  bars->setAntialiased(false);
+  bars->setAntialiasedFill(false);
+  if (group != nullptr) bars->setBarsGroup(group);
+  bars_.push_back(bars);
+  return bars;
+}
+
+void ChartView::ShowEverything() {
   ResetView();
   FillSeries();
   UpdateRowAxis();
   replot();
+}
+
+void ChartView::AddTimeSeries() {
+  const std::vector<core::ChartTrack>& tracks = Tracks();
+  const int series_count = std::clamp(shown_.series_count, 0, core::kMaxSeries);
+  if (static_cast<int>(shown_.data.size()) < shown_.row_count * series_count) return;
+  const bool bars = shown_.type == core::ChartType::kBars;
+  // The date goes into the labels once the records reach over more than one day.
+  time_ticker_->setDateTimeFormat(core::SpansDayChange(tracks) ? QStringLiteral("yyyy-MM-dd\nHH:mm")
+                                                               : QStringLiteral("HH:mm:ss"));
+  for (std::size_t t = 0; t < tracks.size(); ++t) {
+    QCPBarsGroup* group = nullptr;
+    if (bars && series_count > 1) {
+      group = new QCPBarsGroup(this);
+      group->setSpacingType(QCPBarsGroup::stAbsolute);
+      group->setSpacing(0);
+      track_groups_.push_back(group);
+    }
+    for (int k = 0; k < series_count; ++k) {
+      TimeSeries series{static_cast<int>(t), k, {}};
+      series.values.reserve(tracks[t].rows.size());
+      for (const int row : tracks[t].rows) series.values.push_back(shown_.Value(row, k));
+      time_series_.push_back(std::move(series));
+      const QColor colour = TrackColour(static_cast<int>(t), k);
+      QString name = LatinText(shown_.legends[k]);
+      if (tracks[t].satellite) {
+        const std::string_view satellite = core::SatelliteText(*tracks[t].satellite);
+        name += QLatin1Char(' ') +
+                (satellite.empty() ? QStringLiteral("other") : LatinText(std::string(satellite)));
+      }
+      if (bars) {
+        AddBars(name, colour, group)->setWidthType(QCPBars::wtAbsolute);
+      } else {
+        QCPGraph* graph = addGraph(xAxis, yAxis);
+        graph->setName(name);
+        QPen pen(colour, PenPixels(shown_.pen_width));
+        // In a group the channels keep their colours, so ORVANIX's lines are told by the dashes.
+        if (tracks[t].satellite == core::Satellite::kOrvanix && series_count > 1) {
+          pen.setStyle(Qt::DashLine);
+        }
+        graph->setPen(pen);
+        if (tracks[t].rows.size() <= static_cast<std::size_t>(kDottedLineRows)) {
+          graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, colour, kDotPixels));
+        }
+        lines_.push_back(graph);
+      }
+    }
+  }
 }
 
 void ChartView::ResetView() {
@@ -214,7 +370,11 @@ void ChartView::ResetView() {
   const double pad = (high - low) * 0.05;
   value_limits_ = QCPRange(low - pad, high + pad);
   yAxis->setRange(value_limits_);
-  xAxis->setRange(0.5, rows + 0.5);
+  if (shown_.time_axis) {
+    xAxis->setRange(KeyLimits());
+  } else {
+    xAxis->setRange(0.5, rows + 0.5);
+  }
 }
 
 double ChartView::AxisPixels() const {
@@ -244,6 +404,10 @@ int ChartView::RowSpacing() const {
 }
 
 void ChartView::UpdateRowAxis() {
+  if (shown_.time_axis) {
+    xAxis->setTickLabelRotation(0);
+    return;
+  }
   // The fixed spacing of long charts puts about fifty labels side by side; standing upright
   // they still fit.
   const QCPRange range = xAxis->range();
@@ -255,6 +419,10 @@ void ChartView::UpdateRowAxis() {
 // decimated per pixel column: what is drawn costs the same for a hundred rows or a million.
 void ChartView::FillSeries() {
   if (bars_.isEmpty() && lines_.isEmpty()) return;
+  if (shown_.time_axis) {
+    FillTimeSeries();
+    return;
+  }
   const int rows = shown_.row_count;
   const QCPRange range = xAxis->range();
   const int first = std::clamp(static_cast<int>(std::floor(range.lower)) - 1, 0, rows);
@@ -287,12 +455,168 @@ void ChartView::FillSeries() {
   }
 }
 
+// The points in view (and one beyond each side, so lines run on to the edges), decimated per
+// pixel column over time.
+void ChartView::FillTimeSeries() {
+  const QCPRange range = xAxis->range();
+  const int columns = std::max(1, static_cast<int>(AxisPixels()));
+  const double pixels_per_second = AxisPixels() / std::max(range.size(), 1e-9);
+  const int series_count = std::max(1, shown_.series_count);
+  std::size_t line = 0;
+  std::size_t bar = 0;
+  for (const TimeSeries& series : time_series_) {
+    const std::vector<double>& keys = tracks_[static_cast<std::size_t>(series.track)].keys;
+    const auto lower = std::lower_bound(keys.begin(), keys.end(), range.lower);
+    const auto upper = std::upper_bound(keys.begin(), keys.end(), range.upper);
+    const std::size_t first = static_cast<std::size_t>(
+        std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>(lower - keys.begin()) - 1));
+    const std::size_t last =
+        std::min(keys.size(), static_cast<std::size_t>(upper - keys.begin()) + 1);
+    if (shown_.type != core::ChartType::kBars) {
+      const LineSeries points = DecimateTimeLine(keys, series.values, first, last, range.lower,
+                                                 range.upper, columns, core::kPassGapSeconds);
+      lines_[static_cast<qsizetype>(line++)]->setData(
+          QVector<double>(points.keys.begin(), points.keys.end()),
+          QVector<double>(points.values.begin(), points.values.end()), true);
+      continue;
+    }
+    const int buckets = std::max(1, columns / series_count);
+    const BarSeries points =
+        DecimateTimeBars(keys, series.values, first, last, range.lower, range.upper, buckets);
+    // As wide as the nearest neighbours allow, so bars of one pass never overlap.
+    double spacing = AxisPixels() / buckets;
+    for (std::size_t i = 1; i < points.keys.size(); ++i) {
+      const double step = (points.keys[i] - points.keys[i - 1]) * pixels_per_second;
+      if (step > 0) spacing = std::min(spacing, step);
+    }
+    const double width = std::clamp(spacing * kRowBarShare / series_count, 1.0, kMaxTimeBarPixels);
+    QCPBars* plot = bars_[static_cast<qsizetype>(bar++)];
+    plot->setData(QVector<double>(points.keys.begin(), points.keys.end()),
+                  QVector<double>(points.values.begin(), points.values.end()), true);
+    plot->setWidth(width);
+    if (width < kOutlinedBarPixels) {
+      plot->setPen(Qt::NoPen);
+    } else {
+      plot->setPen(
+          QPen(TrackColour(series.track, series.series).darker(150), PenPixels(shown_.pen_width)));
+    }
+  }
+}
+
+std::optional<core::ChartPoint> ChartView::PointAt(QPointF position) {
+  const QCPRange keys = xAxis->range();
+  const QCPRange values = yAxis->range();
+  const double key_pixels = AxisPixels() / std::max(keys.size(), 1e-12);
+  const double value_pixels = axisRect()->height() / std::max(values.size(), 1e-12);
+  return core::NearestPoint(shown_, Tracks(), xAxis->pixelToCoord(position.x()),
+                            yAxis->pixelToCoord(position.y()), key_pixels, value_pixels);
+}
+
+QString ChartView::Readout() const { return readout_->isVisible() ? readout_->text() : QString(); }
+
+void ChartView::ShowReadout(QPointF position) {
+  const std::optional<core::ChartPoint> point =
+      axisRect()->rect().contains(position.toPoint()) ? PointAt(position) : std::nullopt;
+  const bool near =
+      point && std::fabs(xAxis->coordToPixel(point->key) - position.x()) <= kReadoutPixels;
+  if (!near) {
+    readout_->hide();
+    return;
+  }
+  readout_->setText(LatinText(core::PointReadout(shown_, *point)));
+  readout_->adjustSize();
+  // Beside the pointer, inside the plot, on the side away from the point.
+  const QRect plot = axisRect()->rect();
+  int x = static_cast<int>(position.x()) + 12;
+  if (x + readout_->width() > plot.right())
+    x = static_cast<int>(position.x()) - 12 - readout_->width();
+  const int y = std::max(plot.top(), static_cast<int>(position.y()) - readout_->height() - 8);
+  readout_->move(std::max(plot.left(), x), y);
+  readout_->show();
+  readout_->raise();
+}
+
+void ChartView::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton;
+  press_position_ = event->position();
+  QCustomPlot::mousePressEvent(event);
+}
+
+void ChartView::mouseMoveEvent(QMouseEvent* event) {
+  QCustomPlot::mouseMoveEvent(event);
+  if (event->buttons() == Qt::NoButton) {
+    ShowReadout(event->position());
+  } else {
+    readout_->hide();
+  }
+}
+
+void ChartView::mouseReleaseEvent(QMouseEvent* event) {
+  QCustomPlot::mouseReleaseEvent(event);
+  const bool click = pressed_ && event->button() == Qt::LeftButton &&
+                     (event->position() - press_position_).manhattanLength() < kClickPixels;
+  pressed_ = false;
+  if (!click || !axisRect()->rect().contains(event->position().toPoint())) return;
+  if (const std::optional<core::ChartPoint> point = PointAt(event->position())) {
+    emit RecordClicked(shown_.RecordOfRow(point->row));
+  }
+}
+
+void ChartView::wheelEvent(QWheelEvent* event) {
+  // Over an axis QCustomPlot zooms that axis alone already; Ctrl keeps the value axis still
+  // anywhere.
+  const bool time_only = event->modifiers().testFlag(Qt::ControlModifier);
+  if (time_only) axisRect()->setRangeZoom(Qt::Horizontal);
+  QCustomPlot::wheelEvent(event);
+  if (time_only) axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+}
+
+void ChartView::leaveEvent(QEvent* event) {
+  readout_->hide();
+  QCustomPlot::leaveEvent(event);
+}
+
+void ChartView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  menu.addAction(tr("Save chart as..."), this, &ChartView::SaveRequested);
+  menu.addAction(tr("Show everything"), this, &ChartView::ShowEverything);
+  menu.exec(event->globalPos());
+}
+
+QString ChartView::SaveFilter() {
+  return QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)");
+}
+
+std::string ChartView::SaveTo(const QString& path) {
+  if (QFileInfo::exists(path)) return "it exists already and is never replaced";
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  bool saved = false;
+  if (suffix == QLatin1String("png")) {
+    saved = savePng(path, width(), height());
+  } else if (suffix == QLatin1String("pdf")) {
+    saved = savePdf(path, width(), height());
+  } else if (suffix == QLatin1String("svg")) {
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(size());
+    svg.setViewBox(rect());
+    svg.setTitle(LatinText(shown_.legends[0]));
+    QCPPainter painter;
+    saved = painter.begin(&svg);
+    if (saved) {
+      toPainter(&painter, width(), height());
+      saved = painter.end();
+    }
+  } else {
+    return "the name must end in .png, .svg or .pdf";
+  }
+  if (!saved || !QFileInfo::exists(path)) return "it could not be written";
+  return {};
+}
+
 void ChartView::mouseDoubleClickEvent(QMouseEvent* event) {
   QCustomPlot::mouseDoubleClickEvent(event);
-  ResetView();
-  FillSeries();
-  UpdateRowAxis();
-  replot();
+  ShowEverything();
 }
 
 }  // namespace ui

@@ -9,12 +9,23 @@
 // (see bar_decimation.hpp), so drawing costs the same for a hundred rows or a million. A line over
 // few rows marks each record with a dot, so that a chart of one record shows it. The legend sits in
 // a row of its own above the plot, where it hides no data.
+//
+// On top of that, for exploring: the description may ask for a time axis (keys are reception
+// times, labelled by date and time; pauses between passes stay gaps; one series per satellite
+// when both are shown); pointing at the chart shows a read-out of the nearest point; a click on
+// a point names its record (RecordClicked); the wheel over an axis zooms that axis alone and
+// Ctrl+wheel zooms time alone; the context menu saves the chart as PNG, SVG or PDF.
 
 #include <qcustomplot.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/chart_description.hpp"
+#include "core/chart_points.hpp"
+
+class QLabel;
 
 namespace ui {
 
@@ -39,6 +50,8 @@ class ChartView final : public QCustomPlot {
 
   // The widest view the operator can zoom out to: all rows, and the value range with margin.
   QCPRange RowLimits() const;
+  // The same along the key axis, whichever it is: rows, or the reception times with a margin.
+  QCPRange KeyLimits() const;
   QCPRange ValueLimits() const { return value_limits_; }
 
   // What is on screen, for whoever needs to know (tests among them).
@@ -48,12 +61,44 @@ class ChartView final : public QCustomPlot {
   // chart, the same rule applied to the rows in view after zooming.
   int RowSpacing() const;
 
+  // The point nearest to a position on the widget, if the chart has any.
+  std::optional<core::ChartPoint> PointAt(QPointF position);
+  // The read-out of the point last pointed at; empty when none is shown.
+  QString Readout() const;
+  // Writes the chart as PNG, SVG or PDF, by the name's extension: "" or the reason it failed.
+  // An existing file is never replaced.
+  std::string SaveTo(const QString& path);
+  // The formats SaveTo writes, as a file dialog filter.
+  static QString SaveFilter();
+
+ signals:
+  // The operator clicked a point: the record it stands for.
+  void RecordClicked(int record);
+  // The operator asked to save the chart (context menu).
+  void SaveRequested();
+
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void Rebuild();
+  void AddTimeSeries();
+  QCPBars* AddBars(const QString& name, const QColor& colour, QCPBarsGroup* group);
+  void ShowEverything();
   void FillSeries();
+  void FillTimeSeries();
+  void ShowReadout(QPointF position);
+  const std::vector<core::ChartTrack>& Tracks();
+  QColor TrackColour(int track, int series) const;
+  // Whether a new drawing is the chart on screen with more records (a live frame): the
+  // operator's zoom then stays.
+  bool SameChartGrown(const core::ChartDescription& chart) const;
   void UpdateRowAxis();
   void KeepWithin(QCPAxis* axis, const QCPRange& limits);
   double AxisPixels() const;
@@ -68,6 +113,23 @@ class ChartView final : public QCustomPlot {
   QVector<QCPBars*> bars_;
   QVector<QCPGraph*> lines_;
   QCPBarsGroup* bars_group_ = nullptr;  // places the bars of a group side by side
+  QSharedPointer<QCPAxisTicker> row_ticker_;
+  QSharedPointer<QCPAxisTickerDateTime> time_ticker_;
+
+  // The time axis: one plottable per track and series, with its values in the track's order.
+  struct TimeSeries {
+    int track = 0;
+    int series = 0;
+    std::vector<double> values;
+  };
+  std::vector<TimeSeries> time_series_;
+  QVector<QCPBarsGroup*> track_groups_;
+  std::vector<core::ChartTrack> tracks_;
+  bool tracks_built_ = false;  // the row axis builds them on the first pointing only
+
+  QLabel* readout_ = nullptr;
+  QPointF press_position_;
+  bool pressed_ = false;
 };
 
 }  // namespace ui

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "ui/recent_folders.hpp"
+
 namespace ui {
 
 sources::DialogOutcome DialogOutcomeFromPaths(const QStringList& paths) {
@@ -32,8 +34,25 @@ sources::DialogOutcome DialogOutcomeFromPaths(const QStringList& paths) {
 }
 
 sources::DialogOutcome ShowOpenDialog(QWidget* parent, const QString& filter) {
-  return DialogOutcomeFromPaths(
-      QFileDialog::getOpenFileNames(parent, QString(), QString(), filter));
+  const QStringList paths =
+      QFileDialog::getOpenFileNames(parent, QString(), LastFolder(kOpenFolder), filter);
+  if (!paths.isEmpty()) RememberFolder(kOpenFolder, paths.front());
+  return DialogOutcomeFromPaths(paths);
+}
+
+QString ShowSaveDialog(QWidget* parent, const QString& caption, const QString& filter) {
+  QString chosen_filter;
+  // The writer refuses an existing file itself, with its reason; the dialog asks nothing.
+  QString path = QFileDialog::getSaveFileName(parent, caption, LastFolder(kSaveFolder), filter,
+                                              &chosen_filter, QFileDialog::DontConfirmOverwrite);
+  if (path.isEmpty()) return path;
+  // A name typed without extension takes the one of the chosen filter: "(*.svg)" => ".svg".
+  const qsizetype star = chosen_filter.indexOf(QLatin1String("*."));
+  if (QFileInfo(path).suffix().isEmpty() && star >= 0) {
+    path += chosen_filter.mid(star + 1, chosen_filter.indexOf(QLatin1Char(')'), star) - star - 1);
+  }
+  RememberFolder(kSaveFolder, path);
+  return path;
 }
 
 }  // namespace ui

@@ -25,7 +25,14 @@ inline const QString kSatnogsFileFilter = QStringLiteral("Log Files (*.csv);;All
 // The chosen paths (all from one folder, as the dialog gives them) as the dialog's outcome.
 sources::DialogOutcome DialogOutcomeFromPaths(const QStringList& paths);
 
-// Shows the dialog and waits for the operator.
+// The kinds of folder remembered (recent_folders.hpp): where files were opened and saved.
+inline const QString kOpenFolder = QStringLiteral("open");
+inline const QString kSaveFolder = QStringLiteral("save");
+
+// Shows the dialog, starting in the folder opened last, and waits for the operator.
 sources::DialogOutcome ShowOpenDialog(QWidget* parent, const QString& filter);
+
+// The save dialog, starting in the folder saved to last: the chosen path, "" when cancelled.
+QString ShowSaveDialog(QWidget* parent, const QString& caption, const QString& filter);
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "ui/form1.hpp"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -11,6 +12,8 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -26,7 +29,9 @@
 #include <algorithm>
 
 #include "core/channel_selection.hpp"
+#include "core/go_to.hpp"
 #include "core/record_navigation.hpp"
+#include "core/view_choices.hpp"
 #include "exports/csv_export.hpp"
 #include "exports/jsonl_export.hpp"
 #include "exports/screenshot.hpp"
@@ -40,6 +45,7 @@
 #include "ui/frame_log_view.hpp"
 #include "ui/info_window.hpp"
 #include "ui/qt_platform.hpp"
+#include "ui/recent_folders.hpp"
 #include "ui/window_fonts.hpp"
 
 namespace ui {
@@ -99,6 +105,26 @@ void ShowText(QLineEdit* field, const QString& text) {
   field->setToolTip(text);      // and the whole of it when pointed at
 }
 
+// The keys that move the navigator while the chart or the navigator has the focus.
+std::optional<core::NavigationStep> NavigationKey(int key) {
+  switch (key) {
+    case Qt::Key_Left:
+      return core::NavigationStep::kPrevious;
+    case Qt::Key_Right:
+      return core::NavigationStep::kNext;
+    case Qt::Key_PageUp:
+      return core::NavigationStep::kPageBack;
+    case Qt::Key_PageDown:
+      return core::NavigationStep::kPageForward;
+    case Qt::Key_Home:
+      return core::NavigationStep::kFirst;
+    case Qt::Key_End:
+      return core::NavigationStep::kLast;
+    default:
+      return std::nullopt;
+  }
+}
+
 QLineEdit* StatusField(QWidget* parent, const char* name, int x, int y, int width, int height) {
   auto* field = Place(new QLineEdit(parent), name, x, y, width, height);
   field->setFrame(false);
@@ -122,6 +148,19 @@ Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folde
   if (!program_folder.endsWith(QLatin1Char('/'))) program_folder += QLatin1Char('/');
   program_folder_ = program_folder.toStdString();
   open_dialog_ = [this](const QString& filter) { return ShowOpenDialog(this, filter); };
+  go_to_question_ = [this]() -> std::optional<QString> {
+    bool ok = false;
+    const QString text = QInputDialog::getText(
+        this, QStringLiteral("Go to record or time"),
+        QStringLiteral("Record number, or date and time (UTC, yyyy-MM-dd HH:mm:ss):"),
+        QLineEdit::Normal, QString(), &ok);
+    return ok ? std::optional<QString>(text) : std::nullopt;
+  };
+  save_chart_question_ = [this]() -> std::optional<QString> {
+    const QString path =
+        ShowSaveDialog(this, QStringLiteral("Save chart"), ChartView::SaveFilter());
+    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+  };
 
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromLatin1(kWindowCaption));
@@ -186,8 +225,43 @@ void Form1::BuildMenus() {
   write_tlm_ = tlm->addAction(QStringLiteral("Write TLM File"), this, &Form1::WriteTLMFile_Click);
   write_tlm_->setObjectName(QStringLiteral("WriteTLMFile"));
 
+  BuildViewMenu();
+
   QAction* info = bar->addAction(QStringLiteral("Info"), this, &Form1::MnuInfo_Click);
   info->setObjectName(QStringLiteral("MnuInfo"));
+}
+
+void Form1::BuildViewMenu() {
+  QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
+  view->setObjectName(QStringLiteral("MnuView"));
+  time_axis_ = view->addAction(QStringLiteral("Time axis"));
+  time_axis_->setObjectName(QStringLiteral("MnuTimeAxis"));
+  time_axis_->setCheckable(true);
+  connect(time_axis_, &QAction::triggered, this, &Form1::MnuTimeAxis_Click);
+  view->addSeparator();
+  auto* satellites = new QActionGroup(this);
+  const std::pair<const char*, core::SatelliteFilter> choices[] = {
+      {"Both satellites", core::SatelliteFilter::kBoth},
+      {"PELIKO-5 only", core::SatelliteFilter::kPeliko5},
+      {"ORVANIX only", core::SatelliteFilter::kOrvanix}};
+  for (std::size_t i = 0; i < satellite_choices_.size(); ++i) {
+    QAction* choice = view->addAction(QString::fromLatin1(choices[i].first));
+    choice->setObjectName(IndexedName("MnuSatellites", static_cast<int>(i)));
+    choice->setCheckable(true);
+    satellites->addAction(choice);
+    const core::SatelliteFilter filter = choices[i].second;
+    connect(choice, &QAction::triggered, this, [this, filter] { MnuSatellites_Click(filter); });
+    satellite_choices_[i] = choice;
+  }
+  view->addSeparator();
+  follow_newest_ = view->addAction(QStringLiteral("Follow newest"));
+  follow_newest_->setObjectName(QStringLiteral("MnuFollowNewest"));
+  follow_newest_->setCheckable(true);
+  connect(follow_newest_, &QAction::triggered, this, &Form1::MnuFollowNewest_Click);
+  QAction* go_to =
+      view->addAction(QStringLiteral("Go to record or time..."), this, &Form1::MnuGoTo_Click);
+  go_to->setObjectName(QStringLiteral("MnuGoTo"));
+  go_to->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
 }
 
 void Form1::BuildControls() {
@@ -309,6 +383,9 @@ void Form1::BuildControls() {
   chart_style_box_->raise();  // over the chart's lower right corner, which the plot leaves free
   chart_->ReserveCorner(chart_->geometry().right() + 1 - chart_style_box_->geometry().left());
   connect(chart_style_box_, &QCheckBox::clicked, this, &Form1::Check1_Click);
+  connect(chart_, &ChartView::RecordClicked, this, &Form1::ShowPickedRecord);
+  connect(chart_, &ChartView::SaveRequested, this, &Form1::SaveChart_Click);
+  chart_->installEventFilter(this);
 
   screenshot_button_ =
       Place(new QPushButton(QStringLiteral("S"), client_), "Command1", 8, 720, 33, 21);
@@ -325,6 +402,8 @@ void Form1::BuildControls() {
   // A drag reports its end position only, as the classic scroll bar's change event did.
   record_navigator_->setTracking(false);
   connect(record_navigator_, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
+  record_navigator_->setFocusPolicy(Qt::StrongFocus);
+  record_navigator_->installEventFilter(this);
 }
 
 void Form1::Form_Load() {
@@ -422,6 +501,9 @@ void Form1::RenderFields() {
   write_csv_->setEnabled(records_held);
   write_jsonl_->setEnabled(records_held);
   write_tlm_->setEnabled(records_held);
+  time_axis_->setChecked(d.time_axis);
+  follow_newest_->setChecked(d.follow_newest);
+  satellite_choices_[static_cast<std::size_t>(d.satellite_filter)]->setChecked(true);
 }
 
 void Form1::Option1_Click(int index) {
@@ -431,7 +513,63 @@ void Form1::Option1_Click(int index) {
 }
 
 void Form1::HScroll1_Change(int position) {
-  core::SetNavigatorValue(session_, position);
+  core::MoveNavigatorTo(session_, position);
+  Render();
+}
+
+void Form1::ShowPickedRecord(int record) {
+  core::MoveNavigatorTo(session_, record);
+  Render();
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && (watched == chart_ || watched == record_navigator_)) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+      if (const std::optional<core::NavigationStep> step = NavigationKey(key->key())) {
+        core::StepNavigator(session_, *step);
+        Render();
+        return true;
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1::MnuTimeAxis_Click(bool checked) {
+  core::SetTimeAxis(session_, checked);
+  Render();
+}
+
+void Form1::MnuSatellites_Click(core::SatelliteFilter filter) {
+  core::SetSatelliteFilter(session_, filter);
+  Render();
+}
+
+void Form1::MnuFollowNewest_Click(bool checked) {
+  core::SetFollowNewest(session_, checked);
+  Render();
+}
+
+void Form1::MnuGoTo_Click() {
+  const std::optional<QString> text = go_to_question_ ? go_to_question_() : std::nullopt;
+  if (!text) return;
+  const core::GoToTarget target = core::FindGoToTarget(session_, text->toStdString());
+  if (target.record != 0) {
+    core::MoveNavigatorTo(session_, target.record);
+  } else {
+    session_.display.status_line = "Go to: " + target.reason;
+  }
+  Render();
+}
+
+void Form1::SaveChart_Click() {
+  const std::optional<QString> path = save_chart_question_ ? save_chart_question_() : std::nullopt;
+  if (!path) return;
+  const std::string failure = chart_->SaveTo(*path);
+  const std::string name = QFile::encodeName(*path).toStdString();
+  session_.display.status_line =
+      failure.empty() ? "chart saved to " + name : "chart not saved to " + name + ": " + failure;
   Render();
 }
 
@@ -443,6 +581,7 @@ void Form1::Check1_Click(bool checked) {
 
 void Form1::Check5_Click(bool checked) {
   session_.display.tcp_client_checked = checked;
+  core::FollowWhileConnected(session_, checked);
   // Until the first frame names its capture file, the operator learns where captures go.
   if (checked) session_.display.status_line = "captures go to " + capture_folder_;
   RunHook(hooks_.tcp_client_click);

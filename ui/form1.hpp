@@ -12,6 +12,12 @@
 //   socket_data_arrival               KissSocket's bytes are waiting (KissSocket_DataArrival)
 //   socket_state                      KissSocket's state number for Winsock_State
 //   forward_sids                      "Forward to SatNOGS DB" toggled; gives whether it is on
+//
+// Beyond the classic window, for exploring the records: a "View" menu (time axis, which
+// satellites, follow the newest beacon, "Go to record or time" on Ctrl+G); the arrow keys,
+// PgUp/PgDn and Home/End move the navigator while the chart or the navigator has the focus; a
+// click on the chart shows the record of the point; the chart's context menu saves it. The open
+// and save dialogs start in the folder used last (the user's settings, not conf.ini).
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -29,6 +35,7 @@
 #include "sources/batch_opening.hpp"
 
 class QAction;
+class QActionGroup;
 class QButtonGroup;
 class QCheckBox;
 class QFrame;
@@ -89,6 +96,10 @@ class Form1 final : public QMainWindow {
   // The dialog of the open commands; tests put a fake one here.
   using OpenDialog = std::function<sources::DialogOutcome(const QString& filter)>;
   void SetOpenDialog(OpenDialog dialog) { open_dialog_ = std::move(dialog); }
+  // The question of "Go to record or time" and the chart's save dialog; tests answer them.
+  using TextQuestion = std::function<std::optional<QString>()>;
+  void SetGoToQuestion(TextQuestion question) { go_to_question_ = std::move(question); }
+  void SetSaveChartQuestion(TextQuestion question) { save_chart_question_ = std::move(question); }
 
   void Form_Load();
   void Option1_Click(int index);
@@ -106,6 +117,11 @@ class Form1 final : public QMainWindow {
   void WriteJSONFile_Click();
   void WriteTLMFile_Click();
   void MnuInfo_Click();
+  void MnuTimeAxis_Click(bool checked);
+  void MnuSatellites_Click(core::SatelliteFilter filter);
+  void MnuFollowNewest_Click(bool checked);
+  void MnuGoTo_Click();
+  void SaveChart_Click();
   void MnuForwardSids_Click(bool checked);
 
   // The forwarding queue ("SiDS: 3 sent, 0 waiting, 0 failed"), shown after ConnectionText;
@@ -134,11 +150,15 @@ class Form1 final : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void BuildControls();
   void BuildMenus();
+  void BuildViewMenu();
+  // The chart's point or the navigator's keys moved the navigator.
+  void ShowPickedRecord(int record);
   void RunHook(const std::function<void()>& hook);
   void TakeScreenshot();
   // Copies the client area into CaptureSurface and saves that as a BMP file: "" or the reason.
@@ -155,6 +175,8 @@ class Form1 final : public QMainWindow {
   std::string forwarding_queue_;
   Form1Hooks hooks_;
   OpenDialog open_dialog_;
+  TextQuestion go_to_question_;
+  TextQuestion save_chart_question_;
   settings::KissServer server_;
   QTimer state_timer_;
   QPixmap capture_surface_;
@@ -188,6 +210,9 @@ class Form1 final : public QMainWindow {
   QAction* write_csv_ = nullptr;
   QAction* write_jsonl_ = nullptr;
   QAction* write_tlm_ = nullptr;
+  QAction* time_axis_ = nullptr;
+  QAction* follow_newest_ = nullptr;
+  std::array<QAction*, 3> satellite_choices_{};  // both, PELIKO-5, ORVANIX
   QAction* forward_sids_ = nullptr;
 };
 

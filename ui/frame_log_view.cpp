@@ -37,6 +37,8 @@ void FrameLogView::SetLog(const core::FrameLog* log) {
 void FrameLogView::Refresh() {
   if (log_ == nullptr || log_->Revision() == seen_revision_) return;
   seen_revision_ = log_->Revision();
+  // New lines scroll into view unless the operator scrolled up to read older ones.
+  const bool at_end = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
   if (log_->ClearCount() != seen_clears_) {
     seen_clears_ = log_->ClearCount();
     anchor_ = cursor_ = {};
@@ -44,6 +46,7 @@ void FrameLogView::Refresh() {
     horizontalScrollBar()->setValue(0);
   }
   UpdateScrollBars();
+  if (at_end) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
   viewport()->update();
 }
 

@@ -2,7 +2,8 @@
 // FrameLogView: the "ASCII" tab's frame log, read straight from core::FrameLog. It lays out
 // and paints only the lines in view, so a log of 100,000 lines of 540 characters scrolls as
 // fast as a short one. Lines are never wrapped; both scroll bars are always there. Text can be
-// selected with the mouse (or Ctrl+A) and copied with Ctrl+C or the context menu.
+// selected with the mouse (or Ctrl+A) and copied with Ctrl+C or the context menu. New lines
+// scroll into view while the view is at the end; once the operator scrolls up, it stays put.
 
 #include <QAbstractScrollArea>
 #include <cstdint>

@@ -126,13 +126,14 @@ TEST_F(MainWindow, HasAFixedClientAreaBelowTheMenuBarAndNoMaximiseButton) {
   EXPECT_FALSE(window.windowIcon().isNull());
 }
 
-TEST_F(MainWindow, MenusAreFileTlmFileAndInfoWithoutKeysOrSeparators) {
+TEST_F(MainWindow, MenusAreFileTlmFileViewAndInfoTheClassicOnesWithoutKeysOrSeparators) {
   const QList<QAction*> bar = window.menuBar()->actions();
-  ASSERT_EQ(bar.size(), 3);
+  ASSERT_EQ(bar.size(), 4);
   EXPECT_EQ(bar[0]->text(), QStringLiteral("File"));
   EXPECT_EQ(bar[1]->text(), QStringLiteral("TLM File"));
-  EXPECT_EQ(bar[2]->text(), QStringLiteral("Info"));
-  EXPECT_EQ(bar[2]->menu(), nullptr);  // a command on the bar itself
+  EXPECT_EQ(bar[2]->text(), QStringLiteral("View"));
+  EXPECT_EQ(bar[3]->text(), QStringLiteral("Info"));
+  EXPECT_EQ(bar[3]->menu(), nullptr);  // a command on the bar itself
   const QStringList expected[] = {
       {"Open KISS File", "Open SatNOGS CSV", "Forward to SatNOGS DB", "Exit"},
       {"Write CSV File", "Write JSON File", "Write TLM File"}};
@@ -147,6 +148,15 @@ TEST_F(MainWindow, MenusAreFileTlmFileAndInfoWithoutKeysOrSeparators) {
     }
     EXPECT_EQ(texts, expected[m]);
   }
+  // The explorer's commands, added on top: only "Go to" has a key.
+  ASSERT_NE(bar[2]->menu(), nullptr);
+  QStringList texts;
+  for (QAction* item : bar[2]->menu()->actions()) {
+    if (!item->isSeparator()) texts << item->text();
+  }
+  EXPECT_EQ(texts, (QStringList{"Time axis", "Both satellites", "PELIKO-5 only", "ORVANIX only",
+                                "Follow newest", "Go to record or time..."}));
+  EXPECT_EQ(bar[2]->menu()->actions().last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
 }
 
 TEST_F(MainWindow, OpensWithTelemetryInFrontAndTheStartStates) {

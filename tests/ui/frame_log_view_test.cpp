@@ -68,6 +68,26 @@ TEST_F(FrameLogViewTest, ClearingTheLogDropsSelectionAndScrollsHome) {
   EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
 }
 
+TEST_F(FrameLogViewTest, NewLinesScrollIntoViewUnlessTheOperatorScrolledUp) {
+  for (int i = 0; i < 500; ++i) log.Append("line\r\n");
+  view.Refresh();
+  QScrollBar* bar = view.verticalScrollBar();
+  EXPECT_EQ(bar->value(), bar->maximum());  // a live pass shows its newest frames
+  log.Append("newer\r\n");
+  view.Refresh();
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_EQ(view.FirstVisibleLine() + view.VisibleLineCount(), 501);
+
+  bar->setValue(100);  // the operator reads an older frame
+  log.Append("newest\r\n");
+  view.Refresh();
+  EXPECT_EQ(view.FirstVisibleLine(), 100);
+  bar->setValue(bar->maximum());  // back at the end, it follows again
+  log.Append("one more\r\n");
+  view.Refresh();
+  EXPECT_EQ(bar->value(), bar->maximum());
+}
+
 TEST_F(FrameLogViewTest, BytesAboveSevenBitsShowOneCharacterEach) {
   log.Append(std::string("\xC0\xFF", 2) + "\r\n");
   view.Refresh();

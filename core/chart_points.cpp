@@ -1,0 +1,164 @@
+#include "core/chart_points.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+
+#include "core/date_time.hpp"
+
+namespace core {
+
+namespace {
+
+// The satellites the rows hold, in the order the legend names them.
+std::vector<Satellite> SatellitesOfRows(const ChartDescription& chart) {
+  bool seen[3] = {false, false, false};
+  for (const Satellite s : chart.row_satellites) seen[static_cast<int>(s)] = true;
+  std::vector<Satellite> present;
+  for (const Satellite s : {Satellite::kPeliko5, Satellite::kOrvanix, Satellite::kUnknown}) {
+    if (seen[static_cast<int>(s)]) present.push_back(s);
+  }
+  return present;
+}
+
+std::string NumberText(double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+std::vector<ChartTrack> BuildTracks(const ChartDescription& chart) {
+  const int rows = chart.row_count;
+  std::vector<ChartTrack> tracks;
+  if (rows <= 0) return tracks;
+  if (!chart.time_axis) {
+    ChartTrack& track = tracks.emplace_back();
+    track.rows.resize(static_cast<std::size_t>(rows));
+    std::iota(track.rows.begin(), track.rows.end(), 0);
+    track.keys.resize(static_cast<std::size_t>(rows));
+    std::iota(track.keys.begin(), track.keys.end(), 1.0);
+    return tracks;
+  }
+  const bool timed = chart.row_seconds.size() >= static_cast<std::size_t>(rows);
+  if (!timed) return tracks;
+  const bool split = chart.row_satellites.size() >= static_cast<std::size_t>(rows);
+  const std::vector<Satellite> satellites =
+      split ? SatellitesOfRows(chart) : std::vector<Satellite>{};
+  const std::size_t count = satellites.size() > 1 ? satellites.size() : 1;
+  tracks.resize(count);
+  if (satellites.size() > 1) {
+    for (std::size_t t = 0; t < count; ++t) tracks[t].satellite = satellites[t];
+  }
+  for (int row = 0; row < rows; ++row) {
+    const double seconds = chart.row_seconds[static_cast<std::size_t>(row)];
+    if (!std::isfinite(seconds)) continue;  // a record without a reception time has no place
+    std::size_t t = 0;
+    if (count > 1) {
+      const Satellite s = chart.row_satellites[static_cast<std::size_t>(row)];
+      t = static_cast<std::size_t>(std::find(satellites.begin(), satellites.end(), s) -
+                                   satellites.begin());
+    }
+    tracks[t].rows.push_back(row);
+  }
+  for (ChartTrack& track : tracks) {
+    // Records arrive in time order nearly always; a stable sort keeps equal times in record order.
+    const auto seconds_of = [&chart](int row) {
+      return chart.row_seconds[static_cast<std::size_t>(row)];
+    };
+    if (!std::is_sorted(track.rows.begin(), track.rows.end(),
+                        [&](int a, int b) { return seconds_of(a) < seconds_of(b); })) {
+      std::stable_sort(track.rows.begin(), track.rows.end(),
+                       [&](int a, int b) { return seconds_of(a) < seconds_of(b); });
+    }
+    track.keys.reserve(track.rows.size());
+    for (const int row : track.rows) track.keys.push_back(seconds_of(row));
+  }
+  return tracks;
+}
+
+bool SpansDayChange(const std::vector<ChartTrack>& tracks) {
+  double first = INFINITY;
+  double last = -INFINITY;
+  for (const ChartTrack& track : tracks) {
+    if (track.keys.empty()) continue;
+    first = std::min(first, track.keys.front());
+    last = std::max(last, track.keys.back());
+  }
+  constexpr double kSecondsPerDay = 86400;
+  return first <= last && std::floor(first / kSecondsPerDay) != std::floor(last / kSecondsPerDay);
+}
+
+std::optional<ChartPoint> NearestPoint(const ChartDescription& chart,
+                                       const std::vector<ChartTrack>& tracks, double key,
+                                       double value, double key_pixels, double value_pixels) {
+  std::optional<ChartPoint> best;
+  double best_distance = INFINITY;
+  const int series = std::clamp(chart.series_count, 0, kMaxSeries);
+  for (std::size_t t = 0; t < tracks.size(); ++t) {
+    const ChartTrack& track = tracks[t];
+    if (track.keys.empty()) continue;
+    const auto after = std::lower_bound(track.keys.begin(), track.keys.end(), key);
+    const std::size_t i = static_cast<std::size_t>(after - track.keys.begin());
+    // The neighbours on both sides of the pointer: the nearest in key is one of them.
+    for (const std::size_t candidate : {i == 0 ? i : i - 1, std::min(i, track.keys.size() - 1)}) {
+      const int row = track.rows[candidate];
+      const double dx = (track.keys[candidate] - key) * key_pixels;
+      for (int k = 0; k < series; ++k) {
+        const double v = chart.Value(row, k);
+        const double dy = std::isfinite(value_pixels) ? (v - value) * value_pixels : 0.0;
+        const double distance = std::hypot(dx, dy);
+        if (distance < best_distance) {
+          best_distance = distance;
+          best = ChartPoint{static_cast<int>(t), k, row, track.keys[candidate], v};
+        }
+      }
+    }
+  }
+  return best;
+}
+
+std::string UtcText(double seconds) {
+  const double whole = std::floor(seconds);
+  int millis = static_cast<int>(std::lround((seconds - whole) * 1000));
+  auto second = static_cast<std::int64_t>(whole);
+  if (millis == 1000) {
+    millis = 0;
+    ++second;
+  }
+  const CivilTime c = ToCivil(DateTime{second});
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d UTC", c.year, c.month, c.day,
+                c.hour, c.minute, c.second, millis);
+  return text;
+}
+
+std::string PointReadout(const ChartDescription& chart, const ChartPoint& point) {
+  const auto row = static_cast<std::size_t>(point.row);
+  std::string text = "#" + std::to_string(chart.RecordOfRow(point.row));
+  text += "  ";
+  if (row < chart.row_seconds.size() && std::isfinite(chart.row_seconds[row])) {
+    text += UtcText(chart.row_seconds[row]);
+  } else if (row < chart.row_labels.size() && !chart.row_labels[row].empty()) {
+    text += chart.row_labels[row];
+  } else {
+    text += "no reception time";
+  }
+  if (row < chart.row_satellites.size()) {
+    const std::string_view name = SatelliteText(chart.row_satellites[row]);
+    if (!name.empty()) {
+      text += "  ";
+      text += name;
+    }
+  }
+  text += "  ";
+  text += chart.legends[static_cast<std::size_t>(point.series)];
+  text += ": ";
+  text += NumberText(point.value);
+  return text;
+}
+
+}  // namespace core
