@@ -145,15 +145,9 @@ sources::FileOutcome StreamOne(core::Session& session, const std::string& path,
   outcome.error = file.Open(path);
   if (outcome.error.empty()) {
     const auto drain = [&records] { records.Drain(); };
-    if (kind == sources::FileKind::kKiss) {
-      sources::KissStreamReader reader(session, log, drain);
-      const std::string error =
-          file.ReadForward([&reader](std::string_view chunk) { reader.Feed(chunk); });
-      outcome = reader.Outcome();
-      outcome.error = error;
-    } else {
-      outcome = sources::ReadSatnogsStream(session, file, log, drain);
-    }
+    outcome = kind == sources::FileKind::kKiss
+                  ? sources::ReadKissStream(session, file, log, drain)
+                  : sources::ReadSatnogsStream(session, file, log, drain);
   }
   outcome.path = path;
   return outcome;

@@ -210,6 +210,16 @@ FileOutcome KissStreamReader::Outcome() const {
   return outcome;
 }
 
+FileOutcome ReadKissStream(core::Session& session, ChunkedFile& file, StreamLog& log,
+                           std::function<void()> on_beacon) {
+  KissStreamReader reader(session, log, std::move(on_beacon));
+  const std::string error =
+      file.ReadForward([&reader](std::string_view chunk) { reader.Feed(chunk); });
+  FileOutcome outcome = reader.Outcome();
+  outcome.error = error;
+  return outcome;
+}
+
 bool WriteKissTimestamp(core::Session& session, std::ostream& out) {
   session.current_rx_time = UtcStamp(session.platform) + " UTC";
   const std::string& text = session.current_rx_time;

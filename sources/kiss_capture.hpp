@@ -53,6 +53,14 @@ class KissStreamReader final {
   std::unique_ptr<State> state_;
 };
 
+class ChunkedFile;
+
+// Reads an opened capture through KissStreamReader, chunk by chunk, calling `on_beacon` after
+// every beacon decoded. The end-of-file actions are the caller's. A read that fails gives its
+// reason in the outcome's error; what was taken before it stays.
+FileOutcome ReadKissStream(core::Session& session, ChunkedFile& file, StreamLog& log,
+                           std::function<void()> on_beacon);
+
 // Sets CurrentRxTime to UtcStamp and " UTC" and writes the 30-byte text timestamp frame to `out`
 // at its current position. Stops at the first write that fails and returns false; the bytes
 // written before it stay.

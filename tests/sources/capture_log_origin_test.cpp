@@ -39,12 +39,10 @@ std::string BatchLog(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     sources::ChunkedFile file;
     EXPECT_EQ(file.Open(path), "");
-    if (IsExport(path)) {
-      sources::ReadSatnogsStream(fixture.session, file, log, [] {});
-    } else {
-      sources::KissStreamReader reader(fixture.session, log, [] {});
-      EXPECT_EQ(file.ReadForward([&reader](std::string_view chunk) { reader.Feed(chunk); }), "");
-    }
+    const sources::FileOutcome outcome =
+        IsExport(path) ? sources::ReadSatnogsStream(fixture.session, file, log, [] {})
+                       : sources::ReadKissStream(fixture.session, file, log, [] {});
+    EXPECT_EQ(outcome.error, "");
     log.Flush();
   }
   return text;

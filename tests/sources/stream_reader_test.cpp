@@ -99,15 +99,8 @@ Reading ReadStreamed(Kind kind, const std::string& bytes, std::size_t chunk_byte
     sources::StreamLog log([&reading](std::string_view text) { reading.log.append(text); });
     sources::ChunkedFile file(chunk_bytes);
     EXPECT_EQ(file.Open(path), "");
-    if (kind == Kind::kKiss) {
-      sources::KissStreamReader reader(session, log, take_record);
-      const std::string error =
-          file.ReadForward([&reader](std::string_view chunk) { reader.Feed(chunk); });
-      outcome = reader.Outcome();
-      outcome.error = error;
-    } else {
-      outcome = sources::ReadSatnogsStream(session, file, log, take_record);
-    }
+    outcome = kind == Kind::kKiss ? sources::ReadKissStream(session, file, log, take_record)
+                                  : sources::ReadSatnogsStream(session, file, log, take_record);
   }
   TakeTexts(session, outcome, reading);
   return reading;
