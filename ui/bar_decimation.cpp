@@ -5,6 +5,23 @@
 
 namespace ui {
 
+namespace {
+
+// A bucket's bars: its largest value when it is not negative, its smallest when it is, so a
+// bucket holding both signs shows a bar on either side of zero.
+void AddBucketBars(BarSeries& bars, double key, double high, double low) {
+  if (high >= 0) {
+    bars.keys.push_back(key);
+    bars.values.push_back(high);
+  }
+  if (low < 0) {
+    bars.keys.push_back(key);
+    bars.values.push_back(low);
+  }
+}
+
+}  // namespace
+
 BarSeries DecimateBars(const std::vector<double>& data, int series_count, int series, int first_row,
                        int last_row, int buckets) {
   BarSeries bars;
@@ -40,14 +57,7 @@ BarSeries DecimateBars(const std::vector<double>& data, int series_count, int se
     }
     // Keys of rows are row + 1, so the bucket's rows span first_row + 0.5 + [j, j + 1) * size.
     const double centre = first_row + 0.5 + (j + 0.5) * size;
-    if (high >= 0) {
-      bars.keys.push_back(centre);
-      bars.values.push_back(high);
-    }
-    if (low < 0) {
-      bars.keys.push_back(centre);
-      bars.values.push_back(low);
-    }
+    AddBucketBars(bars, centre, high, low);
   }
   return bars;
 }
@@ -173,14 +183,7 @@ BarSeries DecimateTimeBars(const std::vector<double>& keys, const std::vector<do
       low = std::min(low, values[end]);
     }
     const double key = end - begin == 1 ? keys[begin] : lo + (bucket + 0.5) * span;
-    if (high >= 0) {
-      bars.keys.push_back(key);
-      bars.values.push_back(high);
-    }
-    if (low < 0) {
-      bars.keys.push_back(key);
-      bars.values.push_back(low);
-    }
+    AddBucketBars(bars, key, high, low);
     begin = end;
   }
   return bars;
