@@ -62,10 +62,6 @@ std::string AddressCallsign(const FrameBuffer& fb, int first) {
   return SenderCallsign(AddressBytes(fb, first));
 }
 
-std::string_view SatelliteOfSource(std::string_view source) {
-  return SatelliteText(SatelliteOf(source));
-}
-
 void DecodeFrame(Session& session) {
   const FrameBuffer& fb = session.frame_buffer;
   DisplayModel& display = session.display;
@@ -76,10 +72,9 @@ void DecodeFrame(Session& session) {
   address.assign(source);
   address.append("->");
   address.append(destination);
+  const Satellite satellite = SatelliteOf(source);
   // The label keeps the last recognised satellite when an unknown sender's beacon comes.
-  if (const std::string_view satellite = SatelliteOfSource(source); !satellite.empty()) {
-    display.satellite_name = satellite;
-  }
+  if (satellite != Satellite::kUnknown) display.satellite_name = SatelliteText(satellite);
 
   TelemetryRecord& record = session.records.AppendSlot();
   SetNavigatorMaximum(session, session.records.RecordCount());
@@ -87,7 +82,7 @@ void DecodeFrame(Session& session) {
   record.obc_time = {static_cast<std::uint32_t>(U32LE(fb, kObcTimeIndex)), true};
   record.values = DecodeValues(fb);
   record.sender = sender;
-  record.satellite = SatelliteOf(source);
+  record.satellite = satellite;
 
   // Every one of the 133 bytes is a character: a zero byte does not end the message.
   const auto& bytes = fb.Bytes();

@@ -27,9 +27,6 @@ std::string AddressCallsign(const FrameBuffer& fb, int first);
 // The same text of a record's sender, as the address label showed it for that beacon.
 std::string SenderCallsign(const SenderAddress& address);
 
-// The satellite a source callsign names: "PELIKO-5", "ORVANIX", or "" for any other sender.
-std::string_view SatelliteOfSource(std::string_view source);
-
 // Reads FrameBuffer only through the field readers; a reader failure propagates as
 // FrameIndexError and abandons the rest of the decode (callers catch it and go on).
 void DecodeFrame(Session& session);

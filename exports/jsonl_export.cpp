@@ -119,15 +119,14 @@ void AppendJsonLine(std::string& out, const core::TelemetryRecord& record,
   } else {
     out += "null";
   }
-  const std::string source = core::SenderCallsign(record.sender);
   out += ", \"satellite\": ";
-  if (const std::string_view satellite = core::SatelliteOfSource(source); !satellite.empty()) {
-    AppendJsonString(out, satellite);
+  if (record.satellite != core::Satellite::kUnknown) {
+    AppendJsonString(out, core::SatelliteText(record.satellite));
   } else {
     out += "null";
   }
   out += ", \"source\": ";
-  AppendJsonString(out, source);
+  AppendJsonString(out, core::SenderCallsign(record.sender));
   out += ", \"values\": {";
   for (int c = 0; c < core::kChannelCount; ++c) {
     out += parts.keys[static_cast<std::size_t>(c)];

@@ -93,7 +93,8 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
 
   if (text.size() == kLiveBeaconLength) outcome.decoded = core::DecodeFrameGuarded(session);
   if (outcome.decoded) {
-    outcome.satellite = core::SatelliteOfSource(core::AddressCallsign(session.frame_buffer, 8));
+    const core::TelemetryRecord* newest = session.records.Slot(session.RecordCount());
+    outcome.satellite = core::SatelliteText(newest->satellite);
   }
   core::RedrawChart(session);
 
