@@ -1,50 +1,70 @@
 #pragma once
 // Where the program finds conf.ini and where it puts its daily captures and screenshots. A copy
-// run from a folder of its own (portable, as it always was) keeps everything beside the
-// executable; an installed copy, whose folder it cannot or must not write, uses the user's XDG
-// folders. One function decides each folder from an Environment, which the window fills from
-// QStandardPaths and the headless modes from the process environment.
+// is portable only when it says so: a conf.ini beside the executable, or the marker file that a
+// build tree writes there (kPortableMarker). A portable copy reads the conf.ini beside it and
+// keeps its data beside it too, unless its folder is a bin/ folder (a build tree, ~/.local/bin)
+// or a system folder, where data never goes; every other copy uses the user's XDG folders.
 //   portable  /home/op/tlm/      conf.ini and captures in /home/op/tlm/
+//   build     /src/build/bin/    conf.ini /src/build/bin/conf.ini, captures in the data folder
 //   installed /usr/bin/          conf.ini $XDG_CONFIG_HOME/tlm-decoder/conf.ini
-//                                (~/.config/tlm-decoder/conf.ini), captures and screenshots in
+//             ~/.local/bin/      (~/.config/tlm-decoder/conf.ini), captures and screenshots in
 //                                $XDG_DATA_HOME/tlm-decoder/ (~/.local/share/tlm-decoder/)
+// HOME unset (a service started with a bare environment) is read from the password database.
 // --config PATH, --capture-dir DIR and the conf.ini keys CAPTURE_PATH and IMAGE_PATH choose
-// others. Every folder returned ends with "/".
+// others. Every folder returned ends with "/"; an empty one means no folder could be decided
+// (no home anywhere): the caller says so instead of writing into the working folder.
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace settings {
 
 inline constexpr char kAppFolderName[] = "tlm-decoder";
+// The file a build tree puts beside its programs so that they run as a portable copy.
+inline constexpr char kPortableMarker[] = "tlm-decoder.portable";
 
 struct Environment {
   std::string program_folder;  // the executable's folder, ending with "/"
   bool program_folder_writable = false;
   bool conf_ini_beside_program = false;  // a conf.ini lies in the program folder
+  bool portable_marker = false;          // the build tree's marker lies in the program folder
   std::string config_home;               // $XDG_CONFIG_HOME or ~/.config; empty when unknown
   std::string data_home;                 // $XDG_DATA_HOME or ~/.local/share; empty when unknown
 };
 
-// Reads the process environment (XDG_CONFIG_HOME, XDG_DATA_HOME, HOME) and the program
-// folder's state. `program_folder` ends with "/".
+// Reads the process environment (XDG_CONFIG_HOME, XDG_DATA_HOME, HOME, else the password
+// database's home of the user) and the program folder's state. `program_folder` ends with "/".
 Environment ProcessEnvironment(const std::string& program_folder);
 
-// Whether a program folder is a portable copy's: writable and not one of the system's program
-// folders (/usr/..., /bin, /sbin), where even root must not scatter captures.
-bool IsPortableFolder(const Environment& env);
+// The home folder: $HOME when it is an absolute path, else the password database's entry of the
+// process's user; empty when neither is known.
+std::string HomeFolder();
 
-// The conf.ini to read: the --config option when given, else the one beside the executable
-// when there is one, else the user's.
+// Whether the copy says it is portable (a conf.ini or the build tree's marker beside it).
+bool IsPortableCopy(const Environment& env);
+
+// Whether data may be written into a folder by default: never into a system folder (/usr/...,
+// /bin, /etc, ...) nor into any folder named bin.
+bool IsDataFolderAllowed(std::string_view folder);
+
+// The conf.ini to read: the --config option when given, else the one beside the executable of a
+// portable copy, else the user's.
 std::string ConfigFilePath(const Environment& env, const std::optional<std::string>& option);
 
 // The folder of the daily captures: --capture-dir, else CAPTURE_PATH, else the program folder
-// of a portable copy, else the user's data folder.
+// of a portable copy that may hold data and can be written, else the user's data folder; empty
+// when none of these is known.
 std::string CaptureFolder(const Environment& env, const std::optional<std::string>& option,
                           const std::optional<std::string>& configured);
 
 // The folder of screenshots: IMAGE_PATH as configured (kept as it is written, separator
 // included), else the same default as the captures.
 std::string ScreenshotFolder(const Environment& env, const std::optional<std::string>& configured);
+
+// Why CaptureFolder gave no folder, for the line that says so.
+inline constexpr std::string_view kNoDataFolder =
+    "no folder for the captures: HOME is not set and the password database names no home "
+    "(set CAPTURE_PATH in conf.ini or give --capture-dir)";
 
 }  // namespace settings

@@ -101,7 +101,10 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
   const std::string stamp = ReceptionStamp(session, sender_stamp);
   outcome.capture_path = LiveCapturePath(capture_folder, stamp, session.display.satellite_name);
   std::optional<std::string> failure;
-  if (guard != nullptr) {
+  // Without a folder (no home known, nothing configured) the capture would land in whatever
+  // folder the process runs in; it is refused with the reason instead.
+  if (capture_folder.empty()) failure = "no capture folder (set CAPTURE_PATH or --capture-dir)";
+  if (guard != nullptr && !failure) {
     const CaptureGuard::Verdict verdict =
         guard->Check(session.platform, capture_folder, std::string_view(stamp).substr(0, 10),
                      !outcome.decoded, raw_frame.size());

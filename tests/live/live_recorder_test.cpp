@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "settings/folders.hpp"
 #include "sources/kiss_capture.hpp"
 #include "tests/live/live_test_support.hpp"
 #include "tests/live/sids_test_server.hpp"
@@ -30,6 +31,8 @@ class RecorderProcess : public testing::Test {
   RecorderProcess() {
     program = folder.Folder() + "/tlm-recorder";
     std::filesystem::copy_file(LIVE_RECORDER_PROBE, program);
+    // A portable copy: its captures go beside it, not into the user's data folder.
+    folder.Write(settings::kPortableMarker, "");
     QObject::connect(&process, &QProcess::readyReadStandardOutput,
                      [this] { output += QString::fromUtf8(process.readAllStandardOutput()); });
   }

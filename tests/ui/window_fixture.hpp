@@ -14,6 +14,7 @@
 
 #include "core/beacon_decoder.hpp"
 #include "core/session.hpp"
+#include "settings/folders.hpp"
 #include "tools/beacon_builder.hpp"
 #include "ui/form1.hpp"
 #include "ui/qt_platform.hpp"
@@ -23,7 +24,11 @@ namespace ui_test {
 class WindowFixture {
  public:
   // `conf_ini`: the text of conf.ini; none means there is no such file.
+  // The folder holds the portable marker, so the window reads its conf.ini and keeps its
+  // captures there, never in the user's folders.
   explicit WindowFixture(const std::string* conf_ini = nullptr) {
+    QFile(folder.filePath(QString::fromLatin1(settings::kPortableMarker)))
+        .open(QIODevice::WriteOnly);
     if (conf_ini != nullptr) {
       QFile file(folder.filePath(QStringLiteral("conf.ini")));
       file.open(QIODevice::WriteOnly);
