@@ -42,6 +42,10 @@ class Parser final {
         mode_named = true;
         line_.mode = arg == "--batch" ? Mode::kBatch : Mode::kLive;
         if (line_.mode == Mode::kBatch) BatchKindArgument();
+      } else if (arg == "--check-config") {
+        if (mode_named) return Fail("--check-config is a mode of its own: give one mode");
+        mode_named = true;
+        line_.mode = Mode::kCheckConfig;
       } else if (IsToolkitOption(arg)) {
         const auto value = Value(arg);
         if (value) line_.toolkit_options.insert(line_.toolkit_options.end(), {arg, *value});
@@ -120,6 +124,9 @@ class Parser final {
     if (mode == Mode::kBatch && line_.files.empty()) Fail("--batch needs at least one file");
     if (mode == Mode::kLive && !line_.files.empty()) {
       Fail("--live reads no files (" + line_.files.front() + ")");
+    }
+    if (mode == Mode::kCheckConfig && !line_.files.empty()) {
+      Fail("--check-config reads no files (" + line_.files.front() + "); name one with --config");
     }
   }
 

@@ -4,6 +4,7 @@
 //   tlm-decoder [--screenshot PNG] [--config PATH] [--capture-dir DIR] [FILE...]   the window
 //   tlm-decoder --batch kiss|satnogs FILE... [--csv] [--jsonl] [--tlm] [--log PATH] [--config PATH]
 //   tlm-decoder --live [--config PATH] [--capture-dir DIR]
+//   tlm-decoder --check-config [--config PATH] [--capture-dir DIR]
 //   tlm-decoder --help | -h | --version
 // "--opt=value" is the same as "--opt value"; after "--" every argument is a file.
 //   {"--bogus"}           => error "unknown option --bogus"
@@ -17,7 +18,7 @@
 
 namespace settings {
 
-enum class Mode { kWindow, kBatch, kLive, kHelp, kVersion };
+enum class Mode { kWindow, kBatch, kLive, kCheckConfig, kHelp, kVersion };
 enum class BatchKind { kKiss, kSatnogs };
 
 struct CommandLine {
@@ -47,6 +48,7 @@ inline constexpr std::string_view kUsage =
     "usage: tlm-decoder [--screenshot PNG] [--config PATH] [--capture-dir DIR] [FILE...]\n"
     "       tlm-decoder --batch kiss|satnogs FILE... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
     "       tlm-decoder --live [--config PATH] [--capture-dir DIR]\n"
+    "       tlm-decoder --check-config [--config PATH] [--capture-dir DIR]\n"
     "       tlm-decoder --help | --version\n";
 
 }  // namespace settings

@@ -1,6 +1,7 @@
 #include "settings/configuration.hpp"
 
 #include <charconv>
+#include <cstdio>
 #include <iterator>
 
 #include "sources/byte_file.hpp"
@@ -17,21 +18,53 @@ std::string UpperCase(std::string_view text) {
   return upper;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 std::string_view TrimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
+  const auto first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
+  const auto last = text.find_last_not_of(" \t");
   return text.substr(first, last - first + 1);
 }
 
-// A whole number of decimal digits from 0 to 65535, nothing else.
+// The value without a comment that a blank and "#" start: "8001   # my TNC" => "8001".
+std::string_view WithoutComment(std::string_view value) {
+  for (std::size_t i = 1; i < value.size(); ++i) {
+    if (value[i] == '#' && IsBlank(value[i - 1])) return value.substr(0, i);
+  }
+  return value;
+}
+
+// A value as a notice shows it: control bytes, quotes and bytes above 126 as \xNN, cut after
+// 60 bytes, so that a stray byte can neither hide nor garble the line.
+std::string Escaped(std::string_view value) {
+  constexpr std::size_t kShown = 60;
+  std::string text;
+  for (std::size_t i = 0; i < value.size() && i < kShown; ++i) {
+    const auto byte = static_cast<unsigned char>(value[i]);
+    if (byte < 0x20 || byte > 0x7E || byte == '"' || byte == '\\') {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      text += escaped;
+    } else {
+      text += static_cast<char>(byte);
+    }
+  }
+  if (value.size() > kShown) text += "...";
+  return text;
+}
+
+std::string Quoted(std::string_view value) { return "\"" + Escaped(value) + "\""; }
+
+// A whole number of decimal digits from 1 to 65535, nothing else.
 std::optional<std::uint16_t> PortNumber(std::string_view text) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+  if (text.empty() || text.size() > 5 ||
+      text.find_first_not_of("0123456789") != std::string_view::npos) {
     return std::nullopt;
   }
   unsigned long value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value > 65535) return std::nullopt;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  if (value == 0 || value > 65535) return std::nullopt;
   return static_cast<std::uint16_t>(value);
 }
 
@@ -46,14 +79,46 @@ std::optional<std::uint64_t> Megabytes(std::string_view text) {
   return value;
 }
 
+// YES or NO in any case; anything else is a mistake worth a notice.
+std::optional<bool> YesNo(std::string_view text) {
+  const std::string upper = UpperCase(text);
+  if (upper == "YES") return true;
+  if (upper == "NO") return false;
+  return std::nullopt;
+}
+
 class Reader final {
  public:
   void Line(std::string_view line) {
-    if (line.empty() || line.front() == '#') return;
+    ++line_number_;
+    if (TrimBlanks(line).empty() || line.front() == '#') return;
     const auto equals = line.find('=');
-    if (equals == std::string_view::npos) return;
+    if (TrimBlanks(line).front() == '#') {
+      Notice({}, "a comment's \"#\" must be the first character of its line");
+      return;
+    }
+    if (equals == std::string_view::npos) {
+      Notice({}, "no \"=\" in " + Quoted(TrimBlanks(line)));
+      return;
+    }
     const std::string key = UpperCase(TrimBlanks(line.substr(0, equals)));
-    const std::string_view value = TrimBlanks(line.substr(equals + 1));
+    const std::string_view value = TrimBlanks(WithoutComment(line.substr(equals + 1)));
+    if (!KnownKey(key, value) && !SidsLine(key, value)) Notice(key, "unknown key");
+  }
+
+  Configuration Result() && { return std::move(config_); }
+
+ private:
+  void Notice(const std::string& key, std::string reason) {
+    config_.notices.push_back({line_number_, key, std::move(reason)});
+  }
+
+  void Unreadable(const std::string& key, std::string_view value, std::string_view what) {
+    Notice(key, Quoted(value) + " is not " + std::string(what));
+  }
+
+  // The keys of the window and the recorder; false for a key that is none of them.
+  bool KnownKey(const std::string& key, std::string_view value) {
     if (key == "IMAGE_PATH") {
       config_.image_path = std::string(value);
     } else if (key == "TCP_SERVER") {
@@ -61,30 +126,33 @@ class Reader final {
       ShowServer();
     } else if (key == "TCP_PORT") {
       const auto port = PortNumber(value);
-      if (!port) return;
+      if (!port) return Unreadable(key, value, "a port number (1 to 65535)"), true;
       config_.server.port = port;
       port_text_ = std::string(value);
       ShowServer();
     } else if (key == "SCREENSHOT") {
-      config_.screenshot_visible = UpperCase(value) == "YES";
+      const auto yes = YesNo(value);
+      if (!yes) return Unreadable(key, value, "YES or NO"), true;
+      config_.screenshot_visible = *yes;
     } else if (key == "CAPTURE_PATH") {
       config_.capture_path = std::string(value);
-    } else if (key == "MIN_FREE_MB") {
-      if (const auto mb = Megabytes(value)) config_.min_free_mb = mb;
-    } else if (key == "FOREIGN_CAPTURE_MB") {
-      if (const auto mb = Megabytes(value)) config_.foreign_capture_mb = mb;
+    } else if (key == "MIN_FREE_MB" || key == "FOREIGN_CAPTURE_MB") {
+      const auto mb = Megabytes(value);
+      if (!mb) return Unreadable(key, value, "a whole number of megabytes (0 to 999999999)"), true;
+      (key == "MIN_FREE_MB" ? config_.min_free_mb : config_.foreign_capture_mb) = mb;
     } else {
-      SidsLine(key, value);
+      return false;
     }
+    return true;
   }
 
-  Configuration Result() && { return std::move(config_); }
-
- private:
-  void SidsLine(const std::string& key, std::string_view value) {
+  // The keys of forwarding to SiDS servers; false for a key that is none of them.
+  bool SidsLine(const std::string& key, std::string_view value) {
     SidsKeys& sids = config_.sids;
     if (key == "SIDS_SUBMIT") {
-      sids.submit = UpperCase(value) == "YES";
+      const auto yes = YesNo(value);
+      if (!yes) return Unreadable(key, value, "YES or NO"), true;
+      sids.submit = *yes;
     } else if (key == "SIDS_URL") {
       // A URL's path may depend on its case; several lines name several servers.
       if (!value.empty()) sids.urls.emplace_back(value);
@@ -98,7 +166,10 @@ class Reader final {
       sids.norad_peliko5 = std::string(value);
     } else if (key == "NORAD_ORVANIX") {
       sids.norad_orvanix = std::string(value);
+    } else {
+      return false;
     }
+    return true;
   }
 
   void ShowServer() {
@@ -107,9 +178,27 @@ class Reader final {
 
   Configuration config_;
   std::string port_text_;  // the port as written on its last valid line
+  int line_number_ = 0;
 };
 
 }  // namespace
+
+std::string NoticeText(const ConfNotice& notice) {
+  std::string text = "line " + std::to_string(notice.line) + ": ";
+  if (!notice.key.empty()) text += Escaped(notice.key) + ": ";
+  return text + notice.reason + "; the line has no effect";
+}
+
+std::string NoticeSummary(const std::string& path, const std::vector<ConfNotice>& notices) {
+  if (notices.empty()) return {};
+  std::string text = path + " " + NoticeText(notices.front());
+  if (notices.size() > 1) {
+    text += " (and " + std::to_string(notices.size() - 1) + " more " +
+            (notices.size() == 2 ? "line" : "lines") +
+            " that had no effect: tlm-decoder --check-config lists them)";
+  }
+  return text;
+}
 
 Configuration ParseConfiguration(std::string_view text) {
   Reader reader;

@@ -1,11 +1,14 @@
 #pragma once
 // conf.ini, read once at start (which file: folders.hpp): lines of key "=" value. Keys match
-// in any case; a line that is empty, starts with "#" in its very first column, holds no "=",
-// names an unknown key or gives a port that is not 0..65535 has no effect. The last line of a
-// key wins. Plain C++, so the rules are tested without a window.
+// in any case; blanks around keys and values do not count. A line whose first character is
+// "#" is a comment, and so is the rest of a line from a "#" that follows a blank (" #" or a tab
+// and "#"), so a value cannot hold a blank followed by "#". The last line of a key wins (every
+// SIDS_URL line counts). A line that cannot be read has no effect and gives a notice naming its
+// line number, its key and why, so that a mistake is never silent; the default stays.
+// Plain C++, so the rules are tested without a window.
 //   IMAGE_PATH = /home/op/Shots/   => ImagePath "/home/op/Shots/" (the case of a path matters)
 //   tcp_server=localhost           => host "LOCALHOST", ConnectionText "[LOCALHOST:]"
-//   TCP_PORT=8001                  => port 8001, ConnectionText "[LOCALHOST:8001]"
+//   TCP_PORT=8001   # my TNC       => port 8001, ConnectionText "[LOCALHOST:8001]"
 //   SCREENSHOT=no                  => ScreenshotButton hidden ("yes" in any case shows it)
 //   CAPTURE_PATH=/srv/captures     => daily captures in /srv/captures/ (see folders.hpp)
 //   MIN_FREE_MB=1024               => capturing pauses below 1024 MB free (default 512)
@@ -13,6 +16,9 @@
 //   SIDS_SUBMIT=yes                => beacons are forwarded to SiDS servers (forwarding/)
 //   SIDS_URL=http://a/ SIDS_URL=https://b/  => two servers: every SIDS_URL line counts
 //   CALLSIGN=dl1abc                => "DL1ABC"; LATITUDE, LONGITUDE, NORAD_* kept as written
+//   TCP_PORT=99999999              => no port; notice "line 1: TCP_PORT: "99999999" is not a
+//                                     port number (1 to 65535); the line has no effect"
+//   COLOR=red                      => notice "line 1: COLOR: unknown key; the line has no effect"
 
 #include <cstdint>
 #include <optional>
@@ -42,6 +48,23 @@ struct SidsKeys {
   std::optional<std::string> norad_orvanix;
 };
 
+// A line of conf.ini that had no effect, and why. `key` is as written (upper-cased), empty
+// when the line has none.
+struct ConfNotice {
+  int line = 0;  // 1-based
+  std::string key;
+  std::string reason;
+  bool operator==(const ConfNotice&) const = default;
+};
+
+// "line 7: MIN_FREE_MB: \"-5\" is not a whole number of megabytes; the line has no effect"
+std::string NoticeText(const ConfNotice& notice);
+
+// The notices of the file at `path` in one status line: the first in full, then how many more.
+//   "/home/op/conf.ini line 3: TCP_PORT: "x" is not ...; the line has no effect (and 2 more
+//   lines that had no effect: tlm-decoder --check-config lists them)"
+std::string NoticeSummary(const std::string& path, const std::vector<ConfNotice>& notices);
+
 // What conf.ini set; an empty optional means its key never took effect.
 struct Configuration {
   std::optional<std::string> image_path;
@@ -52,9 +75,16 @@ struct Configuration {
   std::optional<std::uint64_t> min_free_mb;
   std::optional<std::uint64_t> foreign_capture_mb;
   SidsKeys sids;
+  std::vector<ConfNotice> notices;  // the lines that could not be read, in file order
 };
 
 inline constexpr std::string_view kConfigurationFileName = "conf.ini";
+
+// The keys conf.ini knows, in the order the example file and the manual page list them.
+inline constexpr std::string_view kConfigurationKeys[] = {
+    "TCP_SERVER", "TCP_PORT",   "CAPTURE_PATH",  "MIN_FREE_MB",  "FOREIGN_CAPTURE_MB",
+    "IMAGE_PATH", "SCREENSHOT", "SIDS_SUBMIT",   "SIDS_URL",     "CALLSIGN",
+    "LATITUDE",   "LONGITUDE",  "NORAD_PELIKO5", "NORAD_ORVANIX"};
 
 Configuration ParseConfiguration(std::string_view text);
 

@@ -23,7 +23,6 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTabBar>
 #include <algorithm>
@@ -408,23 +407,24 @@ void Form1::BuildControls() {
 
 void Form1::Form_Load() {
   core::InitChannels(session_);
-  settings::Environment env = settings::ProcessEnvironment(program_folder_);
-  env.config_home =
-      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
-  env.data_home =
-      QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString();
+  const settings::Environment env = settings::ProcessEnvironment(program_folder_);
   config_path_ = settings::ConfigFilePath(env, options_.config_path);
   std::string config_error;
   const settings::Configuration config = settings::ReadConfigurationPath(
       config_path_, &config_error, options_.config_path.has_value());
   if (!config_error.empty()) {
     session_.display.status_line = "cannot read " + config_path_ + ": " + config_error;
+  } else if (!config.notices.empty()) {
+    session_.display.status_line = settings::NoticeSummary(config_path_, config.notices);
   }
   capture_limits_ = settings::CaptureLimitsOf(config);
   sids_keys_ = config.sids;
   forward_sids_->setChecked(sids_keys_.submit);
   session_.image_path = settings::ScreenshotFolder(env, config.image_path);
   capture_folder_ = settings::CaptureFolder(env, options_.capture_dir, config.capture_path);
+  if (capture_folder_.empty() && session_.display.status_line.empty()) {
+    session_.display.status_line = settings::kNoDataFolder;
+  }
   server_ = config.server;
   if (config.connection_text) session_.display.connection_text = *config.connection_text;
   if (config.screenshot_visible) session_.display.screenshot_visible = *config.screenshot_visible;

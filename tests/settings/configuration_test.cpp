@@ -85,7 +85,22 @@ const ConfCase kCases[] = {
     {"HighestPort", "TCP_PORT=65535", {}, "", 65535, S("[:65535]"), {}},
     {"ScreenshotYesInLowerCaseShows", "SCREENSHOT=yes\n", {}, "", {}, {}, true},
     {"ScreenshotOtherValueHides", "SCREENSHOT=no\n", {}, "", {}, {}, false},
-    {"ScreenshotEmptyValueHides", "SCREENSHOT=\n", {}, "", {}, {}, false},
+    {"ScreenshotNeitherYesNorNoKeepsTheDefault",
+     "SCREENSHOT=\nSCREENSHOT=yse\n",
+     {},
+     "",
+     {},
+     {},
+     {}},
+    {"CommentAfterABlankEndsTheValue",
+     "TCP_SERVER=kiss # the TNC\nTCP_PORT=8001\t# its port\nSCREENSHOT=NO   #\n",
+     {},
+     "KISS",
+     8001,
+     S("[KISS:8001]"),
+     false},
+    {"HashWithoutABlankBeforeItStaysInTheValue", "IMAGE_PATH=/a#b/\n", S("/a#b/"), "", {}, {}, {}},
+    {"PortZeroIsNoPort", "TCP_PORT=0\n", {}, "", {}, {}, {}},
     {"ValueKeepsFurtherEquals", "IMAGE_PATH=/a=b/\n", S("/a=b/"), "", {}, {}, {}},
     {"LineWithoutEqualsAndBlankLinesAreIgnored",
      "\n   \nIMAGE_PATH\nSCREENSHOT=YES\n",
@@ -123,6 +138,74 @@ TEST(ConfSids, KeysKeepEveryServerAndTheValuesAsWritten) {
 
   EXPECT_FALSE(settings::ParseConfiguration("SIDS_SUBMIT=1\n").sids.submit);
   EXPECT_FALSE(settings::ParseConfiguration("").sids.submit);
+}
+
+// Every line that has no effect is named: its number, its key and why; the default stays.
+struct NoticeCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> notices;  // NoticeText of each, in order
+};
+
+class ConfNotices : public testing::TestWithParam<NoticeCase> {};
+
+TEST_P(ConfNotices, NameTheLinesThatHadNoEffect) {
+  const settings::Configuration config = settings::ParseConfiguration(GetParam().text);
+  std::vector<std::string> texts;
+  for (const settings::ConfNotice& notice : config.notices) {
+    texts.push_back(settings::NoticeText(notice));
+  }
+  EXPECT_EQ(texts, GetParam().notices);
+}
+
+const NoticeCase kNoticeCases[] = {
+    {"CommentsBlankLinesAndGoodValuesGiveNone",
+     "# station\n\n  \t\nTCP_SERVER=h # c\r\ntcp_port = 8001\nSIDS_SUBMIT=yes   # on\n"
+     "MIN_FREE_MB=512          # floor\nSCREENSHOT=No\n",
+     {}},
+    {"PortOutOfRange",
+     "TCP_PORT=99999999\nTCP_PORT=65536\n",
+     {R"(line 1: TCP_PORT: "99999999" is not a port number (1 to 65535); the line has no effect)",
+      R"(line 2: TCP_PORT: "65536" is not a port number (1 to 65535); the line has no effect)"}},
+    {"NegativeAndWordMegabytes",
+     "\nMIN_FREE_MB=-5\nFOREIGN_CAPTURE_MB=64 MB\n",
+     {R"(line 2: MIN_FREE_MB: "-5" is not a whole number of megabytes (0 to 999999999); the line has no effect)",
+      R"(line 3: FOREIGN_CAPTURE_MB: "64 MB" is not a whole number of megabytes (0 to 999999999); the line has no effect)"}},
+    {"YesNoMisspelt",
+     "SIDS_SUBMIT=yse\nscreenshot=1\n",
+     {R"(line 1: SIDS_SUBMIT: "yse" is not YES or NO; the line has no effect)",
+      R"(line 2: SCREENSHOT: "1" is not YES or NO; the line has no effect)"}},
+    {"UnknownKeyAndLineWithoutEquals",
+     "COLOUR=red\nTCP_SERVER\n",
+     {R"(line 1: COLOUR: unknown key; the line has no effect)",
+      R"(line 2: no "=" in "TCP_SERVER"; the line has no effect)"}},
+    {"IndentedHashIsNoComment",
+     "  # TCP_PORT=1\n",
+     {R"(line 1: a comment's "#" must be the first character of its line; the line has no effect)"}},
+    {"ControlBytesAreEscaped",
+     std::string("TCP_PORT=8\x01\x1b[2J\nKEY\xff=1\n"),
+     {R"(line 1: TCP_PORT: "8\x01\x1B[2J" is not a port number (1 to 65535); the line has no effect)",
+      R"(line 2: KEY\xFF: unknown key; the line has no effect)"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConfNotices, testing::ValuesIn(kNoticeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A line that cannot be read leaves the value of an earlier good line, or the default.
+TEST(ConfNotices, TheDefaultOrTheEarlierValueStays) {
+  const settings::Configuration config =
+      settings::ParseConfiguration("MIN_FREE_MB=1024\nMIN_FREE_MB=-5\nSIDS_SUBMIT=maybe\n");
+  EXPECT_EQ(config.min_free_mb, std::optional<std::uint64_t>(1024));
+  EXPECT_FALSE(config.sids.submit);
+  EXPECT_EQ(config.notices.size(), 2U);
+}
+
+TEST(ConfNotices, SummaryNamesTheFileTheFirstAndHowManyMore) {
+  const settings::Configuration config = settings::ParseConfiguration("A=1\nB=2\nC=3\n");
+  EXPECT_EQ(settings::NoticeSummary("/etc/t.ini", config.notices),
+            "/etc/t.ini line 1: A: unknown key; the line has no effect (and 2 more lines that "
+            "had no effect: tlm-decoder --check-config lists them)");
+  EXPECT_EQ(settings::NoticeSummary("/etc/t.ini", {}), "");
 }
 
 TEST(ConfFile, MissingFileGivesDefaults) {
