@@ -23,6 +23,7 @@
 #include "headless/live_recorder.hpp"
 #include "live/guarded_application.hpp"
 #include "settings/command_line.hpp"
+#include "settings/config_check.hpp"
 #include "settings/folders.hpp"
 #include "ui/artwork.hpp"
 #include "ui/form1.hpp"
@@ -40,6 +41,8 @@ constexpr std::string_view kModes =
     "  --batch ...        convert files without a window (see below)\n"
     "  --live             record a KISS server's beacons without a window, until SIGINT\n"
     "                     or SIGTERM\n"
+    "  --check-config     read conf.ini, print the folders used and every line that had no\n"
+    "                     effect (exit status 1 when there is one) and end\n"
     "  --config PATH      read this conf.ini instead of the usual one\n"
     "  --capture-dir DIR  put the daily captures (YYYY-MM-DD_SATELLITE.kss) in DIR\n"
     "  -h, --help         print this help and end\n"
@@ -49,12 +52,38 @@ constexpr std::string_view kModes =
     "MIN_FREE_MB (default 512), FOREIGN_CAPTURE_MB (default 64); forwarding beacons to SatNOGS\n"
     "DB: SIDS_SUBMIT (YES turns it on), SIDS_URL (repeatable; default\n"
     "https://db.satnogs.org/api/telemetry/), CALLSIGN, LATITUDE, LONGITUDE, NORAD_PELIKO5,\n"
-    "NORAD_ORVANIX; see tlm-decoder(1).\n";
+    "NORAD_ORVANIX; see tlm-decoder(1). A \"#\" in the first column or after a blank starts a\n"
+    "comment; a line that cannot be read is named with its number and has no effect.\n";
 
-constexpr std::string_view kNoDisplay =
-    "tlm-decoder: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
-    "set); use --batch to convert files or --live to record without a window, or set "
-    "QT_QPA_PLATFORM=offscreen\n";
+constexpr std::string_view kWithoutWindow =
+    "use --batch to convert files or --live to record without a window, or set "
+    "QT_QPA_PLATFORM=offscreen";
+
+std::string Getenv(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// Why the window cannot open: no display named at all, or a named one that Qt could not reach
+// (the server is gone, or no platform plugin for it is installed).
+std::string NoDisplayText() {
+  std::string named;
+  for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+    const std::string value = Getenv(variable);
+    if (value.empty()) continue;
+    if (!named.empty()) named += " and ";
+    named += std::string(variable) + "=" + value;
+  }
+  if (named.empty()) {
+    return "tlm-decoder: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY "
+           "is set); " +
+           std::string(kWithoutWindow) + "\n";
+  }
+  return "tlm-decoder: the display of " + named +
+         " cannot be reached (is its server running? Wayland needs the package qt6-wayland, X11 "
+         "qt6-qpa-plugins); " +
+         std::string(kWithoutWindow) + "\n";
+}
 
 std::string ProgramFolder() {
   std::error_code error;
@@ -84,9 +113,7 @@ bool DisplayMissing(const settings::CommandLine& line) {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   const std::string_view name = platform != nullptr ? platform : "";
   if (!name.empty() && !name.starts_with("xcb") && !name.starts_with("wayland")) return false;
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0');
+  return Getenv("DISPLAY").empty() && Getenv("WAYLAND_DISPLAY").empty();
 }
 
 // A display that is named but cannot be reached ends in Qt's fatal message: one line of ours
@@ -94,7 +121,7 @@ bool DisplayMissing(const settings::CommandLine& line) {
 void OnQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
   std::fprintf(stderr, "%s\n", qPrintable(message));
   if (type == QtFatalMsg) {
-    std::fputs(kNoDisplay.data(), stderr);
+    std::fputs(NoDisplayText().c_str(), stderr);
     std::_Exit(1);
   }
 }
@@ -158,11 +185,14 @@ int Run(int argc, char** argv) {
       return headless::RunBatch(line, std::cout, std::cerr);
     case settings::Mode::kLive:
       return headless::RunLiveRecorder(argc, argv, line);
+    case settings::Mode::kCheckConfig:
+      return settings::CheckConfiguration(line, settings::ProcessEnvironment(ProgramFolder()),
+                                          std::cout);
     case settings::Mode::kWindow:
       break;
   }
   if (DisplayMissing(line)) {
-    std::cerr << kNoDisplay;
+    std::cerr << NoDisplayText();
     return 1;
   }
   return RunWindow(line);

@@ -15,6 +15,7 @@
 #include "settings/configuration.hpp"
 #include "settings/folders.hpp"
 #include "sources/live_socket_state.hpp"
+#include "sources/repeated_failure.hpp"
 #include "sources/system_clock.hpp"
 
 namespace headless {
@@ -62,6 +63,32 @@ void PrintLine(std::string_view text) {
   std::fflush(stdout);
 }
 
+// A state line of the socket. While the server stays away, each retry would print the same
+// "Connecting" and failure lines: only the first failure of a run is printed, its repeats are
+// counted and said when the run ends.
+void PrintState(const live::KissSocket& socket, int state, sources::RepeatedFailure& failures) {
+  const std::string text = sources::SocketStateText(state);
+  switch (state) {
+    case sources::kSocketError:
+    case sources::kSocketPeerClosing: {
+      const std::string failure = socket.Failure().empty() ? text : socket.Failure();
+      const sources::RepeatedFailure::Say say = failures.Failed(failure);
+      if (say.summary) PrintLine(*say.summary);
+      if (say.print) PrintLine(text + ": " + failure);
+      return;
+    }
+    case sources::kSocketConnected:
+      if (const auto summary = failures.Ended()) PrintLine(*summary);
+      PrintLine(text + " to " + socket.Address());
+      return;
+    case sources::kSocketConnecting:
+      if (!failures.InRun()) PrintLine(text + " to " + socket.Address());
+      return;
+    default:
+      if (!failures.InRun()) PrintLine(text);
+  }
+}
+
 }  // namespace
 
 int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
@@ -76,8 +103,16 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
     std::fprintf(stderr, "tlm-decoder: cannot read %s: %s\n", config_path.c_str(), error.c_str());
     return 2;
   }
+  for (const settings::ConfNotice& notice : config.notices) {
+    std::fprintf(stderr, "tlm-decoder: %s %s\n", config_path.c_str(),
+                 settings::NoticeText(notice).c_str());
+  }
   const std::string capture_folder =
       settings::CaptureFolder(env, line.capture_dir, config.capture_path);
+  if (capture_folder.empty()) {
+    std::fprintf(stderr, "tlm-decoder: %s\n", std::string(settings::kNoDataFolder).c_str());
+    return 2;
+  }
   if (config.server.host.empty() || !config.server.port) {
     std::fprintf(stderr, "tlm-decoder: %s names no TCP_SERVER and TCP_PORT to connect to\n",
                  config_path.c_str());
@@ -101,8 +136,10 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
   client.SetServer(config.server);
   client.SetCaptureLimits(settings::CaptureLimitsOf(config));
   client.SetReconnectDelay(kRecorderReconnectDelay);
-  QObject::connect(&client.Socket(), &live::KissSocket::StateChanged,
-                   [](int state) { PrintLine(sources::SocketStateText(state)); });
+  sources::RepeatedFailure failures;
+  QObject::connect(
+      &client.Socket(), &live::KissSocket::StateChanged,
+      [&client, &failures](int state) { PrintState(client.Socket(), state, failures); });
   QObject::connect(&client, &live::LiveClient::FrameHandled,
                    [&session](const sources::LiveFrameOutcome&) {
                      core::FrameLog& log = session.display.frame_log;
@@ -123,6 +160,7 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
   session.display.tcp_client_checked = true;
   client.ApplyTcpClientBox();
   const int code = app.exec();
+  if (const auto summary = failures.Ended()) PrintLine(*summary);
   session.display.tcp_client_checked = false;
   client.ApplyTcpClientBox();
   return code;

@@ -7,6 +7,26 @@
 
 namespace live {
 
+namespace {
+
+// The reason of a socket error in the operator's words; Qt's own text for the rarer ones.
+std::string ErrorReason(QAbstractSocket::SocketError error, const QString& qt_text, bool reset) {
+  switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+      return "connection refused";
+    case QAbstractSocket::HostNotFoundError:
+      return "host name not found";
+    case QAbstractSocket::SocketTimeoutError:
+      return "no answer (timed out)";
+    case QAbstractSocket::RemoteHostClosedError:
+      return reset ? "connection reset by the server" : "closed by the server";
+    default:
+      return qt_text.toStdString();
+  }
+}
+
+}  // namespace
+
 int SocketStateNumber(QAbstractSocket::SocketState state, SocketEvent event) {
   switch (event) {
     case SocketEvent::kFailed:
@@ -39,16 +59,24 @@ KissSocket::KissSocket(QObject* parent) : QObject(parent) {
   socket_.setReadBufferSize(kReadBufferBytes);
   connect(&socket_, &QTcpSocket::readyRead, this, &KissSocket::DataArrival);
   connect(&socket_, &QTcpSocket::errorOccurred, this, &KissSocket::OnError);
+  connect(&socket_, &QTcpSocket::connected, this, [this] { was_connected_ = true; });
   // Queued, so that Qt's passing "unconnected" before the error of a failed attempt is never
   // reported: the error that follows it in the same call decides what the state is.
   connect(&socket_, &QTcpSocket::stateChanged, this, &KissSocket::Announce, Qt::QueuedConnection);
 }
 
+std::string KissSocket::Address() const {
+  return server_.host + ":" + (server_.port ? std::to_string(*server_.port) : std::string());
+}
+
 void KissSocket::Connect() {
   socket_.abort();
   event_ = SocketEvent::kNone;
+  was_connected_ = false;
+  failure_.clear();
   if (server_.host.empty() || !server_.port) {
     event_ = SocketEvent::kFailed;
+    failure_ = "no server to connect to (conf.ini sets no TCP_SERVER and TCP_PORT)";
     Announce();
     return;
   }
@@ -59,6 +87,7 @@ void KissSocket::Connect() {
 void KissSocket::Close() {
   socket_.abort();
   event_ = SocketEvent::kNone;
+  failure_.clear();
   Announce();
 }
 
@@ -68,6 +97,9 @@ void KissSocket::OnError(QAbstractSocket::SocketError error) {
   const bool reset = errno == ECONNRESET;
   event_ = error == QAbstractSocket::RemoteHostClosedError && !reset ? SocketEvent::kClosedByServer
                                                                      : SocketEvent::kFailed;
+  const std::string reason = ErrorReason(error, socket_.errorString(), reset);
+  failure_ = was_connected_ ? "connection to " + Address() + " lost: " + reason
+                            : "cannot connect to " + Address() + ": " + reason;
   // Bytes that came before the server closed are still waiting; they belong to the stream.
   if (socket_.bytesAvailable() > 0) emit DataArrival();
   Announce();

@@ -6,11 +6,13 @@
 //   unconnected => 0    host lookup => 4    connecting => 6    connected => 7
 //   a failed attempt or a broken connection => 9 (held)
 //   the server closed the connection        => 8 (held)
-// The socket never reconnects by itself.
+// The socket never reconnects by itself. Every failure keeps its reason and the address, so the
+// operator learns why ("cannot connect to 127.0.0.1:8101: connection refused").
 
 #include <QByteArray>
 #include <QObject>
 #include <QTcpSocket>
+#include <string>
 
 #include "settings/configuration.hpp"
 
@@ -42,6 +44,11 @@ class KissSocket final : public QObject {
   void Close();
 
   int State() const { return SocketStateNumber(socket_.state(), event_); }
+  // Why the last attempt or connection failed or ended, with the address; empty while none
+  // has since the last Connect or Close.
+  const std::string& Failure() const { return failure_; }
+  // "HOST:PORT" as conf.ini gives them.
+  std::string Address() const;
   // At most `max` of the bytes waiting; the rest stays for the next call.
   QByteArray Read(qint64 max) { return socket_.read(max); }
   qint64 BytesWaiting() const { return socket_.bytesAvailable(); }
@@ -62,6 +69,8 @@ class KissSocket final : public QObject {
   QTcpSocket socket_;
   settings::KissServer server_;
   SocketEvent event_ = SocketEvent::kNone;
+  bool was_connected_ = false;  // since the last Connect: a failure then is a lost connection
+  std::string failure_;
   int announced_ = 0;
 };
 

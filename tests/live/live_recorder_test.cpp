@@ -120,8 +120,8 @@ TEST_F(RecorderProcess, ReconnectsAfterServerCloses) {
   ASSERT_TRUE(process.waitForFinished());
 
   EXPECT_GE(server.ConnectionsAccepted(), 2);
-  EXPECT_GE(Count("Peer is closing the connection\n"), 1);
-  EXPECT_GE(Count("Connected\n"), 2);
+  EXPECT_GE(Count("Peer is closing the connection: connection to 127.0.0.1:"), 1);
+  EXPECT_GE(Count("Connected to 127.0.0.1:"), 2);
 }
 
 // Beacons of both satellites, each different from the others.
@@ -182,6 +182,34 @@ TEST_F(RecorderProcess, ForwardsEveryBeaconOnceAcrossAServerOutageAndARestart) {
   EXPECT_EQ(Count("SiDS: forwarding to http://127.0.0.1:" + QString::number(sids_port) +
                   "/api/telemetry/, 3 waiting"),
             1);
+}
+
+// With no server listening, the recorder says where it tried to connect and why it could not;
+// the retries every 5 s repeat the same failure, which is counted, not printed again, and the
+// count is said when the recorder ends. conf.ini lines it cannot read are named on stderr.
+TEST_F(RecorderProcess, NamesTheFailureOnceAndCountsItsRepeats) {
+  const quint16 port = test_support::UnusedPort();
+  folder.Write("conf.ini", "TCP_SERVER=127.0.0.1\nTCP_PORT=" + std::to_string(port) +
+                               "   # the TNC\nMIN_FREE_MB=lots\n");
+  Start({"--live"});
+  const QString failure =
+      "Error: cannot connect to 127.0.0.1:" + QString::number(port) + ": connection refused\n";
+  ASSERT_TRUE(RunEventsUntil([&] { return Count(failure) == 1; }));
+  // At least one more attempt, 5 s later.
+  test_support::RunEventsFor(7000);
+  process.terminate();
+  ASSERT_TRUE(process.waitForFinished());
+  output += QString::fromUtf8(process.readAllStandardOutput());
+  EXPECT_EQ(Count(failure), 1);
+  EXPECT_EQ(Count("Connecting to 127.0.0.1:"), 1);
+  const QRegularExpression repeats(
+      "the same failure \\d+ more times?: cannot connect to "
+      "127\\.0\\.0\\.1:" +
+      QString::number(port) + ": connection refused\n");
+  EXPECT_EQ(output.count(repeats), 1) << output.toStdString();
+  const QString errors = QString::fromUtf8(process.readAllStandardError());
+  EXPECT_TRUE(errors.contains("conf.ini line 3: MIN_FREE_MB: \"lots\" is not a whole number"))
+      << errors.toStdString();
 }
 
 TEST_F(RecorderProcess, ConfigWithoutServerIsRefused) {

@@ -278,12 +278,14 @@ class BatchMode : public testing::Test {
   Run Batch(const QStringList& args) const {
     return Decoder(QStringList{QStringLiteral("--batch")} + args);
   }
-  // The decoder as a process on a machine without any display.
-  Run Decoder(const QStringList& args) const {
+  // The decoder as a process on a machine without any display, or with `display` named in
+  // DISPLAY and no X server behind it.
+  Run Decoder(const QStringList& args, const QString& display = {}) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!display.isEmpty()) environment.insert(QStringLiteral("DISPLAY"), display);
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder.path());
@@ -397,6 +399,13 @@ TEST_F(BatchMode, WithoutDisplayTheWindowEndsWithItsReasonAndBadOptionsAreNamed)
   EXPECT_NE(window.err.find("no display"), std::string::npos) << window.err;
   EXPECT_NE(window.err.find("--batch"), std::string::npos);
   EXPECT_NE(window.err.find("QT_QPA_PLATFORM=offscreen"), std::string::npos);
+
+  // A display that is named but not there is told apart from none at all.
+  const Run unreachable = Decoder({}, QStringLiteral(":97"));
+  EXPECT_EQ(unreachable.exit_code, 1);
+  EXPECT_NE(unreachable.err.find("the display of DISPLAY=:97 cannot be reached"), std::string::npos)
+      << unreachable.err;
+  EXPECT_EQ(unreachable.err.find("is set"), std::string::npos);
 
   const Run bogus = Decoder({QStringLiteral("--bogus")});
   EXPECT_EQ(bogus.exit_code, 2);
