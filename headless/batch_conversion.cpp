@@ -283,8 +283,10 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
     }
   }
   const std::string& naming_input = paths.back();
+  // A name there that cannot be read as a file (/dev/zero) fails as any such input does.
   if (any_output && !outputs_elsewhere &&
-      exports::IsSystemFolder(std::filesystem::path(naming_input).parent_path().string())) {
+      exports::IsSystemFolder(std::filesystem::path(naming_input).parent_path().string()) &&
+      sources::UnreadableReason(naming_input).empty()) {
     failures.Fail("nothing is written beside " + naming_input +
                   ", in a system folder: give --stdout or --output-dir DIR");
     return kBatchFileFailed;
