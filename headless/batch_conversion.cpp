@@ -273,7 +273,10 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
   const bool any_output = line.csv || line.jsonl || line.tlm;
   std::vector<std::string> paths = line.files;
   std::sort(paths.begin(), paths.end());
-  if (paths.empty()) return kBatchUsageError;
+  if (paths.empty()) {
+    failures.Fail("needs at least one file");
+    return kBatchUsageError;
+  }
 
   // Where the outputs go is settled before anything is read.
   if (line.output_dir) {
