@@ -100,7 +100,7 @@ void PrintHelp() {
             << "  conf.ini   " << settings::ConfigFilePath(env, std::nullopt) << '\n'
             << "  captures   " << settings::CaptureFolder(env, std::nullopt, std::nullopt)
             << " (unless conf.ini sets CAPTURE_PATH)\n\n"
-            << headless::kBatchHelp;
+            << headless::BatchHelp(settings::FrontEnd::kDecoder);
 }
 
 // Qt's xcb and wayland platforms abort the process without a display; say why instead.
@@ -182,7 +182,7 @@ int Run(int argc, char** argv) {
       std::printf("tlm-decoder %s\n", TLM_VERSION);
       return 0;
     case settings::Mode::kBatch:
-      return headless::RunBatch(line, std::cout, std::cerr);
+      return headless::RunBatch(line, std::cout, std::cerr, headless::StandardConsole());
     case settings::Mode::kLive:
       return headless::RunLiveRecorder(argc, argv, line);
     case settings::Mode::kCheckConfig:

@@ -75,6 +75,29 @@ bool IsOneOf(const std::string& path, const std::vector<std::string>& files) {
   });
 }
 
+std::string PathInFolder(std::string_view input, std::string_view folder) {
+  std::string_view name = input;
+  if (input == "-") {
+    name = "stdin";
+  } else if (const std::size_t slash = input.rfind('/'); slash != std::string_view::npos) {
+    name = input.substr(slash + 1);
+  }
+  std::string out(folder);
+  if (!out.ends_with('/')) out += '/';
+  out += name;
+  return out;
+}
+
+bool IsSystemFolder(const std::string& folder) {
+  std::error_code error;
+  const std::filesystem::path real =
+      std::filesystem::weakly_canonical(folder.empty() ? "." : folder, error);
+  if (error || !real.is_absolute()) return false;
+  auto top = real.begin();  // "/", then the folder under it
+  if (++top == real.end()) return false;
+  return *top == "dev" || *top == "proc" || *top == "sys";
+}
+
 std::string NoFreeNameReason(std::string_view first_candidate) {
   return "no free name: " + std::string(first_candidate) +
          " and the names after it hold files the decoder did not write";

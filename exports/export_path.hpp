@@ -12,6 +12,11 @@
 //   /data/pass.csv is a SatNOGS export => "/data/pass_decoded.csv"
 //   ... and pass_decoded.csv a file of the operator's => "/data/pass_decoded-2.csv"
 // Running the same export twice therefore gives the same file, replaced.
+//
+// Outputs sent to a folder of their own are named as if the input lay in that folder; standard
+// input is named "stdin" there:
+//   ("/data/pass.kss", "/out") => "/out/pass.kss" => "/out/pass.csv"
+//   ("-", "/out")              => "/out/stdin"    => "/out/stdin.csv"
 
 #include <functional>
 #include <optional>
@@ -42,6 +47,13 @@ std::optional<std::string> ChooseExportPath(std::string_view current_path,
 
 // Whether `path` names one of `files` (the inputs), also through another spelling or a link.
 bool IsOneOf(const std::string& path, const std::vector<std::string>& files);
+
+// The path an output of `input` is named after when it goes to `folder` (see above).
+std::string PathInFolder(std::string_view input, std::string_view folder);
+
+// Whether `folder` is, or lies in, one of the system's folders of devices and processes (/dev,
+// /proc, /sys), where no output is ever written, however it is spelled.
+bool IsSystemFolder(const std::string& folder);
 
 // The failure reason when ChooseExportPath finds no name beside `first_candidate`.
 std::string NoFreeNameReason(std::string_view first_candidate);

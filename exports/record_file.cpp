@@ -1,6 +1,8 @@
 #include "exports/record_file.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace exports {
@@ -25,13 +27,28 @@ RecordFileWriter::RecordFileWriter(const core::Session& session, RecordFormat fo
   piece_ = format_.head;
 }
 
+RecordFileWriter::RecordFileWriter(RecordFormat format, std::ostream& stream, std::string name)
+    : format_(std::move(format)), current_path_(std::move(name)), stream_(&stream) {
+  path_ = current_path_;
+  piece_.reserve(kPieceBytes + 4096);
+  piece_ = format_.head;
+}
+
 void RecordFileWriter::Add(const core::TelemetryRecord& record) {
-  if (!file_) return;
+  if (!file_ && stream_ == nullptr) return;
   format_.append_record(piece_, record);
-  if (piece_.size() >= kPieceBytes) {
+  if (piece_.size() >= kPieceBytes) WritePiece();
+}
+
+void RecordFileWriter::WritePiece() {
+  if (file_) {
     file_->Write(piece_);
-    piece_.clear();
+  } else if (stream_ != nullptr && stream_failure_.empty()) {
+    errno = 0;
+    stream_->write(piece_.data(), static_cast<std::streamsize>(piece_.size()));
+    if (!*stream_) stream_failure_ = errno != 0 ? std::strerror(errno) : "write error";
   }
+  piece_.clear();
 }
 
 ExportResult RecordFileWriter::Commit(core::Session& session) {
@@ -44,8 +61,14 @@ ExportResult RecordFileWriter::Commit(core::Session& session) {
     const std::string first = CandidateExportPath(current_path_, format_.extension, 0);
     return ShowExportOutcome(first, NoFreeNameReason(first), status_line);
   }
-  file_->Write(piece_);
-  piece_.clear();
+  WritePiece();
+  if (stream_ != nullptr) {
+    errno = 0;
+    if (stream_failure_.empty() && !stream_->flush()) {
+      stream_failure_ = errno != 0 ? std::strerror(errno) : "write error";
+    }
+    return ShowExportOutcome(*path_, stream_failure_, status_line);
+  }
   return ShowExportOutcome(*path_, file_->Commit(), status_line);
 }
 

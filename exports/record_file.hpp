@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,10 @@ std::optional<std::string> RecordFilePath(const core::Session& session, const Re
 class RecordFileWriter final {
  public:
   RecordFileWriter(const core::Session& session, RecordFormat format);
+  // The same bytes to `stream` (standard output in a pipe) as they are made; `name` stands for
+  // it in StatusLine. What was written stays written, so the caller starts it only when the run
+  // can go through.
+  RecordFileWriter(RecordFormat format, std::ostream& stream, std::string name);
 
   void Add(const core::TelemetryRecord& record);
 
@@ -49,10 +54,14 @@ class RecordFileWriter final {
  private:
   static constexpr std::size_t kPieceBytes = std::size_t{256} * 1024;
 
+  void WritePiece();
+
   RecordFormat format_;
   std::string current_path_;
   std::optional<std::string> path_;
   std::optional<ExportFile> file_;
+  std::ostream* stream_ = nullptr;
+  std::string stream_failure_;  // why the stream stopped taking bytes, "" while it takes them
   std::string piece_;
 };
 

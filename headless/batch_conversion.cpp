@@ -1,6 +1,11 @@
 #include "headless/batch_conversion.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -14,6 +19,7 @@
 #include "exports/jsonl_export.hpp"
 #include "exports/record_file.hpp"
 #include "exports/tlm_report.hpp"
+#include "headless/batch_progress.hpp"
 #include "headless/console_platform.hpp"
 #include "sources/batch_opening.hpp"
 #include "sources/chunked_file.hpp"
@@ -62,37 +68,79 @@ std::string LogTargetRefusal(const std::string& path, const std::vector<std::str
   return "a file of that name exists that tlm-decoder did not write";
 }
 
-void Fail(std::ostream& err, const std::string& reason) {
-  err << "tlm-decoder: " << reason << '\n';
-}
+// One line on standard error under the program's name.
+class Failures final {
+ public:
+  Failures(std::ostream& err, settings::FrontEnd front_end)
+      : err_(err), program_(settings::ProgramName(front_end)) {}
+
+  void Fail(const std::string& reason) { err_ << program_ << ": " << reason << '\n'; }
+
+ private:
+  std::ostream& err_;
+  std::string_view program_;
+};
 
 // Prints StatusLine whenever it shows a new text: at the yields where a window would repaint,
-// and after each command.
+// and after each command. Each line is flushed as it is printed, so that a log file or a pipe
+// sees a long run's progress file by file; a progress line on the same terminal steps aside.
 class StatusPrinter final {
  public:
-  StatusPrinter(const core::Session& session, std::ostream& out) : session_(session), out_(out) {}
+  StatusPrinter(const core::Session& session, std::ostream& out, BatchProgress* progress)
+      : session_(session), out_(out), progress_(progress) {}
 
   void Update() {
     const std::string& status = session_.display.status_line;
     if (status == printed_) return;
     printed_ = status;
-    out_ << status << '\n';
+    if (progress_ != nullptr) progress_->Clear();
+    out_ << status << '\n' << std::flush;
   }
 
  private:
   const core::Session& session_;
   std::ostream& out_;
+  BatchProgress* progress_;  // null when the status lines do not share its terminal
   std::string printed_;
 };
 
-// Runs an export command; false when it wrote nothing.
-bool Export(core::Session& session, exports::ExportResult (*command)(core::Session&),
-            StatusPrinter& status, std::ostream& err) {
-  const exports::ExportResult result = command(session);
-  status.Update();
-  if (result == exports::ExportResult::kWritten) return true;
-  Fail(err, session.display.status_line);
-  return false;
+// Whether `path` is read as a stream when the outputs go elsewhere: a FIFO, a device or a
+// socket, or any name in a folder of devices and processes (/dev/stdin, /dev/fd/3), whatever it
+// leads to.
+bool IsStreamPath(const std::string& path) {
+  if (path == settings::kStandardInput) return true;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return false;
+  if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ||
+      S_ISSOCK(status.st_mode)) {
+    return true;
+  }
+  return exports::IsSystemFolder(std::filesystem::path(path).parent_path().string());
+}
+
+// Why the outputs may not go to `folder`, or "".
+std::string OutputFolderRefusal(const std::string& folder) {
+  std::error_code error;
+  const auto status = std::filesystem::status(folder, error);
+  if (!std::filesystem::exists(status)) {
+    return error ? error.message() : std::string("No such file or directory");
+  }
+  if (!std::filesystem::is_directory(status)) return "not a folder";
+  if (exports::IsSystemFolder(folder)) return "a system folder, where no output is ever written";
+  return {};
+}
+
+// The sizes of the regular files among `paths`, together.
+std::uint64_t InputBytes(const std::vector<std::string>& paths) {
+  std::uint64_t total = 0;
+  for (const std::string& path : paths) {
+    struct stat status {};
+    if (path != settings::kStandardInput && ::stat(path.c_str(), &status) == 0 &&
+        S_ISREG(status.st_mode)) {
+      total += static_cast<std::uint64_t>(status.st_size);
+    }
+  }
+  return total;
 }
 
 // The record store of a streaming run holds one record at a time: each is handed to the record
@@ -132,28 +180,76 @@ class RecordStream final {
   long long total_ = 0;
 };
 
-// Reads one file in chunks with the reader of its kind, as OpenFiles reads it whole.
-sources::FileOutcome StreamOne(core::Session& session, const std::string& path,
+// Reads one file in chunks with the reader of its kind, as OpenFiles reads it whole. A stream
+// is read as it comes; an export, which is read from its end, is first kept in a temporary file.
+sources::FileOutcome StreamOne(core::Session& session, const std::string& path, bool stream,
                                sources::FileKind kind, sources::StreamLog& log,
-                               RecordStream& records) {
-  session.current_path = path;
-  session.display.status_line = path;
+                               RecordStream& records, BatchProgress& progress) {
+  const std::string shown =
+      path == settings::kStandardInput ? std::string(kStandardInputName) : path;
+  session.current_path = shown;
+  session.display.status_line = shown;
   if (kind == sources::FileKind::kSatnogs) session.platform.SetBusyPointer(true);
   session.platform.YieldToEventLoop();
   sources::FileOutcome outcome;
   sources::ChunkedFile file;
-  outcome.error = file.Open(path);
+  file.on_read = [&progress](std::size_t bytes) { progress.Read(bytes); };
+  outcome.error = stream ? file.OpenStream(path) : file.Open(path);
+  if (outcome.error.empty() && stream && kind == sources::FileKind::kSatnogs) {
+    outcome.error = file.Spool();
+  }
   if (outcome.error.empty()) {
-    const auto drain = [&records] { records.Drain(); };
+    const auto drain = [&records, &progress] {
+      records.Drain();
+      progress.Beacon();
+    };
     outcome = kind == sources::FileKind::kKiss
                   ? sources::ReadKissStream(session, file, log, drain)
                   : sources::ReadSatnogsStream(session, file, log, drain);
   }
-  outcome.path = path;
+  outcome.path = shown;
+  progress.FileDone();
   return outcome;
 }
 
+// The report of record 1 to `out` instead of a file, with the same StatusLine texts.
+exports::ExportResult WriteTlmReportTo(core::Session& session, std::ostream& out) {
+  const std::string report = exports::TlmReport(session.display);
+  errno = 0;
+  out.write(report.data(), static_cast<std::streamsize>(report.size()));
+  out.flush();
+  const std::string reason =
+      out ? std::string() : (errno != 0 ? std::strerror(errno) : "write error");
+  return exports::ShowExportOutcome(std::string(kStandardOutputName), reason,
+                                    session.display.status_line);
+}
+
+constexpr std::string_view kDecoderBatchUsage =
+    "usage: tlm-decoder --batch kiss|satnogs FILE... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
+    "                           [--output-dir DIR | --stdout]\n";
+
+constexpr std::string_view kBatchProgramOptions =
+    "  -h, --help   print this help and end\n"
+    "  --version    print the version and end\n";
+
 }  // namespace
+
+std::string BatchHelp(settings::FrontEnd front_end) {
+  std::string text(front_end == settings::FrontEnd::kBatch ? settings::kBatchUsage
+                                                           : kDecoderBatchUsage);
+  text += '\n';
+  text += kBatchHelpText;
+  if (front_end == settings::FrontEnd::kBatch) {
+    text += '\n';
+    text += kBatchProgramOptions;
+    text += "See tlm-batch(1) and tlm-decoder(1).\n";
+  }
+  return text;
+}
+
+BatchConsole StandardConsole() {
+  return {::isatty(STDOUT_FILENO) == 1, ::isatty(STDERR_FILENO) == 1};
+}
 
 int RunBatchConversion(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::vector<std::string> line_args{"--batch"};
@@ -164,45 +260,101 @@ int RunBatchConversion(const std::vector<std::string>& args, std::ostream& out, 
     return kBatchUsageError;
   }
   if (line.mode == settings::Mode::kHelp) {
-    out << kBatchHelp;
+    out << BatchHelp(line.front_end);
     return kBatchSucceeded;
   }
   return RunBatch(line, out, err);
 }
 
-int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream& err) {
+int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream& err,
+             BatchConsole console) {
+  Failures failures(err, line.front_end);
+  const bool outputs_elsewhere = line.to_stdout || line.output_dir.has_value();
+  const bool any_output = line.csv || line.jsonl || line.tlm;
+  std::vector<std::string> paths = line.files;
+  std::sort(paths.begin(), paths.end());
+  if (paths.empty()) {
+    failures.Fail("needs at least one file");
+    return kBatchUsageError;
+  }
+
+  // Where the outputs go is settled before anything is read.
+  if (line.output_dir) {
+    if (const std::string refusal = OutputFolderRefusal(*line.output_dir); !refusal.empty()) {
+      failures.Fail("--output-dir " + *line.output_dir + ": " + refusal);
+      return kBatchFileFailed;
+    }
+  }
+  const std::string& naming_input = paths.back();
+  // A name there that cannot be read as a file (/dev/zero) fails as any such input does.
+  if (any_output && !outputs_elsewhere &&
+      exports::IsSystemFolder(std::filesystem::path(naming_input).parent_path().string()) &&
+      sources::UnreadableReason(naming_input).empty()) {
+    failures.Fail("nothing is written beside " + naming_input +
+                  ", in a system folder: give --stdout or --output-dir DIR");
+    return kBatchFileFailed;
+  }
+  std::vector<bool> streams;
+  for (const std::string& path : paths) {
+    streams.push_back(path == settings::kStandardInput ||
+                      (outputs_elsewhere && IsStreamPath(path)));
+  }
+  const bool reads_stream = std::find(streams.begin(), streams.end(), true) != streams.end();
+
+  // The status lines give way to the data on standard output.
+  std::ostream& status_out = line.to_stdout ? err : out;
+  const bool status_on_terminal =
+      line.to_stdout ? console.stderr_is_terminal : console.stdout_is_terminal;
+  const bool data_on_terminal = line.to_stdout && console.stdout_is_terminal;
+  BatchProgress progress(
+      err,
+      !data_on_terminal && ShowsProgress(console.stderr_is_terminal, static_cast<int>(paths.size()),
+                                         reads_stream, InputBytes(paths)),
+      static_cast<int>(paths.size()));
+
   ConsolePlatform platform(err);
   core::Session session(platform);
   core::InitChannels(session);
-  StatusPrinter status(session, out);
+  StatusPrinter status(session, status_out,
+                       status_on_terminal && console.stderr_is_terminal ? &progress : nullptr);
   platform.on_yield = [&status] { status.Update(); };
 
   const sources::FileKind kind = line.batch_kind == settings::BatchKind::kKiss
                                      ? sources::FileKind::kKiss
                                      : sources::FileKind::kSatnogs;
-  std::vector<std::string> paths = line.files;
-  std::sort(paths.begin(), paths.end());
   core::ResetRecords(session);
   session.display.file_list = paths;
 
   // Rows and log lines are written while the files are decoded, but a run with an input that
   // cannot be read writes nothing: so every input is tried first, and the outputs are started
   // only when all of them open. Such a run still reads the others, for the same status lines.
-  const bool all_open = std::all_of(paths.begin(), paths.end(), [](const std::string& path) {
-    return sources::UnreadableReason(path).empty();
-  });
-  // The record files' names depend on the last file and must be chosen before the first row,
-  // so they are chosen before reading (reading writes nothing that could change the choice);
-  // they take their places only when the run commits.
+  // A stream is opened only when it is read: a FIFO has one reading in it.
+  bool all_open = true;
+  for (std::size_t n = 0; n < paths.size(); ++n) {
+    if (!streams[n] && !sources::UnreadableReason(paths[n]).empty()) all_open = false;
+  }
+  // The outputs are named after the last file (in the output folder, when there is one). The
+  // record files' names must be chosen before the first row, so they are chosen before reading
+  // (reading writes nothing that could change the choice); they take their places only when
+  // the run commits.
+  const std::string naming_path =
+      line.output_dir ? exports::PathInFolder(naming_input, *line.output_dir) : naming_input;
   std::optional<exports::RecordFileWriter> table;
   std::optional<exports::RecordFileWriter> json_lines;
   std::optional<exports::ExportFile> log_file;
   std::vector<exports::RecordFileWriter*> record_files;
-  if (all_open && !paths.empty()) {
-    session.current_path = paths.back();
-    if (line.csv) record_files.push_back(&table.emplace(session, exports::CsvFormat(session)));
+  if (all_open) {
+    session.current_path = naming_path;
+    const std::string stdout_name(kStandardOutputName);
+    if (line.csv) {
+      record_files.push_back(line.to_stdout
+                                 ? &table.emplace(exports::CsvFormat(session), out, stdout_name)
+                                 : &table.emplace(session, exports::CsvFormat(session)));
+    }
     if (line.jsonl) {
-      record_files.push_back(&json_lines.emplace(session, exports::JsonLinesFormat(session)));
+      record_files.push_back(
+          line.to_stdout ? &json_lines.emplace(exports::JsonLinesFormat(session), out, stdout_name)
+                         : &json_lines.emplace(session, exports::JsonLinesFormat(session)));
     }
     if (line.log_path) log_file.emplace(*line.log_path);
   }
@@ -214,25 +366,27 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
       log_file->Write(bytes);
     })
                                     : sources::StreamLog::Sink());
-    for (const std::string& path : paths) {
-      opened.files.push_back(StreamOne(session, path, kind, log, records));
+    for (std::size_t n = 0; n < paths.size(); ++n) {
+      opened.files.push_back(
+          StreamOne(session, paths[n], streams[n], kind, log, records, progress));
       // An export that cannot be read ends the batch, as the SatNOGS command always did.
       if (kind == sources::FileKind::kSatnogs && !opened.files.back().Read()) break;
     }
   }
+  progress.Finish();
   records.ShowAsAfterOpening();
   session.display.status_line = sources::OpenOutcomeText(opened);
   status.Update();
   bool all_read = true;
   for (const sources::FileOutcome& file : opened.files) {
     if (file.Read()) continue;
-    Fail(err, sources::FileOutcomeText(file));
+    failures.Fail(sources::FileOutcomeText(file));
     all_read = false;
   }
   if (!all_read) return kBatchFileFailed;
   if (!all_open) {
     // An input that would not open at first opened when it was read: nothing was written.
-    Fail(err, "an input could not be read when the run started; nothing was written");
+    failures.Fail("an input could not be read when the run started; nothing was written");
     return kBatchFileFailed;
   }
 
@@ -242,20 +396,29 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
     const exports::ExportResult result = (*file)->Commit(session);
     status.Update();
     if (result != exports::ExportResult::kWritten) {
-      Fail(err, session.display.status_line);
+      failures.Fail(session.display.status_line);
       return kBatchFileFailed;
     }
   }
-  if (line.tlm && !Export(session, exports::WriteTlmReport, status, err)) return kBatchFileFailed;
+  if (line.tlm) {
+    session.current_path = naming_path;
+    const exports::ExportResult result =
+        line.to_stdout ? WriteTlmReportTo(session, out) : exports::WriteTlmReport(session);
+    status.Update();
+    if (result != exports::ExportResult::kWritten) {
+      failures.Fail(session.display.status_line);
+      return kBatchFileFailed;
+    }
+  }
   if (line.log_path) {
     const std::string refusal = LogTargetRefusal(*line.log_path, session.display.file_list);
     const std::string reason = refusal.empty() ? log_file->Commit() : refusal;
     if (!reason.empty()) {
-      Fail(err, "cannot write " + *line.log_path + ": " + reason);
+      failures.Fail("cannot write " + *line.log_path + ": " + reason);
       return kBatchFileFailed;
     }
   }
-  out << "records: " << records.Total() << '\n';
+  status_out << "records: " << records.Total() << '\n' << std::flush;
   return kBatchSucceeded;
 }
 

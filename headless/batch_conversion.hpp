@@ -8,12 +8,19 @@
 //             a.kss: 1 beacon decoded, 0 frames skipped; b.kss: ...; in all 2 beacons ...
 //             b.csv has been written
 //             records: 2
-// Every StatusLine text goes to standard output as a line, the record count last. A file that
-// cannot be read gives one line "tlm-decoder: cannot read <path>: <reason>" on standard error
-// each, and no output is written; an output that cannot be written ends the run with one line.
+// Every StatusLine text goes to standard output as a line, flushed at once so that a log shows
+// each file as it is read, the record count last. A file that cannot be read gives one line
+// "tlm-decoder: cannot read <path>: <reason>" on standard error each (tlm-batch: under its own
+// name), and no output is written; an output that cannot be written ends the run with one line.
 // The same bytes as the window would give, but streamed: the files are read in fixed chunks and
 // every table row and log line is written as it is produced (to temporary files that take their
 // places at the end), so the memory a run needs does not grow with the number of beacons.
+//
+// In a pipe: "-" reads standard input, --stdout writes the one output asked for to standard
+// output (the status lines then go to standard error), --output-dir puts the files in a folder
+// instead of beside the last input. A FIFO, a device or a name in /dev (/dev/stdin, /dev/fd/3)
+// is read as a stream then; without either, nothing is ever written beside such a name.
+//   cat pass.kss | tlm-batch kiss - --stdout --jsonl > pass.jsonl   (the bytes of pass.jsonl)
 
 #include <ostream>
 #include <string>
@@ -28,12 +35,16 @@ inline constexpr int kBatchSucceeded = 0;
 inline constexpr int kBatchFileFailed = 1;  // an input could not be read or an output written
 inline constexpr int kBatchUsageError = 2;
 
-inline constexpr std::string_view kBatchHelp =
-    "usage: tlm-decoder --batch kiss|satnogs FILE... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
-    "\n"
+// The name StatusLine gives to standard output as an output.
+inline constexpr std::string_view kStandardOutputName = "standard output";
+// The name the status lines give to standard input as an input.
+inline constexpr std::string_view kStandardInputName = "(standard input)";
+
+// What both programs' help tells of the batch, after the usage.
+inline constexpr std::string_view kBatchHelpText =
     "Decodes the files without a window, as File > Open KISS File (kiss) or\n"
     "File > Open SatNOGS CSV (satnogs) would, in sorted order; no input is ever\n"
-    "changed. Then:\n"
+    "changed; a FILE of - is standard input. Then:\n"
     "  --csv        write the CSV table, as TLM File > Write CSV File (beside the\n"
     "               last file; a file there that the decoder did not write, such as\n"
     "               the export obs.csv, is kept and obs_decoded.csv written instead)\n"
@@ -43,13 +54,38 @@ inline constexpr std::string_view kBatchHelp =
     "  --tlm        write the TLM report of record 1, as TLM File > Write TLM File\n"
     "  --log PATH   write the frame log to PATH (an existing file there is replaced\n"
     "               only when it is an earlier frame log)\n"
+    "  --output-dir DIR\n"
+    "               write the outputs into the folder DIR, named as if the last\n"
+    "               file lay there; standard input is named stdin (stdin.csv, ...)\n"
+    "  --stdout, -o -\n"
+    "               write the one output asked for to standard output; the status\n"
+    "               lines then go to standard error\n"
     "  --           the arguments after it are files\n"
-    "Prints every status line, then \"records: N\". Exit status 0 on success, 1 when\n"
-    "an input cannot be read or an output cannot be written, 2 for a wrong command\n"
-    "line.\n";
+    "With --stdout or --output-dir a pipe, a device or /dev/stdin is read as a\n"
+    "stream; without them nothing is ever written beside one, and - needs one of\n"
+    "them when there are outputs. The batch reads no conf.ini (no --config).\n"
+    "Prints every status line as it comes, then \"records: N\"; on a terminal, a run\n"
+    "over several files, a stream or a large file shows a progress line on\n"
+    "standard error meanwhile. Exit status 0 on success, 1 when an input cannot be\n"
+    "read or an output cannot be written, 2 for a wrong command line.\n";
 
-// Runs a parsed --batch command line. Returns the exit status.
-int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream& err);
+// The help of the batch under the name of the program that runs it: tlm-decoder's help prints
+// it after its own, tlm-batch's is this alone.
+std::string BatchHelp(settings::FrontEnd front_end);
+
+// What the run's console is: where the status lines and a progress line may show.
+struct BatchConsole {
+  bool stdout_is_terminal = false;
+  bool stderr_is_terminal = false;
+};
+
+// The process's standard output and error as they are.
+BatchConsole StandardConsole();
+
+// Runs a parsed --batch command line. Returns the exit status. `out` and `err` stand for
+// standard output and error; "-" is always the process's standard input.
+int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream& err,
+             BatchConsole console = {});
 
 // The same from the arguments after "--batch": parses them as the program does first.
 int RunBatchConversion(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -1,10 +1,11 @@
-// tlm-batch: the batch conversion as a program of its own. It links no Qt, so a conversion
+// tlm-batch: the batch conversion as a command of its own. It links no Qt, so a conversion
 // starts without loading the toolkit's libraries (about 40 ms and 15 MB that `tlm-decoder
-// --batch` spends on them), which counts when a script converts many files one by one.
-//   tlm-batch --batch kiss a.kss --csv     the same run as   tlm-decoder --batch kiss a.kss --csv
-//   tlm-batch kiss a.kss --csv             the same, "--batch" being the only mode it has
+// --batch` spends on them), which counts when a script converts many files one by one. Its
+// usage, help and errors carry its own name.
+//   tlm-batch kiss a.kss --csv             the same run as   tlm-decoder --batch kiss a.kss --csv
+//   tlm-batch --batch kiss a.kss --csv     the same, "--batch" being the only mode it has
+//   cat a.kss | tlm-batch kiss - --stdout --jsonl      JSON Lines from a pipe to a pipe
 
-#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -14,28 +15,21 @@
 #include "settings/command_line.hpp"
 
 int Run(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  const auto files_start = std::find(args.begin(), args.end(), "--");
-  if (std::find(args.begin(), files_start, "--batch") == files_start) {
-    args.insert(args.begin(), "--batch");
-  }
-  const settings::CommandLine line = settings::ParseCommandLine(args);
+  const settings::CommandLine line = settings::ParseCommandLine(
+      std::vector<std::string>(argv + 1, argv + argc), settings::FrontEnd::kBatch);
   if (!line.error.empty()) {
-    std::cerr << settings::UsageErrorText(line.error);
+    std::cerr << settings::UsageErrorText(line.error, settings::FrontEnd::kBatch);
     return headless::kBatchUsageError;
   }
   switch (line.mode) {
-    case settings::Mode::kBatch:
-      return headless::RunBatch(line, std::cout, std::cerr);
     case settings::Mode::kHelp:
-      std::cout << headless::kBatchHelp;
+      std::cout << headless::BatchHelp(settings::FrontEnd::kBatch);
       return headless::kBatchSucceeded;
     case settings::Mode::kVersion:
       std::cout << "tlm-batch " << TLM_VERSION << '\n';
       return headless::kBatchSucceeded;
     default:
-      std::cerr << settings::UsageErrorText("tlm-batch runs --batch only");
-      return headless::kBatchUsageError;
+      return headless::RunBatch(line, std::cout, std::cerr, headless::StandardConsole());
   }
 }
 

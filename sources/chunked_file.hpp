@@ -5,6 +5,9 @@
 //   over "abcdefghij" with chunks of 4:  ReadForward => "abcd" "efgh" "ij"
 //                                        ReadBackward => "ghij" "cdef" "ab"
 //   Open("/tmp") => "not a regular file"      Open("missing.kss") => "No such file or directory"
+// A stream (standard input, a pipe, a device) is opened with OpenStream instead and read once,
+// front to back, as it comes; Spool first makes it a file that can also be read from its end.
+//   OpenStream("-") => "" and ReadForward visits standard input's bytes as they arrive
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +32,13 @@ class ChunkedFile final {
 
   // "" when the file is open for reading, otherwise why it cannot be read.
   std::string Open(const std::string& path);
+  // The same for a stream read from where it stands: standard input for "-", otherwise `path`
+  // opened as it is (a FIFO without a writer is waited for). Until Spool, only ReadForward
+  // reads it, once.
+  std::string OpenStream(const std::string& path);
+  // Copies the rest of an open stream into an unnamed temporary file (in TMPDIR, at most
+  // kInputLimit bytes), which is read from then on; "" or why it could not be.
+  std::string Spool();
 
   // Every chunk from the start to the end of the file, in order. "" when the whole file was
   // read, otherwise why a read failed (the chunks before it have been visited).
@@ -41,12 +51,16 @@ class ChunkedFile final {
   // when none can be made); the caller closes it.
   int DuplicateDescriptor() const;
 
+  // Told the size of every chunk ReadForward reads, as it is read.
+  std::function<void(std::size_t bytes)> on_read;
+
  private:
   std::string ReadAt(std::uint64_t offset, std::size_t count, std::string_view& chunk);
 
   std::size_t chunk_bytes_;
   std::string buffer_;  // the one chunk in memory, reused for every read
   int fd_ = -1;
+  bool stream_ = false;  // read with read(2) from where it stands, not at offsets
 };
 
 // Reads up to `count` bytes at `offset` of `fd` into `into` (fewer only where the file ends) and

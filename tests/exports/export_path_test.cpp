@@ -38,4 +38,59 @@ const PathCase kPathCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ExportPathRule, testing::ValuesIn(kPathCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Outputs sent to a folder of their own: named after the input's file name there, and the
+// export's own rule applied to that name.
+struct FolderCase {
+  const char* name;
+  const char* input;
+  const char* folder;
+  const char* extension;
+  const char* expected;
+};
+
+class OutputFolderRule : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(OutputFolderRule, NamesTheOutputAsIfTheInputLayThere) {
+  const FolderCase& c = GetParam();
+  EXPECT_EQ(exports::CandidateExportPath(exports::PathInFolder(c.input, c.folder), c.extension, 0),
+            c.expected);
+}
+
+const FolderCase kFolderCases[] = {
+    {"Capture", "/data/pass.kss", "/out", "csv", "/out/pass.csv"},
+    {"FolderWithSlash", "/data/pass.kss", "/out/", "jsonl", "/out/pass.jsonl"},
+    {"RelativeInputAndFolder", "pass.kss", "out", "tlm", "out/pass.tlm"},
+    {"StandardInputIsStdin", "-", "/out", "csv", "/out/stdin.csv"},
+    {"DevStdinIsStdinToo", "/dev/stdin", "/out", "jsonl", "/out/stdin.jsonl"},
+    {"PointInInputFolderIgnored", "/v1.2/capture", "/out", "csv", "/out/capture.csv"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutputFolderRule, testing::ValuesIn(kFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SystemFolderCase {
+  const char* folder;
+  bool system;
+};
+
+class SystemFolderRule : public testing::TestWithParam<SystemFolderCase> {};
+
+TEST_P(SystemFolderRule, TellsTheFoldersOfDevicesAndProcesses) {
+  EXPECT_EQ(exports::IsSystemFolder(GetParam().folder), GetParam().system) << GetParam().folder;
+}
+
+const SystemFolderCase kSystemFolderCases[] = {
+    {"/dev", true},
+    {"/dev/fd", true},
+    {"/proc/self/fd", true},
+    {"/sys/class", true},
+    {"/dev/../dev", true},
+    {"/", false},
+    {"/tmp", false},
+    {"/devices", false},
+    {"/proc/self/cwd", false},  // a link to the working folder, which is a folder of files
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SystemFolderRule, testing::ValuesIn(kSystemFolderCases));
+
 }  // namespace

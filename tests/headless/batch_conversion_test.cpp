@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "core/field_readers.hpp"
@@ -191,7 +194,85 @@ TEST(BatchConversion, LogReplacesOnlyAnEarlierLog) {
 TEST(BatchConversion, HelpIsPrinted) {
   const BatchRun run = RunBatch({"--help"});
   EXPECT_EQ(run.status, headless::kBatchSucceeded);
-  EXPECT_EQ(run.out, headless::kBatchHelp);
+  EXPECT_EQ(run.out, headless::BatchHelp(settings::FrontEnd::kDecoder));
+}
+
+TEST(BatchConversion, EachProgramHelpsUnderItsOwnName) {
+  const std::string decoder = headless::BatchHelp(settings::FrontEnd::kDecoder);
+  const std::string batch = headless::BatchHelp(settings::FrontEnd::kBatch);
+  EXPECT_TRUE(decoder.starts_with("usage: tlm-decoder --batch kiss|satnogs FILE...")) << decoder;
+  EXPECT_TRUE(batch.starts_with(settings::kBatchUsage)) << batch;
+  EXPECT_EQ(batch.find("tlm-decoder --batch"), std::string::npos);
+  for (const char* option : {"--output-dir DIR", "--stdout", "-o -", "standard input"}) {
+    EXPECT_NE(decoder.find(option), std::string::npos) << option;
+    EXPECT_NE(batch.find(option), std::string::npos) << option;
+  }
+  EXPECT_NE(batch.find("--version"), std::string::npos);
+}
+
+// The files of a run: every file in `folder`, by name, with its bytes.
+std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    files[entry.path().filename().string()] = ReadBytes(entry.path().string());
+  }
+  return files;
+}
+
+// --output-dir moves the outputs, never their bytes, and keeps the rule that a file the decoder
+// did not write is never replaced.
+TEST(BatchConversion, OutputFolderHoldsWhatWouldHaveBeenWrittenBesideTheInput) {
+  TempFolder beside, elsewhere;
+  const std::string capture = Capture({4000, 4020});
+  WriteBytes(beside.File("pass.kss"), capture);
+  std::filesystem::create_directory(elsewhere.Path() / "in");
+  std::filesystem::create_directory(elsewhere.Path() / "out");
+  const std::string input = elsewhere.Write("in/pass.kss", capture);
+  const std::string out = elsewhere.File("out");
+  WriteBytes(elsewhere.File("out/pass.csv"), "the operator's own table\n");
+
+  ASSERT_EQ(RunBatch({"kiss", beside.File("pass.kss"), "--csv", "--jsonl", "--tlm"}).status,
+            headless::kBatchSucceeded);
+  for (int round = 0; round < 2; ++round) {
+    const BatchRun run =
+        RunBatch({"kiss", input, "--csv", "--jsonl", "--tlm", "--output-dir", out});
+    ASSERT_EQ(run.status, headless::kBatchSucceeded) << run.err;
+    EXPECT_NE(run.out.find(out + "/pass_decoded.csv has been written\n"), std::string::npos)
+        << run.out;
+  }
+
+  EXPECT_EQ(FilesIn(elsewhere.Path() / "in"),
+            (std::map<std::string, std::string>{{"pass.kss", capture}}));
+  std::map<std::string, std::string> expected = FilesIn(beside.Path());
+  expected.erase("pass.kss");
+  expected["pass_decoded.csv"] = expected.at("pass.csv");
+  expected["pass.csv"] = "the operator's own table\n";
+  EXPECT_EQ(FilesIn(elsewhere.Path() / "out"), expected);
+}
+
+// /dev/fd/N leads to a regular file, but an output beside it would go into /proc: it is read
+// only when the outputs go elsewhere, and then as a stream, to the same bytes.
+TEST(BatchConversion, NothingIsWrittenBesideANameInASystemFolder) {
+  TempFolder folder;
+  const std::string capture = folder.Write("pass.kss", Capture({4000, 4020}));
+  std::filesystem::create_directory(folder.Path() / "out");
+  const int fd = ::open(capture.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::string device = "/dev/fd/" + std::to_string(fd);
+
+  const BatchRun beside = RunBatch({"kiss", device, "--jsonl"});
+  const BatchRun elsewhere =
+      RunBatch({"kiss", device, "--jsonl", "--output-dir", folder.File("out")});
+  ::close(fd);
+
+  EXPECT_EQ(beside.status, headless::kBatchFileFailed);
+  EXPECT_EQ(beside.err, "tlm-decoder: nothing is written beside " + device +
+                            ", in a system folder: give --stdout or --output-dir DIR\n");
+  EXPECT_EQ(beside.out, "");
+  ASSERT_EQ(elsewhere.status, headless::kBatchSucceeded) << elsewhere.err;
+  ASSERT_EQ(RunBatch({"kiss", capture, "--jsonl"}).status, headless::kBatchSucceeded);
+  EXPECT_EQ(ReadBytes(folder.File("out/" + std::to_string(fd) + ".jsonl")),
+            ReadBytes(folder.File("pass.jsonl")));
 }
 
 struct FailureCase {
@@ -304,6 +385,33 @@ const FailureCase kFailureCases[] = {
        return WithCapture(d, {"kiss", "--png"});
      },
      headless::kBatchUsageError, "unknown option --png"},
+    {"OutputFolderMissing",
+     [](const TempFolder& d) {
+       return WithCapture(d, {"kiss", "--csv", "--output-dir", d.File("none")});
+     },
+     headless::kBatchFileFailed, "--output-dir {}/none: No such file or directory"},
+    {"OutputFolderIsAFile",
+     [](const TempFolder& d) {
+       return WithCapture(d, {"kiss", "--csv", "--output-dir", d.File("a.kss")});
+     },
+     headless::kBatchFileFailed, "--output-dir {}/a.kss: not a folder"},
+    {"OutputFolderInDev",
+     [](const TempFolder& d) {
+       return WithCapture(d, {"kiss", "--jsonl", "--output-dir", "/dev"});
+     },
+     headless::kBatchFileFailed,
+     "--output-dir /dev: a system folder, where no output is ever written"},
+    {"StdoutWithTwoOutputs",
+     [](const TempFolder& d) {
+       return WithCapture(d, {"kiss", "--stdout", "--csv", "--jsonl"});
+     },
+     headless::kBatchUsageError,
+     "--stdout writes one output: give exactly one of --csv, --jsonl, --tlm"},
+    {"ConfigGiven",
+     [](const TempFolder& d) {
+       return WithCapture(d, {"kiss", "--config", d.File("conf.ini")});
+     },
+     headless::kBatchUsageError, "--config does not apply: the batch reads no conf.ini"},
     {"LogWithoutPath",
      [](const TempFolder& d) {
        return WithCapture(d, {"kiss", "--log"});

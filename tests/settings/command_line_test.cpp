@@ -4,14 +4,18 @@
 
 namespace {
 
+using settings::FrontEnd;
 using settings::Mode;
 
+// One table for both programs that read a command line: tlm-decoder (the default here) and
+// tlm-batch.
 struct LineCase {
   const char* name;
   std::vector<std::string> args;
   Mode mode;
   std::vector<std::string> files;
   std::string error;
+  FrontEnd front_end = FrontEnd::kDecoder;
   friend void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -19,7 +23,7 @@ class CommandLineRule : public testing::TestWithParam<LineCase> {};
 
 TEST_P(CommandLineRule, GivesTheModeTheFilesOrTheReason) {
   const LineCase& c = GetParam();
-  const settings::CommandLine line = settings::ParseCommandLine(c.args);
+  const settings::CommandLine line = settings::ParseCommandLine(c.args, c.front_end);
   EXPECT_EQ(line.error, c.error);
   if (!c.error.empty()) return;
   EXPECT_EQ(line.mode, c.mode);
@@ -34,6 +38,23 @@ const LineCase kLineCases[] = {
     {"HelpWinsOverErrors", {"--bogus", "--help"}, Mode::kHelp, {}, ""},
     {"HelpAfterDoubleDashIsAFile", {"--", "--help"}, Mode::kWindow, {"--help"}, ""},
     {"Version", {"--version"}, Mode::kVersion, {}, ""},
+    {"CheckConfig", {"--check-config", "--config", "t.ini"}, Mode::kCheckConfig, {}, ""},
+    {"CheckConfigReadsNoFiles",
+     {"--check-config", "a.kss"},
+     Mode::kCheckConfig,
+     {},
+     "--check-config reads no files (a.kss); name one with --config"},
+    {"CheckConfigIsAModeOfItsOwn",
+     {"--live", "--check-config"},
+     Mode::kLive,
+     {},
+     "--check-config is a mode of its own: give one mode"},
+    {"BatchProgramHasNoCheckConfig",
+     {"kiss", "a.kss", "--check-config"},
+     Mode::kBatch,
+     {},
+     "unknown option --check-config",
+     FrontEnd::kBatch},
     {"Batch", {"--batch", "satnogs", "o.csv", "--csv"}, Mode::kBatch, {"o.csv"}, ""},
     {"BatchWithoutKind",
      {"--batch", "x.kss"},
@@ -80,6 +101,142 @@ const LineCase kLineCases[] = {
      {},
      "-platform belongs to the window"},
     {"DashAloneIsAFile", {"-"}, Mode::kWindow, {"-"}, ""},
+    {"BatchIntoAFolder",
+     {"--batch", "kiss", "a.kss", "--csv", "--output-dir", "out"},
+     Mode::kBatch,
+     {"a.kss"},
+     ""},
+    {"BatchFromStdinToStdout",
+     {"--batch", "kiss", "-", "--stdout", "--jsonl"},
+     Mode::kBatch,
+     {"-"},
+     ""},
+    {"BatchReadsNoConfig",
+     {"--batch", "kiss", "a.kss", "--config", "c.ini"},
+     Mode::kBatch,
+     {},
+     "--config does not apply: the batch reads no conf.ini"},
+    {"StdoutTakesOneOutputNotTwo",
+     {"--batch", "kiss", "a.kss", "--stdout", "--csv", "--tlm"},
+     Mode::kBatch,
+     {},
+     "--stdout writes one output: give exactly one of --csv, --jsonl, --tlm"},
+    {"StdoutTakesOneOutputNotNone",
+     {"--batch", "kiss", "a.kss", "-o", "-"},
+     Mode::kBatch,
+     {},
+     "--stdout writes one output: give exactly one of --csv, --jsonl, --tlm"},
+    {"StdoutOrAFolderNotBoth",
+     {"--batch", "kiss", "a.kss", "--jsonl", "--stdout", "--output-dir=out"},
+     Mode::kBatch,
+     {},
+     "--stdout and --output-dir are two places for the outputs: give one"},
+    {"StdinHasNoFolderToWriteBeside",
+     {"--batch", "satnogs", "-", "--csv"},
+     Mode::kBatch,
+     {},
+     "- (standard input) has no folder to write beside: give --stdout or --output-dir DIR"},
+    {"StdinWithoutOutputsOnlyCounts", {"--batch", "kiss", "-"}, Mode::kBatch, {"-"}, ""},
+    {"StdinOnlyOnce",
+     {"--batch", "kiss", "-", "-", "--stdout", "--csv"},
+     Mode::kBatch,
+     {},
+     "- (standard input) can be read only once"},
+    {"DashOTakesOnlyStdout",
+     {"--batch", "kiss", "a.kss", "--csv", "-o", "out"},
+     Mode::kBatch,
+     {},
+     "-o takes only - (standard output); for a folder give --output-dir out"},
+    {"OutputDirOnlyInTheBatch",
+     {"--output-dir", "d", "a.kss"},
+     Mode::kWindow,
+     {},
+     "--output-dir belongs to --batch"},
+    {"StdoutOnlyInTheBatch",
+     {"--live", "--stdout"},
+     Mode::kLive,
+     {},
+     "--stdout belongs to --batch"},
+    {"BatchProgramKindFirst",
+     {"kiss", "b.kss", "a.kss", "--csv"},
+     Mode::kBatch,
+     {"b.kss", "a.kss"},
+     "",
+     FrontEnd::kBatch},
+    {"BatchProgramTakesBatchToo",
+     {"--batch", "satnogs", "o.csv"},
+     Mode::kBatch,
+     {"o.csv"},
+     "",
+     FrontEnd::kBatch},
+    {"BatchProgramVersion", {"--version"}, Mode::kVersion, {}, "", FrontEnd::kBatch},
+    {"BatchProgramHelp", {"kiss", "-h"}, Mode::kHelp, {}, "", FrontEnd::kBatch},
+    {"BatchProgramFromStdin",
+     {"satnogs", "-", "-o", "-", "--csv"},
+     Mode::kBatch,
+     {"-"},
+     "",
+     FrontEnd::kBatch},
+    {"BatchProgramFilesAfterDoubleDash",
+     {"kiss", "--", "--csv"},
+     Mode::kBatch,
+     {"--csv"},
+     "",
+     FrontEnd::kBatch},
+    {"BatchProgramWithoutKind",
+     {},
+     Mode::kBatch,
+     {},
+     "needs the kind of the files first: kiss or satnogs",
+     FrontEnd::kBatch},
+    {"BatchProgramUnknownKind",
+     {"ax25", "a.kss"},
+     Mode::kBatch,
+     {},
+     "the kind of the files comes first, kiss or satnogs, not ax25",
+     FrontEnd::kBatch},
+    {"BatchProgramKindTwice",
+     {"kiss", "a.kss", "--batch", "satnogs"},
+     Mode::kBatch,
+     {},
+     "--batch after the kind of the files: give the kind once",
+     FrontEnd::kBatch},
+    {"BatchProgramWithoutFiles",
+     {"kiss", "--jsonl"},
+     Mode::kBatch,
+     {},
+     "needs at least one file (- reads standard input)",
+     FrontEnd::kBatch},
+    {"BatchProgramReadsNoConfig",
+     {"kiss", "a.kss", "--config=c.ini"},
+     Mode::kBatch,
+     {},
+     "--config does not apply: the batch reads no conf.ini",
+     FrontEnd::kBatch},
+    {"BatchProgramHasNoLiveMode",
+     {"kiss", "a.kss", "--live"},
+     Mode::kBatch,
+     {},
+     "unknown option --live",
+     FrontEnd::kBatch},
+    {"BatchProgramHasNoWindowOptions",
+     {"kiss", "a.kss", "--screenshot", "w.png"},
+     Mode::kBatch,
+     {},
+     "unknown option --screenshot",
+     FrontEnd::kBatch},
+    {"BatchProgramHandsNothingToQt",
+     {"kiss", "a.kss", "-platform", "offscreen"},
+     Mode::kBatch,
+     {},
+     "unknown option -platform",
+     FrontEnd::kBatch},
+    {"BatchProgramStdinNeedsAPlace",
+     {"kiss", "-", "--tlm"},
+     Mode::kBatch,
+     {},
+     "- (standard input) has no folder to write beside: give --stdout or --output-dir DIR",
+     FrontEnd::kBatch},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineRule, testing::ValuesIn(kLineCases),
@@ -113,6 +270,33 @@ TEST(CommandLine, UsageErrorNamesTheReasonFirstThenTheUsage) {
   const std::string text = settings::UsageErrorText("unknown option --bogus");
   EXPECT_TRUE(text.starts_with("tlm-decoder: unknown option --bogus\nusage: tlm-decoder "));
   EXPECT_NE(text.find("--help"), std::string::npos);
+}
+
+TEST(CommandLine, TheBatchProgramSpeaksUnderItsOwnName) {
+  const std::string text =
+      settings::UsageErrorText("unknown option --bogus", settings::FrontEnd::kBatch);
+  EXPECT_TRUE(text.starts_with("tlm-batch: unknown option --bogus\nusage: tlm-batch kiss|satnogs"))
+      << text;
+  EXPECT_TRUE(text.ends_with("Try 'tlm-batch --help' for more.\n")) << text;
+  EXPECT_EQ(text.find("tlm-decoder"), std::string::npos) << text;
+}
+
+TEST(CommandLine, TheOutputsGoWhereTheLineSays) {
+  const settings::CommandLine folder = settings::ParseCommandLine(
+      {"kiss", "a.kss", "--jsonl", "--output-dir=/srv/out"}, settings::FrontEnd::kBatch);
+  ASSERT_EQ(folder.error, "");
+  EXPECT_EQ(folder.output_dir, "/srv/out");
+  EXPECT_FALSE(folder.to_stdout);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"kiss", "-", "--csv", "--stdout"},
+        std::vector<std::string>{"kiss", "-", "--csv", "-o", "-"},
+        std::vector<std::string>{"kiss", "-", "--csv", "-o=-"}}) {
+    const settings::CommandLine line = settings::ParseCommandLine(args, settings::FrontEnd::kBatch);
+    ASSERT_EQ(line.error, "") << args.back();
+    EXPECT_TRUE(line.to_stdout) << args.back();
+    EXPECT_FALSE(line.output_dir) << args.back();
+    EXPECT_TRUE(line.csv && !line.jsonl && !line.tlm);
+  }
 }
 
 }  // namespace
