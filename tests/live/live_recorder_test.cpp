@@ -84,8 +84,9 @@ TEST_F(RecorderProcess, RecordsEveryBeaconAndEndsCleanlyOnSigterm) {
   EXPECT_EQ(process.exitCode(), 0);
   const QStringList lines = Lines();
   ASSERT_GE(lines.size(), 2);
-  EXPECT_TRUE(lines.indexOf("Connected") >= 0 &&
-              lines.indexOf("Connected") < lines.indexOf(QRegularExpression(".* \\| .*")));
+  const QRegularExpression connected("^Connected to 127\\.0\\.0\\.1:\\d+$");
+  EXPECT_TRUE(lines.indexOf(connected) >= 0 &&
+              lines.indexOf(connected) < lines.indexOf(QRegularExpression(".* \\| .*")));
   // Every stored frame was announced, and the captures hold exactly those, each one whole.
   EXPECT_EQ(RecordsInCaptures(), Count(" bytes has been added to "));
   EXPECT_EQ(Count(" | "), Count(" bytes has been added to "));
