@@ -73,14 +73,16 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
   const settings::Configuration config =
       settings::ReadConfigurationPath(config_path, &error, line.config_path.has_value());
   if (!error.empty()) {
-    std::fprintf(stderr, "tlm-decoder: cannot read %s: %s\n", config_path.c_str(), error.c_str());
+    std::fprintf(stderr, "%s: cannot read %s: %s\n",
+                 qPrintable(QCoreApplication::applicationName()), config_path.c_str(),
+                 error.c_str());
     return 2;
   }
   const std::string capture_folder =
       settings::CaptureFolder(env, line.capture_dir, config.capture_path);
   if (config.server.host.empty() || !config.server.port) {
-    std::fprintf(stderr, "tlm-decoder: %s names no TCP_SERVER and TCP_PORT to connect to\n",
-                 config_path.c_str());
+    std::fprintf(stderr, "%s: %s names no TCP_SERVER and TCP_PORT to connect to\n",
+                 qPrintable(QCoreApplication::applicationName()), config_path.c_str());
     return 2;
   }
   if (!InstallSignalHandlers()) {
