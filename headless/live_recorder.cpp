@@ -100,22 +100,25 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
   const settings::Configuration config =
       settings::ReadConfigurationPath(config_path, &error, line.config_path.has_value());
   if (!error.empty()) {
-    std::fprintf(stderr, "tlm-decoder: cannot read %s: %s\n", config_path.c_str(), error.c_str());
+    std::fprintf(stderr, "%s: cannot read %s: %s\n",
+                 qPrintable(QCoreApplication::applicationName()), config_path.c_str(),
+                 error.c_str());
     return 2;
   }
   for (const settings::ConfNotice& notice : config.notices) {
-    std::fprintf(stderr, "tlm-decoder: %s %s\n", config_path.c_str(),
-                 settings::NoticeText(notice).c_str());
+    std::fprintf(stderr, "%s: %s %s\n", qPrintable(QCoreApplication::applicationName()),
+                 config_path.c_str(), settings::NoticeText(notice).c_str());
   }
   const std::string capture_folder =
       settings::CaptureFolder(env, line.capture_dir, config.capture_path);
   if (capture_folder.empty()) {
-    std::fprintf(stderr, "tlm-decoder: %s\n", std::string(settings::kNoDataFolder).c_str());
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 std::string(settings::kNoDataFolder).c_str());
     return 2;
   }
   if (config.server.host.empty() || !config.server.port) {
-    std::fprintf(stderr, "tlm-decoder: %s names no TCP_SERVER and TCP_PORT to connect to\n",
-                 config_path.c_str());
+    std::fprintf(stderr, "%s: %s names no TCP_SERVER and TCP_PORT to connect to\n",
+                 qPrintable(QCoreApplication::applicationName()), config_path.c_str());
     return 2;
   }
   if (!InstallSignalHandlers()) {

@@ -1,9 +1,9 @@
 #pragma once
-// The headless live recorder for an unattended station: `tlm-decoder --live [--config PATH]
-// [--capture-dir DIR]` runs the live client without a window. It reads conf.ini (which one:
-// settings/folders.hpp), connects to its KISS server, handles every frame exactly as the window
-// does, appends the beacons to the day's capture in the capture folder and prints what the
-// window would show:
+// The headless live recorder for an unattended station: `tlm-recorder [--config PATH]
+// [--capture-dir DIR]` (or `tlm-decoder --live ...`) runs the live client without a window. It
+// reads conf.ini (which one: settings/folders.hpp), connects to its KISS server, handles every
+// frame exactly as the window does, appends the beacons to the day's capture in the capture folder
+// and prints what the window would show:
 //   captures go to /home/op/.local/share/tlm-decoder/
 //   Connecting to 127.0.0.1:8001
 //   Connected to 127.0.0.1:8001
@@ -29,7 +29,8 @@ inline constexpr std::chrono::milliseconds kRecorderReconnectDelay{5000};
 
 // Runs the recorder until SIGINT or SIGTERM. Gives the process's exit code: 0 after a signal,
 // 2 for a conf.ini it cannot use. Creates its own QCoreApplication, so the caller must not have
-// made one.
+// made one; its messages start with the application's name (the executable's unless the caller
+// set one).
 int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line);
 
 }  // namespace headless

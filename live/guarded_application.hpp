@@ -1,8 +1,9 @@
 #pragma once
 // The event loop's last line of defence: an exception that escapes an event handler would end
 // the process in std::terminate with no word of what happened. The guarded application reports
-// it in one line on standard error and ends the event loop with exit status 1.
-//   tlm-decoder: std::bad_alloc
+// it in one line on standard error, after the application's name, and ends the event loop with
+// exit status 1.
+//   tlm-recorder: std::bad_alloc
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -28,7 +29,7 @@ class GuardedApplication final : public Base {
 
  private:
   static void Report(const char* what) {
-    std::fprintf(stderr, "tlm-decoder: %s\n", what);
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), what);
     QCoreApplication::exit(1);
   }
 };

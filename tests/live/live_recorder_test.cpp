@@ -1,5 +1,5 @@
-// The headless recorder run as a process, as an unattended station runs it: from a folder of
-// its own with conf.ini beside it, against our KISS test server, ended by a signal.
+// The headless recorder run as a process, as an unattended station runs it: tlm-recorder from a
+// folder of its own with conf.ini beside it, against our KISS test server, ended by a signal.
 
 #include "headless/live_recorder.hpp"
 
@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <csignal>
 #include <filesystem>
+#include <ostream>
+#include <string>
 
 #include "settings/folders.hpp"
 #include "sources/kiss_capture.hpp"
@@ -30,7 +32,7 @@ class RecorderProcess : public testing::Test {
  protected:
   RecorderProcess() {
     program = folder.Folder() + "/tlm-recorder";
-    std::filesystem::copy_file(LIVE_RECORDER_PROBE, program);
+    std::filesystem::copy_file(TLM_RECORDER, program);
     // A portable copy: its captures go beside it, not into the user's data folder.
     folder.Write(settings::kPortableMarker, "");
     QObject::connect(&process, &QProcess::readyReadStandardOutput,
@@ -73,7 +75,7 @@ class RecorderProcess : public testing::Test {
 TEST_F(RecorderProcess, RecordsEveryBeaconAndEndsCleanlyOnSigterm) {
   tools::KissTestServer server(tools::KissFeedOptions{.rate = 200, .timestamps = true});
   WriteConfig("conf.ini", server.Listen());
-  Start({"--live"});
+  Start({});
 
   ASSERT_TRUE(RunEventsUntil([&] { return Count(" bytes has been added to ") >= 20; }));
   process.terminate();
@@ -95,7 +97,7 @@ TEST_F(RecorderProcess, RecordsEveryBeaconAndEndsCleanlyOnSigterm) {
 TEST_F(RecorderProcess, ConfigOptionNamesAnotherFileAndSigintEndsIt) {
   tools::KissTestServer server(tools::KissFeedOptions{.rate = 200});
   const std::string config = WriteConfig("station.ini", server.Listen());
-  Start({"--live", "--config", QString::fromStdString(config)});
+  Start({"--config", QString::fromStdString(config)});
 
   ASSERT_TRUE(RunEventsUntil([&] { return Count(" bytes has been added to ") >= 3; }));
   ::kill(static_cast<pid_t>(process.processId()), SIGINT);
@@ -218,7 +220,101 @@ TEST_F(RecorderProcess, ConfigWithoutServerIsRefused) {
   Start({"--live"});
   ASSERT_TRUE(process.waitForFinished());
   EXPECT_EQ(process.exitCode(), 2);
-  EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains("TCP_SERVER"));
+  const QString error = QString::fromUtf8(process.readAllStandardError());
+  EXPECT_TRUE(error.startsWith("tlm-recorder: ") && error.contains("TCP_SERVER"))
+      << error.toStdString();
 }
+
+// tlm-recorder's own command line: what it prints, where, and its exit status, for the runs that
+// end at once. A usage error (status 2, which the service unit does not restart) names the
+// program and the offending argument and shows the recorder's usage, never the decoder's.
+struct CommandLineCase {
+  std::string name;
+  QStringList args;
+  int exit_code;
+  bool to_stdout;             // the text goes to standard output, the other stream stays empty
+  QString first_line;         // the text's first line starts with this
+  QStringList also_contains;  // and the text holds each of these
+};
+
+std::ostream& operator<<(std::ostream& out, const CommandLineCase& c) { return out << c.name; }
+
+class RecorderCommandLine : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(RecorderCommandLine, PrintsAndEndsAsDocumented) {
+  const CommandLineCase& c = GetParam();
+  QProcess process;
+  process.start(QStringLiteral(TLM_RECORDER), c.args);
+  ASSERT_TRUE(process.waitForFinished(20000));
+  const QString out = QString::fromUtf8(process.readAllStandardOutput());
+  const QString err = QString::fromUtf8(process.readAllStandardError());
+  const QString& text = c.to_stdout ? out : err;
+
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), c.exit_code) << err.toStdString();
+  EXPECT_TRUE(text.section('\n', 0, 0).startsWith(c.first_line)) << text.toStdString();
+  for (const QString& part : c.also_contains) {
+    EXPECT_TRUE(text.contains(part)) << part.toStdString() << " not in\n" << text.toStdString();
+  }
+  EXPECT_TRUE((c.to_stdout ? err : out).isEmpty()) << (c.to_stdout ? err : out).toStdString();
+  EXPECT_FALSE(text.contains("tlm-decoder --live [")) << "the decoder's usage instead of ours";
+}
+
+const QString kUsageLine =
+    QStringLiteral("usage: tlm-recorder [--config PATH] [--capture-dir DIR]");
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, RecorderCommandLine,
+    testing::Values(
+        CommandLineCase{"Version",
+                        {"--version"},
+                        0,
+                        true,
+                        "tlm-recorder " TLM_VERSION_TEXT,
+                        {"tlm-recorder " TLM_VERSION_TEXT "\n"}},
+        CommandLineCase{"Help",
+                        {"--help"},
+                        0,
+                        true,
+                        kUsageLine,
+                        {"--config PATH", "--capture-dir DIR", "--version", "TCP_SERVER",
+                         "systemctl --user enable --now tlm-decoder-recorder.service",
+                         "loginctl enable-linger", "Files of this copy:"}},
+        CommandLineCase{"ShortHelpBeforeAWrongOption", {"--bogus", "-h"}, 0, true, kUsageLine, {}},
+        CommandLineCase{"UnknownOption",
+                        {"--bogus"},
+                        2,
+                        false,
+                        "tlm-recorder: ",
+                        {"--bogus", kUsageLine, "Try 'tlm-recorder --help'"}},
+        CommandLineCase{
+            "AFile", {"pass.kss"}, 2, false, "tlm-recorder: ", {"pass.kss", kUsageLine}},
+        CommandLineCase{
+            "ABatchOption", {"--csv"}, 2, false, "tlm-recorder: ", {"--csv", kUsageLine}},
+        CommandLineCase{"TheBatch",
+                        {"--batch", "kiss", "pass.kss"},
+                        2,
+                        false,
+                        "tlm-recorder: ",
+                        {"--batch", "tlm-batch", kUsageLine}},
+        CommandLineCase{"AWindowOption",
+                        {"--screenshot", "w.png"},
+                        2,
+                        false,
+                        "tlm-recorder: ",
+                        {"--screenshot", kUsageLine}},
+        CommandLineCase{"ConfigWithoutValue",
+                        {"--config"},
+                        2,
+                        false,
+                        "tlm-recorder: ",
+                        {"--config", kUsageLine}},
+        CommandLineCase{"ConfigThatCannotBeRead",
+                        {"--config", "/nonexistent/tlm-recorder-test/station.ini"},
+                        2,
+                        false,
+                        "tlm-recorder: cannot read /nonexistent/tlm-recorder-test/station.ini",
+                        {}}),
+    [](const testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
 
 }  // namespace

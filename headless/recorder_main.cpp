@@ -1,0 +1,132 @@
+// tlm-recorder: the unattended live recorder as a program of its own, for a station without a
+// screen. It links Qt Core and Qt Network only (no GUI library, no platform plugin, no
+// QCustomPlot), so a station that never opens the window installs only what this needs; the
+// systemd user unit tlm-decoder-recorder.service starts it.
+//   tlm-recorder                                       the same run as   tlm-decoder --live
+//   tlm-recorder --config station.ini --capture-dir /srv/captures
+// "--live" is accepted and changes nothing, so a command line written for tlm-decoder works.
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "headless/live_recorder.hpp"
+#include "settings/command_line.hpp"
+#include "settings/config_check.hpp"
+#include "settings/folders.hpp"
+
+namespace {
+
+constexpr int kSucceeded = 0;
+constexpr int kUsageError = 2;  // the unit's RestartPreventExitStatus: restarting cannot help
+
+constexpr std::string_view kUsage =
+    "usage: tlm-recorder [--config PATH] [--capture-dir DIR]\n"
+    "       tlm-recorder --check-config [--config PATH] [--capture-dir DIR]\n"
+    "       tlm-recorder --help | --version\n";
+
+constexpr std::string_view kHelp =
+    "Records a KISS server's beacons without a window, for an unattended station: the\n"
+    "recorder of tlm-decoder --live in a program that loads no GUI library. It connects\n"
+    "to the server that conf.ini names (TCP_SERVER, TCP_PORT), appends every beacon to\n"
+    "the day's capture (YYYY-MM-DD_SATELLITE.kss), prints the connection state and one\n"
+    "line per frame, reconnects by itself and ends on SIGINT or SIGTERM.\n"
+    "\n"
+    "  --config PATH      read this conf.ini instead of the usual one\n"
+    "  --capture-dir DIR  put the daily captures in DIR\n"
+    "  --check-config     read conf.ini, print the folders used and every line that had no\n"
+    "                     effect (exit status 1 when there is one) and end\n"
+    "  -h, --help         print this help and end\n"
+    "  --version          print the version and end\n"
+    "\n"
+    "conf.ini keys: TCP_SERVER, TCP_PORT, CAPTURE_PATH, MIN_FREE_MB, FOREIGN_CAPTURE_MB,\n"
+    "SIDS_SUBMIT, SIDS_URL, CALLSIGN, LATITUDE, LONGITUDE, NORAD_PELIKO5, NORAD_ORVANIX;\n"
+    "see tlm-decoder(1). Exit status 0 after a signal, 2 for a command line or a\n"
+    "conf.ini it cannot use.\n"
+    "\n"
+    "As a service of the user's own systemd, also without a login:\n"
+    "  systemctl --user enable --now tlm-decoder-recorder.service\n"
+    "  loginctl enable-linger USER\n"
+    "  journalctl --user -u tlm-decoder-recorder\n";
+
+std::string UsageErrorText(std::string_view reason) {
+  std::string text = "tlm-recorder: ";
+  text += reason;
+  text += '\n';
+  text += kUsage;
+  text += "Try 'tlm-recorder --help' for more.\n";
+  return text;
+}
+
+std::string ProgramFolder() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string("./") : exe.parent_path().string() + "/";
+}
+
+// The folders of the copy being run, as the operator needs them when setting up a station.
+void PrintHelp() {
+  const settings::Environment env = settings::ProcessEnvironment(ProgramFolder());
+  std::cout << kUsage << '\n'
+            << kHelp << '\n'
+            << "Files of this copy:\n"
+            << "  conf.ini   " << settings::ConfigFilePath(env, std::nullopt) << '\n'
+            << "  captures   " << settings::CaptureFolder(env, std::nullopt, std::nullopt)
+            << " (unless conf.ini sets CAPTURE_PATH)\n";
+}
+
+int Run(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const auto options_end = std::find(args.begin(), args.end(), "--");
+  // The decoder's one parser reads the line, so options and their forms are the same as there.
+  if (std::find(args.begin(), options_end, "--batch") != options_end) {
+    std::cerr << UsageErrorText("--batch is tlm-batch's: tlm-recorder only records");
+    return kUsageError;
+  }
+  if (std::find(args.begin(), options_end, "--live") == options_end &&
+      std::find(args.begin(), options_end, "--check-config") == options_end) {
+    args.insert(args.begin(), "--live");
+  }
+  const settings::CommandLine line = settings::ParseCommandLine(args);
+  if (!line.error.empty()) {
+    std::cerr << UsageErrorText(line.error);
+    return kUsageError;
+  }
+  switch (line.mode) {
+    case settings::Mode::kHelp:
+      PrintHelp();
+      return kSucceeded;
+    case settings::Mode::kVersion:
+      std::cout << "tlm-recorder " << TLM_VERSION << '\n';
+      return kSucceeded;
+    case settings::Mode::kCheckConfig:
+      return settings::CheckConfiguration(line, settings::ProcessEnvironment(ProgramFolder()),
+                                          std::cout);
+    case settings::Mode::kLive:
+      // Set before the application object exists, so that its messages name this program.
+      QCoreApplication::setApplicationName(QStringLiteral("tlm-recorder"));
+      return headless::RunLiveRecorder(argc, argv, line);
+    default:
+      std::cerr << UsageErrorText("tlm-recorder only records");
+      return kUsageError;
+  }
+}
+
+}  // namespace
+
+// Whatever escapes the recorder (memory exhausted, say) ends it with one line and status 1.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "tlm-recorder: " << error.what() << '\n';
+  } catch (...) {
+    std::cerr << "tlm-recorder: unknown error\n";
+  }
+  return 1;
+}
