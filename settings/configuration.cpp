@@ -54,7 +54,12 @@ std::string Escaped(std::string_view value) {
   return text;
 }
 
-std::string Quoted(std::string_view value) { return "\"" + Escaped(value) + "\""; }
+std::string Quoted(std::string_view value) {
+  std::string text(1, '"');
+  text += Escaped(value);
+  text += '"';
+  return text;
+}
 
 // A whole number of decimal digits from 1 to 65535, nothing else.
 std::optional<std::uint16_t> PortNumber(std::string_view text) {
