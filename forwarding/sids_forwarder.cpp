@@ -30,6 +30,8 @@ std::string Seconds(std::chrono::milliseconds delay) {
   return text;
 }
 
+constexpr int kLongestFrameWaitStep = 3;
+
 SpoolOptions SpoolLimit(std::size_t limit) {
   SpoolOptions options;
   options.limit = limit;
@@ -211,7 +213,8 @@ void SidsForwarder::Answered(const Request& request, const SidsAnswer& answer,
              " accepted after an attempt that ran out of time; the server may hold it twice");
       }
       server.Forget(request.number);
-      if (server.failures > 0) {
+      // A single failure among successes is said by its own line already.
+      if (server.failures > 1) {
         Note("SiDS " + server.name + ": delivering again after " + std::to_string(server.failures) +
              " failed attempt(s), " + std::to_string(server.spool->Size()) + " waiting");
       }
@@ -224,7 +227,10 @@ void SidsForwarder::Answered(const Request& request, const SidsAnswer& answer,
       if (now_ms >= server.next_attempt_ms) ++server.failures;
       Server::Held& held = server.held[request.number];
       ++held.failures;
-      std::chrono::milliseconds delay = RetryDelay(policy_, held.failures);
+      // While the server answers others, a frame's own failures are chance: its wait grows only
+      // a little (5, 10, 20 s), and the long waits are the server's.
+      std::chrono::milliseconds delay =
+          RetryDelay(policy_, std::min(held.failures, kLongestFrameWaitStep));
       if (server.failures >= policy_.failures_before_pause) {
         delay = RetryDelay(policy_, server.failures - policy_.failures_before_pause + 1);
         server.next_attempt_ms = std::max(server.next_attempt_ms, now_ms + delay.count());
