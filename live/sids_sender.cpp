@@ -19,7 +19,6 @@ constexpr qsizetype kShownLocationLength = 1024;
 
 struct SidsSender::Flight {
   SidsForwarder::Request request;
-  QTimer deadline;
   qint64 body_bytes = 0;
   bool timed_out = false;
 };
@@ -92,9 +91,11 @@ void SidsSender::Send(const SidsForwarder::Request& request) {
   reply->setReadBufferSize(kAnswerBodyLimit);
   auto flight = std::make_unique<Flight>();
   flight->request = request;
-  flight->deadline.setSingleShot(true);
-  connect(&flight->deadline, &QTimer::timeout, this, [this, reply] { OnDeadline(reply); });
-  flight->deadline.start(static_cast<int>(forwarder_.Policy().request_timeout.count()));
+  // A child of the reply, so that it goes with the reply (later), never inside its own signal.
+  auto* deadline = new QTimer(reply);
+  deadline->setSingleShot(true);
+  connect(deadline, &QTimer::timeout, this, [this, reply] { OnDeadline(reply); });
+  deadline->start(static_cast<int>(forwarder_.Policy().request_timeout.count()));
   flights_.emplace(reply, std::move(flight));
   connect(reply, &QNetworkReply::readyRead, this, [this, reply] { OnBody(reply); });
   connect(reply, &QNetworkReply::finished, this, [this, reply] { OnFinished(reply); });
