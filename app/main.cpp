@@ -150,7 +150,10 @@ int RunWindow(const settings::CommandLine& line) {
   live::LiveClient live(session, window.CaptureFolder(), &window.StateTimer());
   live.SetCaptureLimits(window.CaptureLimits());
   ui::AttachToWindow(live, window);
-  live::SidsSender sids(forwarding::SetUpSids(window.SidsKeys()), window.CaptureFolder());
+  forwarding::SpoolOptions spool;
+  spool.min_free_bytes = window.CaptureLimits().min_free_bytes;
+  live::SidsSender sids(forwarding::SetUpSids(window.SidsKeys()), window.CaptureFolder(), {},
+                        spool);
   ui::AttachForwarding(sids, live, window);
   window.show();
 

@@ -5,6 +5,10 @@
 namespace core {
 
 std::optional<std::uint64_t> Platform::FreeBytes(const std::string& folder) {
+  return FolderFreeBytes(folder);
+}
+
+std::optional<std::uint64_t> FolderFreeBytes(const std::string& folder) {
   std::string path = folder.empty() ? std::string(".") : folder;
   for (;;) {
     struct statvfs status {};

@@ -64,4 +64,8 @@ class Platform {
   virtual std::optional<std::uint64_t> FreeBytes(const std::string& folder);
 };
 
+// What Platform::FreeBytes answers unless a test says otherwise, for writers that have no
+// platform at hand (the forwarding spools).
+std::optional<std::uint64_t> FolderFreeBytes(const std::string& folder);
+
 }  // namespace core

@@ -18,6 +18,22 @@ std::string HeaderLine(const core::Session& session) {
   return text;
 }
 
+// A reception time is whatever text its source held. One that holds the separator, a quote or a
+// line break would split its row or its field, so it alone is written as a quoted field with its
+// quotes doubled; every other field goes out as it is, as the table always was.
+void AppendField(std::string& text, std::string_view field) {
+  if (field.find_first_of(";\"\r\n") == std::string_view::npos) {
+    text += field;
+    return;
+  }
+  text += '"';
+  for (const char c : field) {
+    if (c == '"') text += '"';
+    text += c;
+  }
+  text += '"';
+}
+
 }  // namespace
 
 std::string CsvTable(const core::Session& session) {
@@ -30,7 +46,7 @@ std::string CsvTable(const core::Session& session) {
 }
 
 void AppendCsvRow(std::string& text, const core::TelemetryRecord& record) {
-  text += record.rx_time;
+  AppendField(text, record.rx_time.view());
   text += ';';
   for (const double value : record.values) {
     core::AppendNumberText(text, value);

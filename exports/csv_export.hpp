@@ -1,10 +1,12 @@
 #pragma once
 // "Write CSV File": every stored record as one line of a semicolon-separated table beside the
 // file that was read. Every field, the last of a line too, is followed by ";", every line by
-// CR LF; nothing is quoted. Values are whole numbers in plain digits; RxTime is copied as the
-// source stored it.
+// CR LF. Values are whole numbers in plain digits; RxTime is copied as the source stored it,
+// unquoted, unless it holds ";", a double quote, CR or LF: then it is put in double quotes with
+// each double quote doubled (as RFC 4180 quotes), so that every row keeps its 35 fields.
 //   time;OBDH Temperature;Satellite Mode;...;Message RSSI;\r\n
 //   2022-07-20 10:11:12.345 UTC;21;3;...;-90;\r\n
+//   "12:00;\r\n ""a""";21;3;...;-90;\r\n       (the reception time 12:00;<CR><LF> "a")
 
 #include <optional>
 #include <string>

@@ -1,6 +1,8 @@
 #include "forwarding/sids_forwarder.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "forwarding/sids_form.hpp"
 
@@ -28,23 +30,44 @@ std::string Seconds(std::chrono::milliseconds delay) {
   return text;
 }
 
+constexpr int kLongestFrameWaitStep = 3;
+
+SpoolOptions SpoolLimit(std::size_t limit) {
+  SpoolOptions options;
+  options.limit = limit;
+  return options;
+}
+
 std::string AnswerText(const SidsAnswer& answer) {
-  if (answer.status == 0) return ": no answer (" + answer.reason + ")";
+  if (answer.status == 0) return ": no answer (" + EscapedText(answer.reason) + ")";
   std::string text = " answered " + std::to_string(answer.status);
-  if (!answer.reason.empty()) text += " " + answer.reason;
+  if (!answer.reason.empty()) text += " " + EscapedText(answer.reason);
+  if (answer.status >= 300 && answer.status <= 399) {
+    text += " (to " + (answer.location.empty() ? "nowhere" : LoggedUrl(answer.location)) + ")";
+  }
   return text;
 }
 
 }  // namespace
 
 struct SidsForwarder::Server {
+  struct Held {
+    int failures = 0;  // attempts of this form that failed
+    std::int64_t until_ms = 0;
+  };
   std::string url;
   std::string name;  // for log lines: the host, never the whole URL
   std::unique_ptr<SidsSpool> spool;
-  bool in_flight = false;
-  int failures = 0;  // attempts in a row that failed
-  std::int64_t next_attempt_ms = 0;
-  bool spool_error_reported = false;
+  std::set<std::uint64_t> in_flight;
+  std::map<std::uint64_t, Held> held;  // forms that wait after a failure
+  std::set<std::uint64_t> timed_out;   // forms whose last attempt ran out of time
+  int failures = 0;                    // answers in a row that failed
+  std::int64_t next_attempt_ms = 0;    // the whole server waits until then
+
+  void Forget(std::uint64_t number) {
+    held.erase(number);
+    timed_out.erase(number);
+  }
 };
 
 std::string SpoolPath(const std::string& folder, std::string_view url) {
@@ -55,14 +78,22 @@ std::string SpoolPath(const std::string& folder, std::string_view url) {
 }
 
 SidsForwarder::SidsForwarder(SidsSetup setup, std::string spool_folder, std::string version,
-                             RetryPolicy policy, std::size_t spool_limit)
+                             RetryPolicy policy, SpoolOptions spool)
     : setup_(std::move(setup)),
       folder_(Folder(spool_folder)),
       version_(std::move(version)),
       policy_(policy),
-      spool_limit_(spool_limit) {
+      spool_options_(std::move(spool)) {
   for (const std::string& notice : setup_.notices) Note(notice);
+  spool_options_.describe = [](const std::string& form) {
+    return "of " + FormField(form, "timestamp");
+  };
 }
+
+SidsForwarder::SidsForwarder(SidsSetup setup, std::string spool_folder, std::string version,
+                             RetryPolicy policy, std::size_t spool_limit)
+    : SidsForwarder(std::move(setup), std::move(spool_folder), std::move(version), policy,
+                    SpoolLimit(spool_limit)) {}
 
 SidsForwarder::~SidsForwarder() = default;
 
@@ -87,13 +118,16 @@ bool SidsForwarder::OpenSpools() {
     auto server = std::make_unique<Server>();
     server->url = url;
     server->name = ServerName(url);
-    server->spool = std::make_unique<SidsSpool>(SpoolPath(folder_, url), url, spool_limit_);
+    // The file is named after the whole URL, so that a spool left by an earlier run is found;
+    // its title shows no password.
+    server->spool =
+        std::make_unique<SidsSpool>(SpoolPath(folder_, url), LoggedUrl(url), spool_options_);
     const SidsSpool& spool = *server->spool;
     if (spool.DamagedLines() > 0) {
       Note("SiDS " + server->name + ": " + std::to_string(spool.DamagedLines()) +
            " damaged line(s) of " + spool.Path() + " ignored");
     }
-    NoteSpoolError(*server);
+    TakeSpoolNotices(*server);
     Note("SiDS: forwarding to " + LoggedUrl(url) + ", " + std::to_string(spool.Size()) +
          " waiting");
     servers_.push_back(std::move(server));
@@ -101,11 +135,23 @@ bool SidsForwarder::OpenSpools() {
   return true;
 }
 
-void SidsForwarder::NoteSpoolError(Server& server) {
-  if (server.spool_error_reported || server.spool->Error().empty()) return;
-  server.spool_error_reported = true;
-  Note("SiDS " + server.name + ": " + server.spool->Error() +
-       "; frames wait in memory only until the program ends");
+void SidsForwarder::TakeSpoolNotices(Server& server) {
+  for (const std::string& notice : server.spool->TakeNotices()) {
+    Note("SiDS " + server.name + ": " + notice);
+  }
+}
+
+void SidsForwarder::RetrySpools() {
+  for (auto& server : servers_) {
+    server->spool->Retry();
+    TakeSpoolNotices(*server);
+  }
+}
+
+std::size_t SidsForwarder::InFlightLimit(const Server& server) const {
+  // A server that seems away is tried with one request until one works.
+  if (server.failures >= policy_.failures_before_pause) return 1;
+  return static_cast<std::size_t>(std::max(1, policy_.requests_in_flight));
 }
 
 bool SidsForwarder::Offer(const sources::LiveFrameOutcome& outcome) {
@@ -124,10 +170,9 @@ bool SidsForwarder::Offer(const sources::LiveFrameOutcome& outcome) {
   for (auto& server : servers_) {
     if (const auto dropped = server->spool->Append(form)) {
       ++failed_;
-      Note("SiDS " + server->name + ": spool full (" + std::to_string(spool_limit_) +
-           " frames): oldest frame, of " + FormField(dropped->form, "timestamp") + ", dropped");
+      server->Forget(dropped->number);
     }
-    NoteSpoolError(*server);
+    TakeSpoolNotices(*server);
   }
   return true;
 }
@@ -137,10 +182,18 @@ std::vector<SidsForwarder::Request> SidsForwarder::DueRequests(std::int64_t now_
   if (!enabled_) return due;
   for (std::size_t i = 0; i < servers_.size(); ++i) {
     Server& server = *servers_[i];
-    const SidsSpool::Entry* front = server.spool->Front();
-    if (server.in_flight || front == nullptr || now_ms < server.next_attempt_ms) continue;
-    server.in_flight = true;
-    due.push_back({i, front->number, server.url, front->form});
+    if (now_ms < server.next_attempt_ms) continue;
+    const std::size_t limit = InFlightLimit(server);
+    const SidsSpool& spool = *server.spool;
+    // Only the forms on their way or waiting are passed over, so the walk stays short.
+    for (std::size_t k = 0; k < spool.Size() && server.in_flight.size() < limit; ++k) {
+      const SidsSpool::Entry& entry = spool.At(k);
+      if (server.in_flight.contains(entry.number)) continue;
+      const auto held = server.held.find(entry.number);
+      if (held != server.held.end() && now_ms < held->second.until_ms) continue;
+      server.in_flight.insert(entry.number);
+      due.push_back({i, entry.number, server.url, entry.form});
+    }
   }
   return due;
 }
@@ -149,12 +202,19 @@ void SidsForwarder::Answered(const Request& request, const SidsAnswer& answer,
                              std::int64_t now_ms) {
   if (request.server >= servers_.size()) return;
   Server& server = *servers_[request.server];
-  server.in_flight = false;
+  server.in_flight.erase(request.number);
   switch (ClassifyAnswer(answer.status)) {
     case AnswerKind::kDelivered:
       server.spool->Remove(request.number);
       ++sent_;
-      if (server.failures > 0) {
+      if (server.timed_out.contains(request.number)) {
+        ++maybe_twice_;
+        Note("SiDS " + server.name + ": frame of " + FormField(request.form, "timestamp") +
+             " accepted after an attempt that ran out of time; the server may hold it twice");
+      }
+      server.Forget(request.number);
+      // A single failure among successes is said by its own line already.
+      if (server.failures > 1) {
         Note("SiDS " + server.name + ": delivering again after " + std::to_string(server.failures) +
              " failed attempt(s), " + std::to_string(server.spool->Size()) + " waiting");
       }
@@ -162,15 +222,27 @@ void SidsForwarder::Answered(const Request& request, const SidsAnswer& answer,
       server.next_attempt_ms = now_ms;
       break;
     case AnswerKind::kRetry: {
-      ++server.failures;
-      const std::chrono::milliseconds delay = RetryDelay(policy_, server.failures);
-      server.next_attempt_ms = now_ms + delay.count();
+      if (answer.timed_out) server.timed_out.insert(request.number);
+      // Answers that come in while the server already waits add nothing to its wait.
+      if (now_ms >= server.next_attempt_ms) ++server.failures;
+      Server::Held& held = server.held[request.number];
+      ++held.failures;
+      // While the server answers others, a frame's own failures are chance: its wait grows only
+      // a little (5, 10, 20 s), and the long waits are the server's.
+      std::chrono::milliseconds delay =
+          RetryDelay(policy_, std::min(held.failures, kLongestFrameWaitStep));
+      if (server.failures >= policy_.failures_before_pause) {
+        delay = RetryDelay(policy_, server.failures - policy_.failures_before_pause + 1);
+        server.next_attempt_ms = std::max(server.next_attempt_ms, now_ms + delay.count());
+      }
+      held.until_ms = now_ms + delay.count();
       Note("SiDS " + server.name + AnswerText(answer) + "; " +
            std::to_string(server.spool->Size()) + " waiting, next attempt in " + Seconds(delay));
       break;
     }
     case AnswerKind::kDrop:
       server.spool->Remove(request.number);
+      server.Forget(request.number);
       ++failed_;
       server.failures = 0;
       server.next_attempt_ms = now_ms;
@@ -178,28 +250,43 @@ void SidsForwarder::Answered(const Request& request, const SidsAnswer& answer,
            FormField(request.form, "timestamp") + " dropped");
       break;
   }
-  NoteSpoolError(server);
+  TakeSpoolNotices(server);
 }
 
-std::optional<std::int64_t> SidsForwarder::NextAttemptAt() const {
+std::optional<std::int64_t> SidsForwarder::NextAttemptAt(std::int64_t now_ms) const {
   std::optional<std::int64_t> next;
+  const auto consider = [&next](std::int64_t at) {
+    if (!next || at < *next) next = at;
+  };
   for (const auto& server : servers_) {
-    if (server->in_flight || server->spool->Size() == 0) continue;
-    if (!next || server->next_attempt_ms < *next) next = server->next_attempt_ms;
+    // A server with all its requests on their way is woken by their answers.
+    if (server->spool->Size() == 0 || server->in_flight.size() >= InFlightLimit(*server)) {
+      continue;
+    }
+    if (now_ms < server->next_attempt_ms) {
+      consider(server->next_attempt_ms);
+      continue;
+    }
+    for (const auto& [number, held] : server->held) {
+      if (held.until_ms > now_ms && !server->in_flight.contains(number)) consider(held.until_ms);
+    }
   }
   return next;
 }
 
 SidsCounts SidsForwarder::Counts() const {
-  SidsCounts counts{sent_, 0, failed_};
+  SidsCounts counts{sent_, 0, failed_, maybe_twice_};
   for (const auto& server : servers_) counts.waiting += server->spool->Size();
   return counts;
 }
 
 std::string SidsForwarder::QueueText() const {
   const SidsCounts counts = Counts();
-  return "SiDS: " + std::to_string(counts.sent) + " sent, " + std::to_string(counts.waiting) +
-         " waiting, " + std::to_string(counts.failed) + " failed";
+  std::string text = "SiDS: " + std::to_string(counts.sent) + " sent, " +
+                     std::to_string(counts.waiting) + " waiting, " + std::to_string(counts.failed) +
+                     " failed";
+  if (counts.maybe_twice > 0) text += ", " + std::to_string(counts.maybe_twice) + " maybe twice";
+  return text;
 }
 
 std::vector<std::string> SidsForwarder::TakeNotices() {

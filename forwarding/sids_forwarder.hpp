@@ -1,9 +1,9 @@
 #pragma once
 // SidsForwarder: which received frames go to which SiDS servers, and when. It takes the beacons
 // of the two satellites from the live client, puts one form per server into that server's spool
-// (sids_spool.hpp) and hands out requests one at a time per server, oldest first; the answers
-// decide whether a form is done with or waits for the next attempt (sids_retry.hpp). The HTTP
-// requests themselves are the caller's (live/sids_sender.hpp); times are milliseconds of any
+// (sids_spool.hpp) and hands out requests, oldest first, several at a time per server; the
+// answers decide whether a form is done with or waits for the next attempt (sids_retry.hpp). The
+// HTTP requests themselves are the caller's (live/sids_sender.hpp); times are milliseconds of any
 // steady clock the caller reads.
 //
 // Each server has a spool file of its own in the capture folder, named after its URL, so a
@@ -13,6 +13,9 @@
 // Events worth the operator's attention come out as one line each (TakeNotices):
 //   SiDS db.satnogs.org: no answer (Connection refused); 3 waiting, next attempt in 10 s
 //   SiDS db.satnogs.org answered 400 Bad Request: frame of 2026-12-13T10:11:12.005Z dropped
+//   SiDS db.example answered 301 Moved Permanently (to https://db2.example/api/); 3 waiting, ...
+// A request that got no answer in time may have been stored by the server all the same; when
+// the form is accepted on a later attempt it is counted as possibly delivered twice.
 
 #include <cstdint>
 #include <memory>
@@ -29,15 +32,25 @@
 namespace forwarding {
 
 struct SidsCounts {
-  std::uint64_t sent = 0;    // accepted by a server, this run
-  std::size_t waiting = 0;   // forms in the spools, over all servers
-  std::uint64_t failed = 0;  // dropped after a refusal, or to make room, this run
+  std::uint64_t sent = 0;         // accepted by a server, this run
+  std::size_t waiting = 0;        // forms in the spools, over all servers
+  std::uint64_t failed = 0;       // dropped after a refusal, or to make room, this run
+  std::uint64_t maybe_twice = 0;  // accepted after an attempt that ran out of time, this run
 };
 
 // One server's answer: the HTTP status, or 0 and why none came.
 struct SidsAnswer {
+  SidsAnswer(int status_code = 0, std::string reason_text = {}, std::string redirect = {},
+             bool given_up = false)
+      : status(status_code),
+        reason(std::move(reason_text)),
+        location(std::move(redirect)),
+        timed_out(given_up) {}
+
   int status = 0;
-  std::string reason;  // "Bad Request", "Connection refused", "no answer within 30 s"
+  std::string reason;      // "Bad Request", "Connection refused", "no answer within 30 s"
+  std::string location;    // where a redirect points, "" for other answers
+  bool timed_out = false;  // the request was given up: the server may have stored the form
 };
 
 class SidsForwarder final {
@@ -49,6 +62,8 @@ class SidsForwarder final {
     std::string form;
   };
 
+  SidsForwarder(SidsSetup setup, std::string spool_folder, std::string version, RetryPolicy policy,
+                SpoolOptions spool);
   SidsForwarder(SidsSetup setup, std::string spool_folder, std::string version,
                 RetryPolicy policy = {}, std::size_t spool_limit = SidsSpool::kDefaultLimit);
   ~SidsForwarder();
@@ -63,12 +78,16 @@ class SidsForwarder final {
   // server; anything else is not forwarded. Gives whether it was spooled.
   bool Offer(const sources::LiveFrameOutcome& outcome);
 
-  // The requests to make now: for each server with nothing in flight whose wait is over, its
-  // oldest form. Each stays in flight until Answered.
+  // The requests to make now: for each server that is not waiting, its oldest forms that are
+  // neither on their way nor waiting after a failure, up to the requests it may have in flight.
+  // Each stays in flight until Answered.
   std::vector<Request> DueRequests(std::int64_t now_ms);
   void Answered(const Request& request, const SidsAnswer& answer, std::int64_t now_ms);
-  // When a server that waits after a failure may try again; none when no one waits for that.
-  std::optional<std::int64_t> NextAttemptAt() const;
+  // When a form or server that waits after a failure may be tried again; none when no one
+  // waits for that.
+  std::optional<std::int64_t> NextAttemptAt(std::int64_t now_ms) const;
+  // Tries again to write the spools that could not be written; a timer calls it.
+  void RetrySpools();
 
   SidsCounts Counts() const;
   // "SiDS: 12 sent, 3 waiting, 0 failed"
@@ -81,19 +100,21 @@ class SidsForwarder final {
   struct Server;
   bool OpenSpools();
   void Note(std::string line) { notices_.push_back(std::move(line)); }
-  void NoteSpoolError(Server& server);
+  void TakeSpoolNotices(Server& server);
+  std::size_t InFlightLimit(const Server& server) const;
 
   SidsSetup setup_;
   std::string folder_;
   std::string version_;
   RetryPolicy policy_;
-  std::size_t spool_limit_;
+  SpoolOptions spool_options_;
   bool enabled_ = false;
   std::unique_ptr<SpoolLock> lock_;
   std::vector<std::unique_ptr<Server>> servers_;
   std::set<std::string> unnumbered_reported_;
   std::uint64_t sent_ = 0;
   std::uint64_t failed_ = 0;
+  std::uint64_t maybe_twice_ = 0;
   std::vector<std::string> notices_;
 };
 

@@ -6,7 +6,8 @@ namespace forwarding {
 
 AnswerKind ClassifyAnswer(int status) {
   if (status >= 200 && status <= 299) return AnswerKind::kDelivered;
-  if (status == 0 || status == 408 || status == 429 || (status >= 500 && status <= 599)) {
+  if (status == 0 || status == 408 || status == 429 || (status >= 300 && status <= 399) ||
+      (status >= 500 && status <= 599)) {
     return AnswerKind::kRetry;
   }
   return AnswerKind::kDrop;

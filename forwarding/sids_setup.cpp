@@ -1,6 +1,8 @@
 #include "forwarding/sids_setup.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <set>
 
 namespace forwarding {
 
@@ -16,12 +18,48 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-// The part of a URL after its scheme's "//" and before its path, query or fragment.
-std::string_view Authority(std::string_view url) {
+// The parts of a URL that matter for showing it: what lies between the scheme's "://" and its
+// last "@" is taken for a user name and password, whatever characters they hold, so that a
+// password with "/", "?" or "#" in it is never shown; the host (and port) follow up to the
+// next "/", "?" or "#".
+struct UrlParts {
+  std::string_view scheme;     // "https://"
+  std::string_view user_info;  // "u:secret@", "" when there is none
+  std::string_view host;       // "db.example:8443"
+  std::string_view rest;       // "/api/?k=v"
+};
+
+std::optional<UrlParts> SplitUrl(std::string_view url) {
   const auto scheme_end = url.find("://");
-  if (scheme_end == std::string_view::npos) return {};
-  url.remove_prefix(scheme_end + 3);
-  return url.substr(0, url.find_first_of("/?#"));
+  if (scheme_end == std::string_view::npos) return std::nullopt;
+  UrlParts parts;
+  parts.scheme = url.substr(0, scheme_end + 3);
+  std::string_view after = url.substr(scheme_end + 3);
+  const auto at = after.rfind('@');
+  if (at != std::string_view::npos) {
+    parts.user_info = after.substr(0, at + 1);
+    after.remove_prefix(at + 1);
+  }
+  const auto host_end = after.find_first_of("/?#");
+  parts.host = after.substr(0, host_end);
+  parts.rest = host_end == std::string_view::npos ? std::string_view() : after.substr(host_end);
+  return parts;
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// Two SIDS_URL lines name the same server when they differ only in user name, password or the
+// case of scheme and host.
+std::string ServerKey(std::string_view url) {
+  const auto parts = SplitUrl(url);
+  if (!parts) return std::string(url);
+  return Lower(parts->scheme) + Lower(parts->host) + std::string(parts->rest);
 }
 
 std::optional<std::uint32_t> CatalogueNumber(const std::optional<std::string>& value,
@@ -31,7 +69,7 @@ std::optional<std::uint32_t> CatalogueNumber(const std::optional<std::string>& v
   const char* end = value->data() + value->size();
   const auto [stop, ec] = std::from_chars(value->data(), end, number);
   if (ec == std::errc() && stop == end && number > 0) return number;
-  setup.notices.push_back("SiDS: " + std::string(key) + "=" + *value +
+  setup.notices.push_back("SiDS: " + std::string(key) + "=" + EscapedText(*value) +
                           " is not a catalogue number; that satellite is not forwarded");
   return std::nullopt;
 }
@@ -46,7 +84,7 @@ std::optional<std::string> Position(const std::optional<std::string>& value, std
   }
   auto degrees = HemisphereDegrees(*value, positive, negative, limit);
   if (!degrees && problem.empty()) {
-    problem = std::string(key) + "=" + *value + " is not decimal degrees within +-" +
+    problem = std::string(key) + "=" + EscapedText(*value) + " is not decimal degrees within +-" +
               std::to_string(static_cast<int>(limit));
   }
   return degrees;
@@ -60,7 +98,34 @@ std::string UrlProblem(std::string_view url) {
   }
   if (ServerName(url).empty()) return "names no host";
   if (url.find_first_of(" \t") != std::string_view::npos) return "holds a blank";
+  // The sender would take the host from before such a character, and the password after it
+  // would travel in the request's path.
+  if (SplitUrl(url)->user_info.find_first_of("/?#") != std::string_view::npos) {
+    return "holds \"/\", \"?\" or \"#\" before its last \"@\" (write them %2F, %3F, %23 in a "
+           "user name or password, and an \"@\" after the host %40)";
+  }
+  if (std::any_of(url.begin(), url.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+    return "holds a control character";
+  }
   return {};
+}
+
+std::string EscapedText(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0x0F];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
 }
 
 std::optional<std::string> HemisphereDegrees(std::string_view degrees, char positive, char negative,
@@ -90,18 +155,14 @@ std::optional<std::string> HemisphereDegrees(std::string_view degrees, char posi
 }
 
 std::string ServerName(std::string_view url) {
-  std::string_view authority = Authority(url);
-  const auto at = authority.rfind('@');
-  if (at != std::string_view::npos) authority.remove_prefix(at + 1);  // never log a password
-  return std::string(authority);
+  const auto parts = SplitUrl(url);
+  return parts ? EscapedText(parts->host) : std::string();
 }
 
 std::string LoggedUrl(std::string_view url) {
-  const std::string_view authority = Authority(url);
-  const auto at = authority.rfind('@');
-  if (at == std::string_view::npos) return std::string(url);
-  const auto start = static_cast<std::size_t>(authority.data() - url.data());
-  return std::string(url.substr(0, start)) + std::string(url.substr(start + at + 1));
+  const auto parts = SplitUrl(url);
+  if (!parts) return EscapedText(url);
+  return EscapedText(parts->scheme) + EscapedText(parts->host) + EscapedText(parts->rest);
 }
 
 SidsSetup SetUpSids(const settings::SidsKeys& keys) {
@@ -109,10 +170,16 @@ SidsSetup SetUpSids(const settings::SidsKeys& keys) {
   setup.submit = keys.submit;
   const std::vector<std::string> urls =
       keys.urls.empty() ? std::vector<std::string>{std::string(kSatnogsDbUrl)} : keys.urls;
+  std::set<std::string> server_keys;
   for (const std::string& url : urls) {
     const std::string problem = UrlProblem(url);
     if (problem.empty()) {
-      setup.servers.push_back(url);
+      if (server_keys.insert(ServerKey(url)).second) {
+        setup.servers.push_back(url);
+      } else {
+        setup.notices.push_back("SiDS: SIDS_URL " + LoggedUrl(url) +
+                                " names a server already given; it gets each frame once");
+      }
     } else {
       setup.notices.push_back("SiDS: SIDS_URL " + LoggedUrl(url) + " " + problem + "; not used");
     }

@@ -7,6 +7,7 @@
 //   no SIDS_URL                                     => https://db.satnogs.org/api/telemetry/
 //   SIDS_URL=ftp://db.example/                      => refused: "is not an http:// or https:// URL"
 //   no LATITUDE                                     => problem "conf.ini sets no LATITUDE"
+//   SIDS_URL twice (or once more with a password)   => one server, a notice for the repeat
 
 #include <cstdint>
 #include <optional>
@@ -48,12 +49,20 @@ std::optional<std::string> HemisphereDegrees(std::string_view degrees, char posi
                                              double limit);
 
 // The host (and port) of a URL, which the log lines name: "https://u@db.example:8443/x"
-// => "db.example:8443".
+// => "db.example:8443". Control characters are escaped as in EscapedText.
 std::string ServerName(std::string_view url);
 
-// The URL as log lines show it: without a user name and password.
+// The URL as log lines and the window show it: without a user name and password (everything
+// between "://" and the last "@", whatever it holds) and with control characters escaped.
 //   "https://u:secret@db.example/api/" => "https://db.example/api/"
+//   "https://u:pa/ss@db.example/api/"  => "https://db.example/api/"
+//   "http://h/\0x"                     => "http://h/\x00x"
 std::string LoggedUrl(std::string_view url);
+
+// A value from conf.ini as a log line shows it: bytes below 32 and 127 as "\xNN", so that no
+// line is cut, coloured or hidden by what a setting holds.
+//   "DL1\r\nABC" => "DL1\x0D\x0AABC"
+std::string EscapedText(std::string_view text);
 
 // The catalogue number to submit a beacon of `satellite` ("PELIKO-5", "ORVANIX") under.
 std::optional<std::uint32_t> NoradIdOf(const SidsSetup& setup, std::string_view satellite);

@@ -153,7 +153,9 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
                      log.Clear();
                    });
   // Forwarding prints only what is worth knowing: failures, drops, the state of its spools.
-  live::SidsSender sender(forwarding::SetUpSids(config.sids), capture_folder);
+  forwarding::SpoolOptions spool;
+  spool.min_free_bytes = settings::CaptureLimitsOf(config).min_free_bytes;
+  live::SidsSender sender(forwarding::SetUpSids(config.sids), capture_folder, {}, spool);
   QObject::connect(&sender, &live::SidsSender::Notice,
                    [](const std::string& line) { PrintLine(line); });
   if (config.sids.submit) {

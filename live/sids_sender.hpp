@@ -2,8 +2,11 @@
 // SidsSender: the HTTP side of forwarding beacons to SiDS servers (forwarding/sids_forwarder.hpp
 // decides what goes where and when). Each form is POSTed as application/x-www-form-urlencoded
 // on Qt Network, asynchronously, so neither the window nor the capture ever waits for a server;
-// TLS certificates are verified as Qt does by default. A request that gets no answer within the
-// policy's timeout is abandoned and counts as a failure.
+// TLS certificates are verified as Qt does by default. Several requests per server may be on
+// their way at once. A whole request (connect, send, answer) has one deadline, the policy's
+// timeout: what has not ended by then is abandoned and counts as a failure, unless its status
+// line came already, which then decides. Of an answer's body at most kAnswerBodyLimit bytes are
+// read (and dropped: the status says all); the request ends there. Redirects are not followed.
 //
 // The live client's FrameHandled feeds it (ForwardFrames); Notice carries one line for every
 // event worth the operator's attention, QueueChanged tells that the counts moved.
@@ -12,6 +15,8 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QTimer>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "forwarding/sids_forwarder.hpp"
@@ -23,14 +28,16 @@ namespace live {
 
 class LiveClient;
 
+inline constexpr qint64 kAnswerBodyLimit = 64 * 1024;
+
 class SidsSender final : public QObject {
   Q_OBJECT
 
  public:
-  // The spools live in `spool_folder` (the capture folder).
+  // The spools live in `spool_folder` (the capture folder) and keep `spool`'s limit and
+  // free-space floor.
   SidsSender(forwarding::SidsSetup setup, const std::string& spool_folder,
-             forwarding::RetryPolicy policy = {},
-             std::size_t spool_limit = forwarding::SidsSpool::kDefaultLimit,
+             forwarding::RetryPolicy policy = {}, forwarding::SpoolOptions spool = {},
              QObject* parent = nullptr);
   ~SidsSender() override;
 
@@ -46,15 +53,20 @@ class SidsSender final : public QObject {
   void QueueChanged();
 
  private:
+  struct Flight;
   void Pump();
   void Send(const forwarding::SidsForwarder::Request& request);
-  void OnFinished(QNetworkReply* reply, const forwarding::SidsForwarder::Request& request);
+  void OnBody(QNetworkReply* reply);
+  void OnDeadline(QNetworkReply* reply);
+  void OnFinished(QNetworkReply* reply);
   void Flush();
 
   forwarding::SidsForwarder forwarder_;
   QElapsedTimer clock_;
   QTimer wake_;
+  QTimer spool_retry_;
   QNetworkAccessManager network_;
+  std::map<QNetworkReply*, std::unique_ptr<Flight>> flights_;
 };
 
 // Every frame the client handles is offered to the sender.

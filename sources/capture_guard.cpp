@@ -2,30 +2,22 @@
 
 namespace sources {
 
-namespace {
-
-std::string Megabytes(std::uint64_t bytes) { return std::to_string(bytes / kMegabyte) + " MB"; }
-
-}  // namespace
-
 CaptureGuard::Verdict CaptureGuard::Check(core::Platform& platform, const std::string& folder,
                                           std::string_view day, bool foreign, std::size_t bytes) {
   Verdict verdict;
   const std::optional<std::uint64_t> free = platform.FreeBytes(folder);
   // Unknown free space does not stop the capture: the write itself then says what is wrong.
-  const bool low = free && *free < limits_.min_free_bytes + bytes;
-  if (low) {
+  const FreeSpaceFloor::Verdict space = floor_.Check(free, bytes);
+  if (!space.write) {
     verdict.store = false;
     verdict.reason = "capturing paused: " + folder + " has " + Megabytes(*free) +
-                     " free, less than " + Megabytes(limits_.min_free_bytes);
-    if (!paused_) verdict.notice = verdict.reason;
-    paused_ = true;
+                     " free, less than " + Megabytes(floor_.MinFreeBytes());
+    if (space.changed) verdict.notice = verdict.reason;
     return verdict;
   }
-  if (paused_) {
+  if (space.changed) {
     verdict.notice = "capturing resumed: " + folder + " has " +
                      (free ? Megabytes(*free) : std::string("enough")) + " free";
-    paused_ = false;
   }
   if (day != day_) {
     day_ = std::string(day);

@@ -3,7 +3,7 @@
 // full disk or a server gone wrong must not turn it into a disk filler. Before a frame is
 // appended the guard looks at the capture folder's free space and at what the day has stored
 // of frames that are not beacons of the two satellites:
-//   free space below MIN_FREE_MB (512)          => nothing stored until space returns
+//   free space below MIN_FREE_MB (512; 0: none)  => nothing stored until space returns
 //   other frames past FOREIGN_CAPTURE_MB (64) a day => those no longer stored that day
 // Each change is said once (a log line); the caller shows the verdict's reason meanwhile.
 //   "capturing paused: /srv/caps/ has 311 MB free, less than 512 MB"
@@ -16,10 +16,9 @@
 #include <string_view>
 
 #include "core/platform.hpp"
+#include "sources/free_space_floor.hpp"
 
 namespace sources {
-
-inline constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
 
 struct CaptureLimits {
   std::uint64_t min_free_bytes = 512 * kMegabyte;
@@ -28,7 +27,8 @@ struct CaptureLimits {
 
 class CaptureGuard final {
  public:
-  explicit CaptureGuard(CaptureLimits limits = {}) : limits_(limits) {}
+  explicit CaptureGuard(CaptureLimits limits = {})
+      : limits_(limits), floor_(limits.min_free_bytes) {}
 
   struct Verdict {
     bool store = true;
@@ -43,7 +43,7 @@ class CaptureGuard final {
 
  private:
   CaptureLimits limits_;
-  bool paused_ = false;
+  FreeSpaceFloor floor_;
   std::string day_;
   std::uint64_t foreign_today_ = 0;
   bool foreign_capped_ = false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sources/satnogs_csv.hpp"
+
 namespace sources {
 
 namespace {
@@ -33,7 +35,12 @@ const FileOutcome* OpenOutcome::FirstFailure() const {
 
 std::string FileOutcomeText(const FileOutcome& file) {
   if (!file.Read()) return "cannot read " + file.path + ": " + file.error;
-  return file.path + ": " + CountsText(file.beacons, file.skipped);
+  std::string text = file.path + ": " + CountsText(file.beacons, file.skipped);
+  if (file.too_long > 0) {
+    text += " (" + std::to_string(file.too_long) + (file.too_long == 1 ? " line" : " lines") +
+            " over " + std::to_string(kSatnogsLineLimit) + " characters)";
+  }
+  return text;
 }
 
 std::string OpenOutcomeText(const OpenOutcome& outcome) {

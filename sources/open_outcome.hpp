@@ -4,6 +4,7 @@
 // lines and its exit status, so nobody has to guess the outcome from a display text.
 //   one file:  "/d/a.kss: 300 beacons decoded, 2 frames skipped"
 //   a failure: "cannot read /d/b.kss: No such file or directory"
+//   long lines: "/d/x.csv: 3 beacons decoded, 1 frame skipped (1 line over 65536 characters)"
 //   several:   "/d/a.kss: 300 beacons decoded, 0 frames skipped; cannot read /d/b.kss: ...;
 //               in all 300 beacons decoded, 0 frames skipped"
 
@@ -14,9 +15,10 @@ namespace sources {
 
 struct FileOutcome {
   std::string path;
-  long long beacons = 0;  // records the file added
-  long long skipped = 0;  // frames (or export lines) that added no record
-  std::string error;      // why the file could not be read; empty when it was read
+  long long beacons = 0;   // records the file added
+  long long skipped = 0;   // frames (or export lines) that added no record
+  long long too_long = 0;  // of those, export lines longer than kSatnogsLineLimit
+  std::string error;       // why the file could not be read; empty when it was read
   bool Read() const { return error.empty(); }
 };
 

@@ -71,6 +71,7 @@ class ExportReader final {
   }
 
   long long Beacons() const { return beacons_; }
+  long long TooLong() const { return too_long_; }
 
   // The kept lines from the last towards the first: the export lists the newest frame first.
   void TakeLines(const std::vector<std::string_view>& kept) {
@@ -79,15 +80,31 @@ class ExportReader final {
 
   // The kept line in place k (counted from 1 at the newest), taken after those behind it.
   void Take(std::string_view line, std::size_t k) {
+    if (line.size() > kSatnogsLineLimit) return TakeTooLong(line.size(), k);
+    Yield(k);
+    TakeLine(line);
+  }
+
+  void TakeTooLong(std::uint64_t length, std::size_t k) {
+    Yield(k);
+    ++too_long_;
+    line_.assign("line of ");
+    AppendNumber(line_, static_cast<long long>(length));
+    line_.append(" characters skipped: over ");
+    AppendNumber(line_, static_cast<long long>(kSatnogsLineLimit));
+    line_.append(kLineEnd);
+    log_.Text(line_);
+  }
+
+ private:
+  void Yield(std::size_t k) {
     if (k % kSatnogsYieldInterval == 0) {
       session_.display.record_counter = std::to_string(k);
       log_.Flush();
       session_.platform.YieldToEventLoop();
     }
-    TakeLine(line);
   }
 
- private:
   void TakeLine(std::string_view line) {
     session_.current_rx_time.assign(line.substr(0, kSatnogsTimeLength));
     const std::string_view hex = SatnogsHexField(line);
@@ -115,6 +132,7 @@ class ExportReader final {
   OnBeacon on_beacon_;
   std::string line_;
   long long beacons_ = 0;
+  long long too_long_ = 0;
 };
 
 // Positions 0..n for RemoveRepeats: position 0 the header or an empty placeholder, then every
@@ -145,6 +163,7 @@ FileOutcome ReadExport(core::Session& session, const FileBytes& file) {
       reader.TakeLines(kept);
       outcome.beacons = reader.Beacons();
       outcome.skipped = line_count - outcome.beacons;
+      outcome.too_long = reader.TooLong();
     }
   }
   core::ShowChannelZeroAfterFile(session);
@@ -166,7 +185,7 @@ std::optional<std::vector<std::string_view>> RemoveRepeats(std::span<const std::
   kept.reserve(n);
   kept.push_back(lines[1]);
   for (std::size_t i = 2; i <= n; ++i) {
-    if (lines[i] != kept.back()) kept.push_back(lines[i]);
+    if (lines[i] != kept.back() || lines[i].size() > kSatnogsLineLimit) kept.push_back(lines[i]);
   }
   // The counter showed every i in turn; nothing can look at it before the loop ends.
   if (n >= 2) display.record_counter = std::to_string(n);
@@ -240,6 +259,12 @@ void SatnogsLineTaker::Take(std::string_view line, std::size_t place) {
   state_->reader.Take(line, place);
 }
 
+void SatnogsLineTaker::TakeTooLong(std::uint64_t length, std::size_t place) {
+  state_->reader.TakeTooLong(length, place);
+}
+
 long long SatnogsLineTaker::Beacons() const { return state_->reader.Beacons(); }
+
+long long SatnogsLineTaker::TooLong() const { return state_->reader.TooLong(); }
 
 }  // namespace sources

@@ -8,7 +8,10 @@
 //     => CurrentRxTime "2022-07-20 10:11:12", FrameLog "2022-07-20 10:11:12 | 252 -> <byte 17>",
 //        one record
 // The lines are taken from the end of the file towards its start (oldest first), consecutive
-// repeats once; only 252-byte frames decode.
+// repeats once; only 252-byte frames decode. A line longer than kSatnogsLineLimit (a real one
+// is some 600 characters) is no frame: it is skipped with a log line that says so, counted,
+// never held whole by the streaming reader, and never taken for a repeat of another line.
+//   (a line of 400000000 characters) => "line of 400000000 characters skipped: over 65536"
 
 #include <functional>
 #include <memory>
@@ -26,6 +29,7 @@ namespace sources {
 inline constexpr std::size_t kSatnogsBeaconLength = 252;
 inline constexpr std::size_t kSatnogsTimeLength = 19;
 inline constexpr int kSatnogsYieldInterval = 100;
+inline constexpr std::size_t kSatnogsLineLimit = 65536;
 
 // Reads one export file whole, yielding to the event loop at the start and at every 100th line,
 // and tells what it gave. An unreadable file logs both summaries with -1, takes no line and
@@ -54,7 +58,10 @@ class SatnogsLineTaker final {
   // The kept line in `place` (kept lines counted from 1, the newest first, so the oldest line
   // comes first with the highest place).
   void Take(std::string_view line, std::size_t place);
+  // A kept line over kSatnogsLineLimit, of `length` characters, in `place`.
+  void TakeTooLong(std::uint64_t length, std::size_t place);
   long long Beacons() const;
+  long long TooLong() const;
 
  private:
   struct State;
@@ -67,9 +74,9 @@ class SatnogsLineTaker final {
 std::vector<std::string_view> SplitExportLines(std::string_view text);
 
 // `lines` holds positions 0 to n; the result holds the texts of positions 1 to n, each left out
-// when it equals the one kept before it (result[0] is position 1). Position 0 is never taken
-// over, which is where a reader puts the header or a placeholder. nullopt when n is below 1.
-// RecordCounter ends up showing n.
+// when it equals the one kept before it (a line over kSatnogsLineLimit equals none) (result[0] is
+// position 1). Position 0 is never taken over, which is where a reader puts the header or a
+// placeholder. nullopt when n is below 1. RecordCounter ends up showing n.
 std::optional<std::vector<std::string_view>> RemoveRepeats(std::span<const std::string_view> lines,
                                                            core::DisplayModel& display);
 

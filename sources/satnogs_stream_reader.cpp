@@ -10,6 +10,13 @@ bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
 
+void ExportLineCounter::AddToPartial(std::string_view piece) {
+  partial_length_ += piece.size();
+  if (partial_.size() <= kSatnogsLineLimit) {
+    partial_.append(piece.substr(0, kSatnogsLineLimit + 1 - partial_.size()));
+  }
+}
+
 void ExportLineCounter::Feed(std::string_view chunk) {
   std::size_t start = 0;
   if (after_cr_ && !chunk.empty()) {
@@ -19,15 +26,16 @@ void ExportLineCounter::Feed(std::string_view chunk) {
   while (start < chunk.size()) {
     const std::size_t end = chunk.find_first_of("\r\n", start);
     if (end == std::string_view::npos) {
-      partial_.append(chunk.substr(start));
+      AddToPartial(chunk.substr(start));
       return;
     }
-    if (partial_.empty()) {
-      TakeLine(chunk.substr(start, end - start));
+    if (partial_length_ == 0) {
+      TakeLine(chunk.substr(start, end - start), end - start);
     } else {
-      partial_.append(chunk.substr(start, end - start));
-      TakeLine(partial_);
+      AddToPartial(chunk.substr(start, end - start));
+      TakeLine(partial_, partial_length_);
       partial_.clear();
+      partial_length_ = 0;
     }
     start = end + 1;
     if (chunk[end] == '\r') {
@@ -42,21 +50,57 @@ void ExportLineCounter::Feed(std::string_view chunk) {
 
 void ExportLineCounter::Finish() {
   // A line end at the very end starts no further line.
-  if (!partial_.empty()) TakeLine(partial_);
+  if (partial_length_ > 0) TakeLine(partial_, partial_length_);
   partial_.clear();
+  partial_length_ = 0;
 }
 
-void ExportLineCounter::TakeLine(std::string_view line) {
+// `line` holds the whole line, or its first characters when `length` is over the limit.
+void ExportLineCounter::TakeLine(std::string_view line, std::uint64_t length) {
   if (!seen_first_) {
     seen_first_ = true;
     has_header_ = !StartsWithSatnogsTime(line);
     if (has_header_) return;
   }
   ++lines_;
-  if (kept_ == 0 || line != last_kept_) {
+  const bool too_long = length > kSatnogsLineLimit;
+  if (kept_ == 0 || too_long || last_too_long_ || line != last_kept_) {
     ++kept_;
-    last_kept_.assign(line);
+    last_too_long_ = too_long;
+    if (too_long) {
+      last_kept_.clear();
+    } else {
+      last_kept_.assign(line);
+    }
   }
+}
+
+void ReverseExportLines::AddToTail(std::string_view piece) {
+  tail_length_ += piece.size();
+  if (tail_length_ > kSatnogsLineLimit) {
+    // Over the limit: the line is skipped, so nothing of it needs keeping.
+    tail_.clear();
+    held_ = 0;
+  } else if (!piece.empty()) {
+    tail_.emplace_back(piece);
+    held_ += piece.size();
+  }
+}
+
+void ReverseExportLines::EmitWithTail(std::string_view head, bool is_first_line) {
+  const std::uint64_t length = head.size() + tail_length_;
+  if (length > kSatnogsLineLimit) {
+    Emit({}, is_first_line, length);
+  } else if (tail_length_ == 0) {
+    Emit(head, is_first_line, length);
+  } else {
+    line_.assign(head);
+    for (auto piece = tail_.rbegin(); piece != tail_.rend(); ++piece) line_.append(*piece);
+    Emit(line_, is_first_line, length);
+  }
+  tail_.clear();
+  held_ = 0;
+  tail_length_ = 0;
 }
 
 void ReverseExportLines::FeedPreceding(std::string_view chunk) {
@@ -69,19 +113,11 @@ void ReverseExportLines::FeedPreceding(std::string_view chunk) {
     std::size_t at = end;
     while (at > 0 && !IsLineEnd(chunk[at - 1])) --at;
     if (at == 0) {
-      tail_.insert(0, chunk.substr(0, end));
+      AddToTail(chunk.substr(0, end));
       return;
     }
     const std::size_t line_end = at - 1;
-    const std::string_view piece = chunk.substr(at, end - at);
-    if (tail_.empty()) {
-      Emit(piece, false);
-    } else {
-      line_.assign(piece);
-      line_.append(tail_);
-      tail_.clear();
-      Emit(line_, false);
-    }
+    EmitWithTail(chunk.substr(at, end - at), false);
     end = line_end;
     if (chunk[line_end] == '\n') {
       if (line_end > 0 && chunk[line_end - 1] == '\r') {
@@ -93,17 +129,14 @@ void ReverseExportLines::FeedPreceding(std::string_view chunk) {
   }
 }
 
-void ReverseExportLines::Finish() {
-  Emit(tail_, true);
-  tail_.clear();
-}
+void ReverseExportLines::Finish() { EmitWithTail({}, true); }
 
-void ReverseExportLines::Emit(std::string_view line, bool is_first_line) {
+void ReverseExportLines::Emit(std::string_view line, bool is_first_line, std::uint64_t length) {
   if (last_segment_) {
     last_segment_ = false;
-    if (line.empty()) return;
+    if (length == 0) return;
   }
-  visit_(line, is_first_line);
+  visit_(line, is_first_line, length);
 }
 
 FileOutcome ReadSatnogsStream(core::Session& session, ChunkedFile& file, StreamLog& log,
@@ -125,11 +158,17 @@ FileOutcome ReadSatnogsStream(core::Session& session, ChunkedFile& file, StreamL
   const bool has_header = counter.HasHeader();
   // Leaving out a line equal to the one taken before it keeps the last of each run instead of
   // the first; the lines of a run are equal, so the same texts are taken.
-  ReverseExportLines lines([&](std::string_view line, bool is_first_line) {
+  bool last_too_long = false;
+  ReverseExportLines lines([&](std::string_view line, bool is_first_line, std::uint64_t length) {
     if (is_first_line && has_header) return;
     if (place == 0) return;  // the file grew since it was counted
-    if (taken_any && line == last_taken) return;
+    if (length > kSatnogsLineLimit) {
+      last_too_long = taken_any = true;
+      return taker.TakeTooLong(length, place--);
+    }
+    if (taken_any && !last_too_long && line == last_taken) return;
     taken_any = true;
+    last_too_long = false;
     last_taken.assign(line);
     taker.Take(line, place--);
   });
@@ -138,6 +177,7 @@ FileOutcome ReadSatnogsStream(core::Session& session, ChunkedFile& file, StreamL
   if (outcome.error.empty()) lines.Finish();
   outcome.beacons = taker.Beacons();
   outcome.skipped = counter.Lines() - outcome.beacons;
+  outcome.too_long = taker.TooLong();
   return outcome;
 }
 

@@ -6,10 +6,14 @@
 // and repeats are those ReadSatnogsCsv finds in the whole text, wherever the chunks are cut
 // (inside a line, between the CR and LF of a line end).
 //   "hdr\r\nT2|B\r\nT2|B\nT1|A"  => counted 3 lines, 2 kept; taken "T1|A", then "T2|B"
+// A line over kSatnogsLineLimit is never held whole: both passes keep at most the limit of it and
+// count the rest, so a line of any length costs time in its length and memory in the limit.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/session.hpp"
 #include "sources/chunked_file.hpp"
@@ -31,12 +35,17 @@ class ExportLineCounter final {
   // to the one before it is left out.
   long long Lines() const { return lines_; }
   long long Kept() const { return kept_; }
+  // The characters held for a line that lies across chunks: never more than the line limit.
+  std::size_t HeldBytes() const { return partial_.size(); }
 
  private:
-  void TakeLine(std::string_view line);
+  void TakeLine(std::string_view line, std::uint64_t length);
+  void AddToPartial(std::string_view piece);
 
-  std::string partial_;    // a line that a chunk ended in
-  bool after_cr_ = false;  // the last line ended in CR: an LF that follows belongs to it
+  std::string partial_;               // a line that a chunk ended in, up to the line limit
+  std::uint64_t partial_length_ = 0;  // its whole length
+  bool last_too_long_ = false;        // the line kept last was over the limit
+  bool after_cr_ = false;             // the last line ended in CR: an LF that follows belongs to it
   bool seen_first_ = false;
   bool has_header_ = false;
   std::string last_kept_;
@@ -45,11 +54,13 @@ class ExportLineCounter final {
 };
 
 // The second pass: the lines of an export's text from its last to its first, the text handed
-// over in chunks from its end. visit(line, is_first_line) sees every line SplitExportLines
-// gives, in reverse order; a line lying across chunks is handed over whole.
+// over in chunks from its end. visit(line, is_first_line, length) sees every line
+// SplitExportLines gives, in reverse order; a line lying across chunks is handed over whole, one
+// over kSatnogsLineLimit as an empty text with its length.
 class ReverseExportLines final {
  public:
-  using Visit = std::function<void(std::string_view line, bool is_first_line)>;
+  using Visit =
+      std::function<void(std::string_view line, bool is_first_line, std::uint64_t length)>;
 
   explicit ReverseExportLines(Visit visit) : visit_(std::move(visit)) {}
 
@@ -57,14 +68,23 @@ class ReverseExportLines final {
   void FeedPreceding(std::string_view chunk);
   // The start of the text is reached: the first line is handed over.
   void Finish();
+  // The characters held for a line that lies across chunks: never more than the line limit.
+  std::size_t HeldBytes() const { return held_; }
 
  private:
-  void Emit(std::string_view line, bool is_first_line);
+  void Emit(std::string_view line, bool is_first_line, std::uint64_t length);
+  void AddToTail(std::string_view piece);
+  // The line whose end part is in the tail, starting with `head`.
+  void EmitWithTail(std::string_view head, bool is_first_line);
 
   Visit visit_;
-  std::string tail_;          // the start of a line whose line end has been seen, not yet its start
-  std::string line_;          // a line put together across chunks
-  bool last_segment_ = true;  // after the file's last line end: no line when it is empty
+  // The end part of a line whose line end has been seen, not yet its start: its pieces in the
+  // order they came (the last one is the leftmost), up to the line limit, and its whole length.
+  std::vector<std::string> tail_;
+  std::size_t held_ = 0;
+  std::uint64_t tail_length_ = 0;
+  std::string line_;                // a line put together across chunks
+  bool last_segment_ = true;        // after the file's last line end: no line when it is empty
   bool lf_at_chunk_start_ = false;  // a CR that ends the chunk before pairs with this LF
 };
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "core/beacon_decoder.hpp"
 #include "tests/support/session_fixture.hpp"
@@ -126,6 +128,62 @@ TEST(WriteCsvFile, SatnogsExportThatWasReadIsKeptAndTheTableGoesBesideIt) {
   EXPECT_EQ(ReadBytes(folder.File("obs_decoded.csv")), kHeader);
   EXPECT_EQ(f.session.display.status_line, folder.File("obs_decoded.csv") + " has been written");
 }
+
+// Splits a table into rows of fields the way a reader of quoted semicolon tables does: ";"
+// closes a field, CR LF a row, and inside double quotes both are text and "" is one quote.
+std::vector<std::vector<std::string>> ParseQuotedTable(std::string_view table) {
+  std::vector<std::vector<std::string>> rows(1);
+  std::string field;
+  bool quoted = false;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const char c = table[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < table.size() && table[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"' && field.empty()) {
+      quoted = true;
+    } else if (c == ';') {
+      rows.back().push_back(std::move(field));
+      field.clear();
+    } else if (c == '\r' && i + 1 < table.size() && table[i + 1] == '\n') {
+      ++i;
+      rows.emplace_back();
+    } else {
+      field += c;
+    }
+  }
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+class ReceptionTimeWithTableCharacters : public testing::TestWithParam<std::string> {};
+
+// A reception time read from a file may hold anything; the table still reads back as one row of
+// 35 fields per record with that time in its first field, and the row of an ordinary record
+// beside it stays as it always was.
+TEST_P(ReceptionTimeWithTableCharacters, KeepsEveryRowAtThirtyFiveFields) {
+  SessionFixture f;
+  AddRecord(f.session, GetParam(), 3);
+  AddRecord(f.session, "2022-07-20 10:11:12.345 UTC", 7);
+  const std::string table = exports::CsvTable(f.session);
+  const auto rows = ParseQuotedTable(table);
+  ASSERT_EQ(rows.size(), 3U) << table;
+  for (const auto& row : rows) EXPECT_EQ(row.size(), 35U) << table;
+  EXPECT_EQ(rows[1][0], GetParam());
+  EXPECT_EQ(rows[1][1], "3");
+  EXPECT_TRUE(table.ends_with(Line("2022-07-20 10:11:12.345 UTC", 7)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ReceptionTimeWithTableCharacters,
+                         testing::Values("12:00;13:00", "a\r\nb", "line\nend", "cr\ronly",
+                                         "say \"hi\"", "\"", ";", "\"quoted;\"\r\n",
+                                         std::string(40, ';')));
 
 struct FailureCase {
   const char* name;

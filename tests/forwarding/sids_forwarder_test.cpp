@@ -90,30 +90,140 @@ TEST_F(Forwarder, EachServerGetsEveryFrameAndWaitsOnlyForItself) {
   forwarder->Offer(Beacon("\x01"));
   forwarder->Offer(Beacon("\x02"));
   auto first = forwarder->DueRequests(0);
-  ASSERT_EQ(first.size(), 2U);
-  EXPECT_EQ(Frames(first), (std::vector<std::string>{"01", "01"}));
-  EXPECT_TRUE(forwarder->DueRequests(0).empty());  // one request in flight per server
+  ASSERT_EQ(first.size(), 4U);  // several requests in flight per server
+  EXPECT_EQ(Frames(first), (std::vector<std::string>{"01", "02", "01", "02"}));
+  EXPECT_TRUE(forwarder->DueRequests(0).empty());  // each form is on its way once
 
   forwarder->Answered(first[0], {201, "Created"}, 0);
-  forwarder->Answered(first[1], {503, "Service Unavailable"}, 0);
+  forwarder->Answered(first[2], {503, "Service Unavailable"}, 0);
   const auto notices = forwarder->TakeNotices();
   EXPECT_TRUE(AnyNoticeHas(notices,
                            "SiDS b.example answered 503 Service Unavailable; 2 waiting, "
                            "next attempt in 5 s"));
-
-  auto second = forwarder->DueRequests(0);
-  ASSERT_EQ(second.size(), 1U);
-  EXPECT_EQ(second[0].url, "https://a.example/");
-  EXPECT_EQ(Frames(second), std::vector<std::string>{"02"});
-  forwarder->Answered(second[0], {200, "OK"}, 10);
-  EXPECT_EQ(forwarder->NextAttemptAt(), 5000);
+  // b's failed frame waits; nothing else of b is held back by it, and a never waits for b.
+  EXPECT_TRUE(forwarder->DueRequests(0).empty());
+  forwarder->Answered(first[1], {200, "OK"}, 10);
+  forwarder->Answered(first[3], {200, "OK"}, 10);
+  EXPECT_EQ(forwarder->NextAttemptAt(10), 5000);
   EXPECT_TRUE(forwarder->DueRequests(4999).empty());
   const auto retried = forwarder->DueRequests(5000);
   EXPECT_EQ(Frames(retried), std::vector<std::string>{"01"});
   EXPECT_EQ(retried[0].url, "http://b.example/");
-  EXPECT_EQ(forwarder->Counts().sent, 2U);
-  EXPECT_EQ(forwarder->Counts().waiting, 2U);
+  EXPECT_EQ(forwarder->Counts().sent, 3U);
+  EXPECT_EQ(forwarder->Counts().waiting, 1U);
 }
+
+// Against a server that fails one request in five, a failure holds back only its own frame: the
+// others keep going, several at a time, and the failed ones follow after their wait. Nothing is
+// lost and nothing goes twice.
+TEST_F(Forwarder, OneFailingRequestDoesNotHoldTheQueue) {
+  auto forwarder = Make({"https://a.example/"}, 1000);
+  for (int i = 0; i < 100; ++i) forwarder->Offer(Beacon(std::string(1, static_cast<char>(i))));
+  std::map<std::string, int> accepted;
+  int answers = 0;
+  std::int64_t now = 0;
+  std::vector<std::int64_t> delivered_at;
+  for (int step = 0; step < 100000 && forwarder->Counts().waiting > 0; ++step) {
+    for (const auto& request : forwarder->DueRequests(now)) {
+      if (++answers % 5 == 0) {
+        forwarder->Answered(request, {503, "Service Unavailable"}, now);
+      } else {
+        ++accepted[forwarding::FormField(request.form, "frame")];
+        forwarder->Answered(request, {200, "OK"}, now);
+        delivered_at.push_back(now);
+      }
+    }
+    now += 10;  // 10 ms a round trip
+  }
+  EXPECT_EQ(accepted.size(), 100U);
+  EXPECT_TRUE(std::all_of(accepted.begin(), accepted.end(),
+                          [](const auto& frame) { return frame.second == 1; }));
+  // 80 of the 100 went out at once, without any wait of 5 s between them.
+  EXPECT_GE(std::count_if(delivered_at.begin(), delivered_at.end(),
+                          [](std::int64_t at) { return at < 1000; }),
+            80);
+}
+
+// A server that fails every request is away: after a few failures in a row it waits as a
+// single frame would, and is then tried with one request at a time until one works.
+TEST_F(Forwarder, ServerFailingEveryRequestWaitsAndIsProbedWithOne) {
+  auto forwarder = Make({"https://a.example/"});
+  for (int i = 0; i < 20; ++i) forwarder->Offer(Beacon(std::string(1, static_cast<char>(i))));
+  const forwarding::RetryPolicy policy;
+  int requests = 0;
+  std::int64_t now = 0;
+  while (requests < 100) {
+    const auto due = forwarder->DueRequests(now);
+    if (due.empty()) break;
+    for (const auto& request : due) {
+      ++requests;
+      forwarder->Answered(request, {0, "Connection refused"}, now);
+    }
+  }
+  // Only those sent before the failures were counted went out.
+  EXPECT_LT(requests, policy.failures_before_pause + policy.requests_in_flight);
+  const auto next = forwarder->NextAttemptAt(now);
+  ASSERT_TRUE(next.has_value());
+  EXPECT_EQ(*next, now + policy.first_delay.count());
+  EXPECT_EQ(forwarder->DueRequests(*next).size(), 1U);
+  EXPECT_EQ(forwarder->Counts().waiting, 20U);
+}
+
+TEST_F(Forwarder, AcceptedAfterATimeOutIsCountedAsMaybeTwice) {
+  auto forwarder = Make();
+  forwarder->Offer(Beacon("\x01"));
+  forwarder->Offer(Beacon("\x02"));
+  const auto first = forwarder->DueRequests(0);
+  ASSERT_EQ(first.size(), 2U);
+  forwarder->Answered(first[0], {0, "no answer within 30000 ms", "", true}, 30000);
+  forwarder->Answered(first[1], {200, "OK"}, 30000);
+  EXPECT_EQ(forwarder->QueueText(), "SiDS: 1 sent, 1 waiting, 0 failed");
+  forwarder->TakeNotices();
+  const auto again = forwarder->DueRequests(40000);
+  ASSERT_EQ(Frames(again), std::vector<std::string>{"01"});
+  forwarder->Answered(again[0], {201, "Created"}, 40000);
+  EXPECT_EQ(forwarder->Counts().maybe_twice, 1U);
+  EXPECT_EQ(forwarder->QueueText(), "SiDS: 2 sent, 0 waiting, 0 failed, 1 maybe twice");
+  EXPECT_TRUE(AnyNoticeHas(forwarder->TakeNotices(),
+                           "SiDS a.example: frame of 2026-12-13T10:11:12.005Z accepted after an "
+                           "attempt that ran out of time; the server may hold it twice"));
+}
+
+struct RedirectCase {
+  int status;
+  std::string location;
+  std::string shown;
+};
+
+class Redirects : public testing::TestWithParam<RedirectCase> {};
+
+// A redirect drops nothing: the frame waits for the next attempt, and the log line names where
+// the server pointed, without a password.
+TEST_P(Redirects, KeepTheFrameAndNameTheTarget) {
+  TempFolder folder;
+  SidsForwarder forwarder(StationSetup(), folder.Folder(), "0.2");
+  ASSERT_TRUE(forwarder.SetEnabled(true));
+  forwarder.Offer(Beacon("\x01"));
+  forwarder.TakeNotices();
+  const auto first = forwarder.DueRequests(0);
+  ASSERT_EQ(first.size(), 1U);
+  forwarder.Answered(first[0], {GetParam().status, "Moved", GetParam().location}, 0);
+  const auto notices = forwarder.TakeNotices();
+  ASSERT_EQ(notices.size(), 1U);
+  EXPECT_EQ(notices[0], "SiDS a.example answered " + std::to_string(GetParam().status) +
+                            " Moved (to " + GetParam().shown + "); 1 waiting, next attempt in 5 s");
+  EXPECT_EQ(notices[0].find("secret"), std::string::npos);
+  EXPECT_EQ(forwarder.Counts().failed, 0U);
+  EXPECT_EQ(Frames(forwarder.DueRequests(5000)), std::vector<std::string>{"01"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, Redirects,
+    testing::Values(RedirectCase{301, "https://b.example/t/", "https://b.example/t/"},
+                    RedirectCase{302, "https://u:secret@b.example/t/", "https://b.example/t/"},
+                    RedirectCase{307, "https://u:se/cr?e#t@b.example/", "https://b.example/"},
+                    RedirectCase{308, "/elsewhere\r\nX: 1", "/elsewhere\\x0D\\x0AX: 1"},
+                    RedirectCase{303, "", "nowhere"}));
 
 struct AnswerCase {
   int status;
@@ -135,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(Statuses, Answers,
                                          AnswerCase{500, K::kRetry}, AnswerCase{503, K::kRetry},
                                          AnswerCase{599, K::kRetry}, AnswerCase{400, K::kDrop},
                                          AnswerCase{401, K::kDrop}, AnswerCase{404, K::kDrop},
-                                         AnswerCase{301, K::kDrop}, AnswerCase{600, K::kDrop}));
+                                         AnswerCase{301, K::kRetry}, AnswerCase{302, K::kRetry},
+                                         AnswerCase{399, K::kRetry}, AnswerCase{600, K::kDrop}));
 
 TEST(RetryDelay, GrowsFromTheFirstDelayAndStopsAtTheLongest) {
   const forwarding::RetryPolicy policy;  // the program's own
@@ -155,13 +266,15 @@ TEST_F(Forwarder, RefusedFrameIsDroppedWithOneLineAndTheNextGoesAtOnce) {
   forwarder->Offer(Beacon("\x02", "PELIKO-5", kReceived + 1000));
   forwarder->TakeNotices();
   const auto first = forwarder->DueRequests(0);
+  ASSERT_EQ(Frames(first), (std::vector<std::string>{"01", "02"}));
   forwarder->Answered(first[0], {400, "Bad Request"}, 0);
   EXPECT_EQ(forwarder->TakeNotices(),
             std::vector<std::string>{"SiDS a.example answered 400 Bad Request: frame of "
                                      "2026-12-13T10:11:12.005Z dropped"});
-  EXPECT_EQ(Frames(forwarder->DueRequests(0)), std::vector<std::string>{"02"});
   EXPECT_EQ(forwarder->Counts().failed, 1U);
   EXPECT_EQ(forwarder->Counts().waiting, 1U);
+  forwarder->Answered(first[1], {200, "OK"}, 0);
+  EXPECT_EQ(forwarder->QueueText(), "SiDS: 1 sent, 0 waiting, 1 failed");
 }
 
 TEST_F(Forwarder, FramesLeftAtTheEndAreSentAfterTheNextStartOnce) {
@@ -169,10 +282,14 @@ TEST_F(Forwarder, FramesLeftAtTheEndAreSentAfterTheNextStartOnce) {
     auto forwarder = Make({"https://a.example/", "http://b.example/"});
     for (const char* frame : {"\x01", "\x02", "\x03"}) forwarder->Offer(Beacon(frame));
     for (const auto& request : forwarder->DueRequests(0)) {
-      forwarder->Answered(request, {request.server == 0 ? 200 : 0, "Connection refused"}, 0);
+      // a.example accepts the first frame; its other two requests are still on their way when
+      // the program ends.
+      if (request.server == 1) forwarder->Answered(request, {0, "Connection refused"}, 0);
+      if (request.server == 0 && forwarding::FormField(request.form, "frame") == "01") {
+        forwarder->Answered(request, {200, "OK"}, 0);
+      }
     }
-    // The program ends with a request to a.example on its way: it has no answer yet.
-    EXPECT_EQ(forwarder->DueRequests(0).size(), 1U);
+    EXPECT_TRUE(forwarder->DueRequests(0).empty());
   }
   auto forwarder = Make({"https://a.example/", "http://b.example/"});
   EXPECT_EQ(forwarder->Counts().waiting, 5U);
@@ -194,8 +311,24 @@ TEST_F(Forwarder, FullSpoolDropsTheOldestWithAWarning) {
   EXPECT_TRUE(AnyNoticeHas(forwarder->TakeNotices(),
                            "SiDS a.example: spool full (2 frames): oldest frame, of "
                            "2026-12-13T10:11:12.005Z, dropped"));
-  EXPECT_EQ(Frames(forwarder->DueRequests(0)), std::vector<std::string>{"02"});
+  EXPECT_EQ(Frames(forwarder->DueRequests(0)), (std::vector<std::string>{"02", "03"}));
   EXPECT_EQ(forwarder->Counts().failed, 1U);
+}
+
+// A spool that stays full says so once, and once more with the count when it has room again,
+// instead of a line for every frame dropped.
+TEST_F(Forwarder, FullSpoolSaysSoOnceWithACount) {
+  auto forwarder = Make({"https://a.example/"}, 10);
+  for (int i = 0; i < 1000; ++i) forwarder->Offer(Beacon(std::string(1, static_cast<char>(i))));
+  const auto while_full = forwarder->TakeNotices();
+  EXPECT_EQ(std::count_if(while_full.begin(), while_full.end(),
+                          [](const std::string& n) { return n.find("spool") != n.npos; }),
+            1);
+  EXPECT_EQ(forwarder->Counts().failed, 990U);
+  for (const auto& request : forwarder->DueRequests(0)) forwarder->Answered(request, {200}, 0);
+  EXPECT_TRUE(AnyNoticeHas(forwarder->TakeNotices(),
+                           "SiDS a.example: spool has room again: 990 frames were dropped while "
+                           "it was full"));
 }
 
 TEST_F(Forwarder, OffTakesNothingAndSendsNothing) {

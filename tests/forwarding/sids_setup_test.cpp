@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 settings::SidsKeys Station() {
@@ -113,7 +115,81 @@ TEST(SidsSetup, LogLinesNameTheHostNeverAPassword) {
   EXPECT_EQ(forwarding::LoggedUrl("https://user:secret@db.example:8443/api?k=v"),
             "https://db.example:8443/api?k=v");
   EXPECT_EQ(forwarding::LoggedUrl("ftp://u:p@x/"), "ftp://x/");
-  EXPECT_EQ(forwarding::LoggedUrl("http://h/a@b"), "http://h/a@b");
+  // An "@" after the host could as well end a password holding "/": what comes before it is
+  // never shown (and the URL is refused, see below).
+  EXPECT_EQ(forwarding::LoggedUrl("http://h/a@b"), "http://b");
+}
+
+struct SecretCase {
+  const char* url;
+  const char* secret;  // never in anything shown
+  const char* shown;   // LoggedUrl
+  const char* host;    // ServerName
+};
+
+class Secrets : public testing::TestWithParam<SecretCase> {};
+
+// Whatever a user name or password holds, neither the URL as shown nor the host name, nor the
+// notice of a refused or repeated SIDS_URL holds it; control characters come out escaped.
+TEST_P(Secrets, NeverAppearInWhatIsShown) {
+  const SecretCase& c = GetParam();
+  EXPECT_EQ(forwarding::LoggedUrl(c.url), c.shown);
+  EXPECT_EQ(forwarding::ServerName(c.url), c.host);
+  settings::SidsKeys keys = Station();
+  keys.urls = {c.url, c.url};
+  const forwarding::SidsSetup setup = forwarding::SetUpSids(keys);
+  ASSERT_FALSE(setup.notices.empty());
+  for (const std::string& notice : setup.notices) {
+    EXPECT_EQ(notice.find(c.secret), std::string::npos) << notice;
+    EXPECT_TRUE(std::none_of(notice.begin(), notice.end(), [](char ch) {
+      return static_cast<unsigned char>(ch) < 0x20;
+    })) << notice;
+  }
+}
+
+using namespace std::string_literals;
+const SecretCase kSecrets[] = {
+    {"https://u:plain@db.example/api/", "plain", "https://db.example/api/", "db.example"},
+    {"https://u:pa/ss@db.example/api/", "pa/ss", "https://db.example/api/", "db.example"},
+    {"https://u:p?w@db.example/api/", "p?w", "https://db.example/api/", "db.example"},
+    {"https://u:p#w@db.example:8443/x", "p#w", "https://db.example:8443/x", "db.example:8443"},
+    {"https://u:p@w@db.example/", "p@w", "https://db.example/", "db.example"},
+    {"https://u:p/a?b#c@@db.example/", "p/a?b#c", "https://db.example/", "db.example"},
+    {"https://u:\x01\x1b[2Jsec@db.example/\r\nx", "sec", "https://db.example/\\x0D\\x0Ax",
+     "db.example"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Secrets, testing::ValuesIn(kSecrets));
+
+TEST(SidsSetup, ControlCharactersInValuesAreEscapedInTheNotices) {
+  settings::SidsKeys keys = Station();
+  keys.urls = {"https://db.example/\0x"s};
+  keys.norad_orvanix = "99\r\n002";
+  keys.longitude = "1\x1b[2J";
+  const forwarding::SidsSetup setup = forwarding::SetUpSids(keys);
+  EXPECT_EQ(setup.notices,
+            (std::vector<std::string>{
+                "SiDS: SIDS_URL https://db.example/\\x00x holds a control character; not used",
+                "SiDS: NORAD_ORVANIX=99\\x0D\\x0A002 is not a catalogue number; that satellite is "
+                "not forwarded"}));
+  EXPECT_EQ(setup.problem, "LONGITUDE=1\\x1B[2J is not decimal degrees within +-180");
+}
+
+TEST(SidsSetup, RepeatedServerIsUsedOnceWithANotice) {
+  settings::SidsKeys keys = Station();
+  keys.urls = {"https://db.example/api/", "http://b.example/", "https://db.example/api/",
+               "HTTPS://DB.example/api/", "https://me:pw@db.example/api/"};
+  const forwarding::SidsSetup setup = forwarding::SetUpSids(keys);
+  EXPECT_EQ(setup.servers,
+            (std::vector<std::string>{"https://db.example/api/", "http://b.example/"}));
+  EXPECT_EQ(setup.notices.size(), 3U);
+  for (const std::string& notice : setup.notices) {
+    EXPECT_NE(notice.find("names a server already given"), std::string::npos) << notice;
+    EXPECT_EQ(notice.find("pw"), std::string::npos) << notice;
+  }
+  // A different path is another server.
+  keys.urls = {"https://db.example/api/", "https://db.example/api2/"};
+  EXPECT_EQ(forwarding::SetUpSids(keys).servers.size(), 2U);
 }
 
 }  // namespace

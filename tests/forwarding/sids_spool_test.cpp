@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "tests/support/temp_folder.hpp"
@@ -146,6 +151,183 @@ TEST_F(Spool, FileThatCannotBeWrittenKeepsFormsInMemoryAndSaysWhy) {
   EXPECT_NE(spool.Error().find("Not a directory"), std::string::npos);
   spool.Append("a=1");
   EXPECT_EQ(Forms(spool), std::vector<std::string>{"a=1"});
+}
+
+// A write seam that fails while `failing` is set, as a full disk or a file system gone read-only
+// does (a test running as root could not make a folder read-only).
+struct FailingDisk {
+  bool failing = false;
+  int error = ENOSPC;
+  int failures = 0;
+  forwarding::SpoolOptions Options(std::size_t limit = 100) {
+    forwarding::SpoolOptions options;
+    options.limit = limit;
+    options.write = [this](int fd, const char* bytes, std::size_t count) -> ssize_t {
+      if (failing) {
+        ++failures;
+        errno = error;
+        return -1;
+      }
+      return ::write(fd, bytes, count);
+    };
+    return options;
+  }
+};
+
+std::size_t NoticesWith(const std::vector<std::string>& notices, std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(notices.begin(), notices.end(), [&](const auto& n) {
+    return n.find(text) != std::string::npos;
+  }));
+}
+
+// How the journal comes back after it could not be written: on the next form appended, or on
+// the timer's Retry when no form comes.
+enum class Recovery { kNextAppend, kRetryTimer };
+
+class SpoolAfterAFailedWrite : public testing::TestWithParam<Recovery> {};
+
+// After a failed write the spool keeps every form in memory, says so once with the reason, and
+// writes them all once it can again: nothing captured after the recovery goes missing.
+TEST_P(SpoolAfterAFailedWrite, WritesAgainWhenItCanAndLosesNothing) {
+  TempFolder folder;
+  const std::string path = folder.File("spool.txt");
+  FailingDisk disk;
+  std::vector<std::string> notices;
+  {
+    SidsSpool spool(path, "https://db.example/", disk.Options());
+    spool.Append("a=1");
+    disk.failing = true;
+    for (int i = 2; i <= 5; ++i) spool.Append("a=" + std::to_string(i));
+    spool.Remove(spool.Front()->number);  // a=1 delivered meanwhile
+    EXPECT_FALSE(spool.Writing());
+    EXPECT_NE(spool.Error().find("No space left on device"), std::string::npos);
+    EXPECT_GE(disk.failures, 2);  // every append tried again
+    disk.failing = false;
+    if (GetParam() == Recovery::kNextAppend) {
+      spool.Append("a=6");
+    } else {
+      spool.Retry();
+    }
+    EXPECT_TRUE(spool.Writing());
+    EXPECT_EQ(spool.Error(), "");
+    spool.Append("a=7");
+    notices = spool.TakeNotices();
+  }
+  EXPECT_EQ(NoticesWith(notices, "cannot write " + path + ": No space left on device"), 1U);
+  EXPECT_EQ(NoticesWith(notices, path + " written again"), 1U);
+  SidsSpool reopened(path, "https://db.example/");
+  std::vector<std::string> expected{"a=2", "a=3", "a=4", "a=5"};
+  if (GetParam() == Recovery::kNextAppend) expected.push_back("a=6");
+  expected.push_back("a=7");
+  EXPECT_EQ(Forms(reopened), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SpoolAfterAFailedWrite,
+                         testing::Values(Recovery::kNextAppend, Recovery::kRetryTimer));
+
+struct RemovalCase {
+  const char* name;
+  // Takes the spool's file or folder away from under it.
+  void (*remove)(const std::filesystem::path& folder, const std::string& path);
+};
+
+class SpoolWhoseFileIsTakenAway : public testing::TestWithParam<RemovalCase> {};
+
+// A deleted or replaced folder or file is made anew with every waiting form, as the captures
+// are, instead of the spool writing on into a file nobody will read again.
+TEST_P(SpoolWhoseFileIsTakenAway, IsWrittenAnewWithEveryWaitingForm) {
+  TempFolder top;
+  const std::filesystem::path folder = top.Path() / "caps";
+  const std::string path = (folder / "spool.txt").string();
+  std::vector<std::string> notices;
+  {
+    SidsSpool spool(path, "https://db.example/");
+    spool.Append("a=1");
+    spool.Append("a=2");
+    GetParam().remove(folder, path);
+    spool.Append("a=3");
+    spool.Remove(spool.Front()->number);
+    notices = spool.TakeNotices();
+  }
+  EXPECT_EQ(NoticesWith(notices, "was deleted or replaced: written anew"), 1U);
+  SidsSpool reopened(path, "https://db.example/");
+  EXPECT_EQ(Forms(reopened), (std::vector<std::string>{"a=2", "a=3"}));
+}
+
+const RemovalCase kRemovals[] = {
+    {"FolderDeleted", [](const std::filesystem::path& folder,
+                         const std::string&) { std::filesystem::remove_all(folder); }},
+    {"FileDeleted",
+     [](const std::filesystem::path&, const std::string& path) { std::filesystem::remove(path); }},
+    {"FileReplaced",
+     [](const std::filesystem::path& folder, const std::string& path) {
+       test_support::WriteBytes((folder / "other").string(), "# someone else's\n");
+       std::filesystem::rename(folder / "other", path);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpoolWhoseFileIsTakenAway, testing::ValuesIn(kRemovals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A folder replaced by a plain file cannot hold the spool: the forms wait in memory and the
+// folder is made again once the file is gone.
+TEST_F(Spool, FolderThatBecameAFileIsMadeAgainWhenItCan) {
+  const std::filesystem::path caps = folder.Path() / "caps";
+  const std::string spool_path = (caps / "spool.txt").string();
+  {
+    SidsSpool spool(spool_path, "t");
+    spool.Append("a=1");
+    std::filesystem::remove_all(caps);
+    test_support::WriteBytes(caps.string(), "x");
+    spool.Append("a=2");
+    EXPECT_FALSE(spool.Writing());
+    EXPECT_NE(spool.Error().find("Not a directory"), std::string::npos);
+    std::filesystem::remove(caps);
+    spool.Retry();
+    EXPECT_TRUE(spool.Writing());
+  }
+  SidsSpool reopened(spool_path, "t");
+  EXPECT_EQ(Forms(reopened), (std::vector<std::string>{"a=1", "a=2"}));
+}
+
+// Below the free-space floor the spool writes nothing, says so once, and writes everything
+// waiting once space returns.
+TEST_F(Spool, KeepsTheFreeSpaceFloor) {
+  std::uint64_t free = 600 * sources::kMegabyte;
+  forwarding::SpoolOptions options;
+  options.min_free_bytes = 512 * sources::kMegabyte;
+  options.free_bytes = [&free](const std::string&) { return std::optional<std::uint64_t>(free); };
+  std::vector<std::string> notices;
+  {
+    SidsSpool spool(path, "https://db.example/", options);
+    spool.Append("a=1");
+    const std::string before = TempFolder::Read(path);
+    free = 100 * sources::kMegabyte;
+    for (int i = 2; i <= 50; ++i) spool.Append("a=" + std::to_string(i));
+    EXPECT_EQ(TempFolder::Read(path), before);  // not a byte more
+    EXPECT_FALSE(spool.Writing());
+    EXPECT_EQ(spool.Size(), 50U);
+    free = 2048 * sources::kMegabyte;
+    spool.Retry();
+    EXPECT_TRUE(spool.Writing());
+    notices = spool.TakeNotices();
+  }
+  EXPECT_EQ(notices, (std::vector<std::string>{
+                         "spool paused: " + folder.Folder() +
+                             "/ has 100 MB free, less than 512 MB; frames wait in memory (at "
+                             "most 100000) until space returns",
+                         "spool resumed: " + folder.Folder() + "/ has 2048 MB free"}));
+  SidsSpool reopened(path, "https://db.example/");
+  EXPECT_EQ(reopened.Size(), 50U);
+}
+
+// A line longer than any form is damage: it is counted, and the forms around it are kept.
+TEST_F(Spool, OverlongLineIsCountedAsDamaged) {
+  const std::string text = "F 1 a=1\nF 2 " + std::string(3 << 20, 'x') + "\nF 3 a=3\n";
+  TempFolder::Read(folder.Write("spool.txt", text));
+  SidsSpool spool(path, "t");
+  EXPECT_EQ(spool.DamagedLines(), 1U);
+  EXPECT_EQ(Forms(spool), (std::vector<std::string>{"a=1", "a=3"}));
 }
 
 TEST_F(Spool, SecondLockOnTheSameFolderIsRefused) {

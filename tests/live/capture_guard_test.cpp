@@ -71,6 +71,19 @@ const GuardCase kGuardCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, CaptureGuardRule, testing::ValuesIn(kGuardCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// MIN_FREE_MB=0 is no floor: a frame goes in however little space the folder reports, and
+// nothing says "0 MB free, less than 0 MB".
+TEST(CaptureGuard, FloorOfZeroNeverPauses) {
+  test_support::FakePlatform platform;
+  sources::CaptureGuard guard({0, 1 * kMegabyte});
+  for (const std::uint64_t free : {std::uint64_t{0}, std::uint64_t{100}, 4096 * kMegabyte}) {
+    platform.free_bytes = free;
+    const auto verdict = guard.Check(platform, "/caps/", "2022-07-20", false, kFrame);
+    EXPECT_TRUE(verdict.store) << free;
+    EXPECT_EQ(verdict.notice, "") << free;
+  }
+}
+
 // The live path with the guard: nothing is written while space is short, the log says so once
 // and StatusLine gives the reason, and the next frame after space returned is captured.
 TEST(CaptureGuard, LiveFramesAreNotCapturedWhileSpaceIsShort) {

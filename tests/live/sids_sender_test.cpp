@@ -109,6 +109,71 @@ TEST_F(Sender, ServerThatNeverAnswersTimesOutAndIsTriedAgain) {
   EXPECT_EQ(server.AcceptedFrames(), (std::map<std::string, int>{{"01", 1}}));
 }
 
+// A redirect drops nothing: the frame is tried again (and accepted once the server takes it),
+// and the log line names where the server pointed, without the password in it.
+TEST_F(Sender, RedirectIsRetriedAndNamedWithoutItsPassword) {
+  server.answers = {{302, "http://user:secret@127.0.0.1:9/elsewhere/"}, {301, "/moved/"}};
+  Start(server.Listen());
+  sender->Offer(Beacon("\x01"));
+  ASSERT_TRUE(RunEventsUntil([&] { return sender->Counts().sent == 1; }));
+  EXPECT_EQ(server.AcceptedFrames(), (std::map<std::string, int>{{"01", 1}}));
+  EXPECT_EQ(NoticesWith("answered 302 Found (to http://127.0.0.1:9/elsewhere/); 1 waiting"), 1);
+  EXPECT_EQ(NoticesWith("answered 301 Moved Permanently (to /moved/); 1 waiting"), 1);
+  EXPECT_EQ(NoticesWith("secret"), 0);
+  EXPECT_EQ(sender->QueueText(), "SiDS: 1 sent, 0 waiting, 0 failed");
+}
+
+struct BodyCase {
+  const char* name;
+  SidsTestServer::Body body;
+};
+
+class SenderAnswerBodies : public Sender, public testing::WithParamInterface<BodyCase> {};
+
+// However the body of an answer comes (a byte at a time, or a gigabyte of it), the request ends
+// by its deadline or after the body's first 64 KiB, the status line decides, and the frames
+// behind it are not held up meanwhile.
+TEST_P(SenderAnswerBodies, EndTheRequestAndTheStatusDecides) {
+  server.answers = {{200, "", GetParam().body}};
+  Start(server.Listen());
+  sender->Offer(Beacon("\x01"));
+  sender->Offer(Beacon("\x02", kReceived + 1000));
+  ASSERT_TRUE(RunEventsUntil([&] { return sender->Counts().sent == 2; }));
+  EXPECT_EQ(server.AcceptedFrames(), (std::map<std::string, int>{{"01", 1}, {"02", 1}}));
+  EXPECT_EQ(server.requests.size(), 2U);
+  // The gigabyte was not read: the client left after a few buffers of it.
+  EXPECT_LT(server.huge_bytes_written, qint64{64} << 20);
+  EXPECT_EQ(sender->QueueText(), "SiDS: 2 sent, 0 waiting, 0 failed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, SenderAnswerBodies,
+                         testing::Values(BodyCase{"Trickled", SidsTestServer::Body::kTrickle},
+                                         BodyCase{"Huge", SidsTestServer::Body::kHuge}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A stall longer than the timeout after the server stored the form makes the next attempt store
+// it again: the status counts it, so the operator knows.
+TEST_F(Sender, StallAfterStoringIsCountedAsMaybeTwice) {
+  server.answers = {{200, "", SidsTestServer::Body::kStoreAndStall}};
+  Start(server.Listen());
+  sender->Offer(Beacon("\x01"));
+  ASSERT_TRUE(RunEventsUntil([&] { return sender->Counts().sent == 1; }));
+  EXPECT_EQ(server.AcceptedFrames(), (std::map<std::string, int>{{"01", 2}}));
+  EXPECT_EQ(sender->QueueText(), "SiDS: 1 sent, 0 waiting, 0 failed, 1 maybe twice");
+  EXPECT_EQ(NoticesWith("the server may hold it twice"), 1);
+}
+
+// One request that hangs does not hold the queue: the frames after it are delivered while it
+// waits for its deadline, and it follows.
+TEST_F(Sender, HangingRequestDoesNotHoldTheFramesBehindIt) {
+  server.statuses = {0};
+  Start(server.Listen());
+  for (const char* frame : {"\x01", "\x02", "\x03"}) sender->Offer(Beacon(frame));
+  ASSERT_TRUE(RunEventsUntil([&] { return sender->Counts().sent == 3; }));
+  ASSERT_EQ(server.accepted.size(), 3U);
+  EXPECT_EQ(forwarding::FormField(server.accepted.back(), "frame"), "01");
+}
+
 TEST_F(Sender, FramesWaitingAtTheEndAreDeliveredAfterTheNextStartOnce) {
   const quint16 port = test_support::UnusedPort();
   Start(port);

@@ -2,14 +2,20 @@
 // A SiDS server for tests: listens on 127.0.0.1 on a port the system picks (or a given one),
 // reads HTTP requests (several per connection, bodies by Content-Length) and answers each with
 // the next scripted status, 200 once the script is used up. A scripted 0 takes the request and
-// never answers it. Every request read is kept, and the forms of those answered 2xx.
+// never answers it. Answers may be scripted in more detail (`answers`, taken before `statuses`):
+// a redirect with its Location, a body trickled a byte at a time, a body of a gigabyte written
+// as fast as the client reads, or a stall after the form was stored. Every request read is kept,
+// and the forms of those answered (or stored) 2xx.
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,8 +48,20 @@ class SidsTestServer final {
     return server_.listen(QHostAddress::LocalHost, port) ? server_.serverPort() : 0;
   }
 
+  enum class Body { kEmpty, kTrickle, kHuge, kStoreAndStall };
+  struct Answer {
+    int status = 200;
+    std::string location;  // sent as Location when not empty
+    Body body = Body::kEmpty;
+  };
+  static constexpr qint64 kTrickleLength = 1000;  // bytes, one every kTrickleEveryMs
+  static constexpr int kTrickleEveryMs = 100;
+  static constexpr qint64 kHugeLength = qint64{1} << 30;
+
+  std::deque<Answer> answers;
   std::deque<int> statuses;
   std::vector<Request> requests;
+  qint64 huge_bytes_written = 0;      // of the huge bodies, before the client went away
   std::vector<std::string> accepted;  // forms answered 2xx, in order
 
   // The frame fields of the accepted forms, each with how often it was accepted.
@@ -78,13 +96,56 @@ class SidsTestServer final {
                       Header(head, "content-type"), buffer.mid(head_end + 4, length).toStdString()};
       buffer.remove(0, head_end + 4 + length);
       requests.push_back(request);
-      const int status = statuses.empty() ? 200 : statuses.front();
-      if (!statuses.empty()) statuses.pop_front();
-      if (status == 0) continue;
-      if (status / 100 == 2) accepted.push_back(request.body);
-      socket->write("HTTP/1.1 " + QByteArray::number(status) + " " + Reason(status) +
-                    "\r\nContent-Length: 0\r\n\r\n");
+      Answer answer;
+      if (!answers.empty()) {
+        answer = answers.front();
+        answers.pop_front();
+      } else if (!statuses.empty()) {
+        answer.status = statuses.front();
+        statuses.pop_front();
+      }
+      if (answer.status == 0) continue;
+      if (answer.status / 100 == 2) accepted.push_back(request.body);
+      if (answer.body == Body::kStoreAndStall) continue;
+      const qint64 body_length = answer.body == Body::kTrickle ? kTrickleLength
+                                 : answer.body == Body::kHuge  ? kHugeLength
+                                                               : 0;
+      QByteArray answer_head =
+          "HTTP/1.1 " + QByteArray::number(answer.status) + " " + Reason(answer.status) + "\r\n";
+      if (!answer.location.empty()) {
+        answer_head += "Location: " + QByteArray::fromStdString(answer.location) + "\r\n";
+      }
+      socket->write(answer_head + "Content-Length: " + QByteArray::number(body_length) +
+                    "\r\n\r\n");
+      if (answer.body == Body::kTrickle) Trickle(socket);
+      if (answer.body == Body::kHuge) Flood(socket);
     }
+  }
+
+  static void Trickle(QTcpSocket* socket) {
+    auto* timer = new QTimer(socket);
+    auto sent = std::make_shared<qint64>(0);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent] {
+      socket->write("x");
+      if (++*sent == kTrickleLength) timer->stop();
+    });
+    timer->start(kTrickleEveryMs);
+  }
+
+  // Keeps a megabyte queued while the client reads, until the gigabyte is out or it leaves.
+  void Flood(QTcpSocket* socket) {
+    auto left = std::make_shared<qint64>(kHugeLength);
+    const QByteArray block(1 << 16, 'z');
+    auto top_up = [this, socket, left, block] {
+      while (*left > 0 && socket->bytesToWrite() < (1 << 20)) {
+        const qint64 n = std::min<qint64>(*left, block.size());
+        socket->write(block.constData(), n);
+        *left -= n;
+        huge_bytes_written += n;
+      }
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, top_up);
+    top_up();
   }
 
   static QByteArray Reason(int status) {
@@ -93,6 +154,10 @@ class SidsTestServer final {
         return "OK";
       case 201:
         return "Created";
+      case 301:
+        return "Moved Permanently";
+      case 302:
+        return "Found";
       case 400:
         return "Bad Request";
       case 503:

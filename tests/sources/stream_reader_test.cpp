@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct Reading {
   std::vector<std::string> records;  // in the order decoded
   long long beacons = 0;
   long long skipped = 0;
+  long long too_long = 0;
   std::string error;
   std::string rx_time;
   std::string message;
@@ -41,6 +43,7 @@ void ExpectSame(const Reading& streamed, const Reading& whole) {
   EXPECT_EQ(streamed.records, whole.records);
   EXPECT_EQ(streamed.beacons, whole.beacons);
   EXPECT_EQ(streamed.skipped, whole.skipped);
+  EXPECT_EQ(streamed.too_long, whole.too_long);
   EXPECT_EQ(streamed.error, whole.error);
   EXPECT_EQ(streamed.rx_time, whole.rx_time);
   EXPECT_EQ(streamed.message, whole.message);
@@ -58,6 +61,7 @@ void TakeTexts(const core::Session& session, const sources::FileOutcome& outcome
                Reading& reading) {
   reading.beacons = outcome.beacons;
   reading.skipped = outcome.skipped;
+  reading.too_long = outcome.too_long;
   reading.error = outcome.error;
   reading.rx_time = session.current_rx_time;
   reading.message = session.display.message_text;
@@ -188,10 +192,81 @@ const StreamCase kStreamCases[] = {
     {"SatnogsHeaderOnly", Kind::kSatnogs, [] { return std::string("timestamp|frame\r\n"); }},
     {"SatnogsOnlyLineEnds", Kind::kSatnogs, [] { return std::string("\r\n\n"); }},
     {"SatnogsEmpty", Kind::kSatnogs, [] { return std::string(); }},
+    {"SatnogsLinesOverTheLimitAmongBeacons", Kind::kSatnogs,
+     [] {
+       // Two equal long lines in a row are two lines: a repeat is never looked for in them.
+       const std::string long_line = SatnogsLine(3, std::string(sources::kSatnogsLineLimit, 'x'));
+       return std::string(sources::kSatnogsLineLimit + 1, 'h') + "\n" + SatnogsLine(4, Beacon(4)) +
+              "\n" + long_line + "\r\n" + long_line + "\r" + SatnogsLine(2, Beacon(2)) + "\n" +
+              SatnogsLine(2, Beacon(2)).append(sources::kSatnogsLineLimit, '|') + "\n" +
+              SatnogsLine(1, Beacon(1));
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, StreamEqualsWholeFile, testing::ValuesIn(kStreamCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A line of any length costs the streaming reader no more memory than the line limit: both
+// passes keep at most that much of it, whatever the chunk size, and hand over its length.
+TEST(LongExportLine, IsNeverHeldWholeAndIsSkippedWithItsLength) {
+  constexpr std::uint64_t kLength = 16 * sources::kSatnogsLineLimit + 5;
+  const std::string chunk(4096, '0');
+  const std::string first = "2022-07-20 10:11:12|";
+  sources::ExportLineCounter counter;
+  std::vector<std::uint64_t> lengths;
+  sources::ReverseExportLines reverse([&](std::string_view line, bool, std::uint64_t length) {
+    lengths.push_back(length);
+    EXPECT_LE(line.size(), sources::kSatnogsLineLimit);
+  });
+  std::size_t most_held = 0;
+  const auto feed = [&](std::string_view piece) {
+    counter.Feed(piece);
+    most_held = std::max({most_held, counter.HeldBytes(), reverse.HeldBytes()});
+  };
+  // Forward: "ab\n" then the long line; backward the same bytes from the end.
+  feed("ab\n");
+  feed(first);
+  std::uint64_t fed = 3 + first.size();
+  while (fed + chunk.size() <= kLength + 3) {
+    feed(chunk);
+    fed += chunk.size();
+  }
+  feed(std::string(kLength + 3 - fed, '0'));
+  counter.Finish();
+  EXPECT_TRUE(counter.HasHeader());
+  EXPECT_EQ(counter.Lines(), 1);
+  EXPECT_EQ(counter.Kept(), 1);
+  std::uint64_t left = kLength - first.size();
+  while (left > 0) {
+    const std::size_t take = std::min<std::uint64_t>(left, chunk.size());
+    reverse.FeedPreceding(std::string_view(chunk).substr(0, take));
+    most_held = std::max(most_held, reverse.HeldBytes());
+    left -= take;
+  }
+  reverse.FeedPreceding("ab\n" + first);
+  reverse.Finish();
+  EXPECT_EQ(lengths, (std::vector<std::uint64_t>{kLength, 2}));
+  EXPECT_LE(most_held, sources::kSatnogsLineLimit + 1);
+}
+
+TEST(LongExportLine, IsNamedInTheLogAndInTheOutcome) {
+  test_support::SessionFixture fixture;
+  const std::string text = SatnogsLine(2, Beacon(2)) + "\n" +
+                           SatnogsLine(1, std::string(sources::kSatnogsLineLimit, 'A'));
+  const sources::FileOutcome outcome = sources::ReadSatnogsText(fixture.session, text);
+  const std::string length =
+      std::to_string(SatnogsLine(1, "").size() + 2 * sources::kSatnogsLineLimit);
+  EXPECT_NE(fixture.session.display.frame_log.Text().find("line of " + length +
+                                                          " characters skipped: over 65536\r\n"),
+            std::string::npos);
+  EXPECT_EQ(outcome.beacons, 1);
+  EXPECT_EQ(outcome.skipped, 1);
+  EXPECT_EQ(outcome.too_long, 1);
+  sources::FileOutcome named = outcome;
+  named.path = "x.csv";
+  EXPECT_EQ(sources::FileOutcomeText(named),
+            "x.csv: 1 beacon decoded, 1 frame skipped (1 line over 65536 characters)");
+}
 
 // The batch tells an unreadable input by these reasons before it reads anything, and they must
 // be the reasons the readers give.
