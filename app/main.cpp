@@ -49,8 +49,8 @@ constexpr std::string_view kModes =
     "  --version          print the version and end\n"
     "\n"
     "conf.ini keys (KEY=value): TCP_SERVER, TCP_PORT, IMAGE_PATH, SCREENSHOT, CAPTURE_PATH,\n"
-    "MIN_FREE_MB (default 512), FOREIGN_CAPTURE_MB (default 64); forwarding beacons to SatNOGS\n"
-    "DB: SIDS_SUBMIT (YES turns it on), SIDS_URL (repeatable; default\n"
+    "MIN_FREE_MB (default 512, 0 for none), FOREIGN_CAPTURE_MB (default 64); forwarding beacons\n"
+    "to SatNOGS DB: SIDS_SUBMIT (YES turns it on), SIDS_URL (repeatable; default\n"
     "https://db.satnogs.org/api/telemetry/), CALLSIGN, LATITUDE, LONGITUDE, NORAD_PELIKO5,\n"
     "NORAD_ORVANIX; see tlm-decoder(1). A \"#\" in the first column or after a blank starts a\n"
     "comment; a line that cannot be read is named with its number and has no effect.\n";
