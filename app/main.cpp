@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -85,21 +84,12 @@ std::string NoDisplayText() {
          std::string(kWithoutWindow) + "\n";
 }
 
-std::string ProgramFolder() {
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string("./") : exe.parent_path().string() + "/";
-}
-
 // Where this copy reads conf.ini and writes captures, as the help tells the user.
 void PrintHelp() {
-  const settings::Environment env = settings::ProcessEnvironment(ProgramFolder());
+  const settings::Environment env = settings::ProcessEnvironment(settings::ExecutableFolder());
   std::cout << settings::kUsage << '\n'
             << kModes << '\n'
-            << "Files of this copy:\n"
-            << "  conf.ini   " << settings::ConfigFilePath(env, std::nullopt) << '\n'
-            << "  captures   " << settings::CaptureFolder(env, std::nullopt, std::nullopt)
-            << " (unless conf.ini sets CAPTURE_PATH)\n\n"
+            << settings::FilesOfThisCopy(env) << '\n'
             << headless::BatchHelp(settings::FrontEnd::kDecoder);
 }
 
@@ -189,8 +179,8 @@ int Run(int argc, char** argv) {
     case settings::Mode::kLive:
       return headless::RunLiveRecorder(argc, argv, line);
     case settings::Mode::kCheckConfig:
-      return settings::CheckConfiguration(line, settings::ProcessEnvironment(ProgramFolder()),
-                                          std::cout);
+      return settings::CheckConfiguration(
+          line, settings::ProcessEnvironment(settings::ExecutableFolder()), std::cout);
     case settings::Mode::kWindow:
       break;
   }

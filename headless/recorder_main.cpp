@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -63,21 +62,10 @@ std::string UsageErrorText(std::string_view reason) {
   return text;
 }
 
-std::string ProgramFolder() {
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string("./") : exe.parent_path().string() + "/";
-}
-
 // The folders of the copy being run, as the operator needs them when setting up a station.
 void PrintHelp() {
-  const settings::Environment env = settings::ProcessEnvironment(ProgramFolder());
-  std::cout << kUsage << '\n'
-            << kHelp << '\n'
-            << "Files of this copy:\n"
-            << "  conf.ini   " << settings::ConfigFilePath(env, std::nullopt) << '\n'
-            << "  captures   " << settings::CaptureFolder(env, std::nullopt, std::nullopt)
-            << " (unless conf.ini sets CAPTURE_PATH)\n";
+  const settings::Environment env = settings::ProcessEnvironment(settings::ExecutableFolder());
+  std::cout << kUsage << '\n' << kHelp << '\n' << settings::FilesOfThisCopy(env);
 }
 
 int Run(int argc, char** argv) {
@@ -105,8 +93,8 @@ int Run(int argc, char** argv) {
       std::cout << "tlm-recorder " << TLM_VERSION << '\n';
       return kSucceeded;
     case settings::Mode::kCheckConfig:
-      return settings::CheckConfiguration(line, settings::ProcessEnvironment(ProgramFolder()),
-                                          std::cout);
+      return settings::CheckConfiguration(
+          line, settings::ProcessEnvironment(settings::ExecutableFolder()), std::cout);
     case settings::Mode::kLive:
       // Set before the application object exists, so that its messages name this program.
       QCoreApplication::setApplicationName(QStringLiteral("tlm-recorder"));

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace settings {
@@ -66,6 +67,19 @@ std::string HomeFolder() {
     return {};
   }
   return found->pw_dir;
+}
+
+std::string ExecutableFolder() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string("./") : exe.parent_path().string() + "/";
+}
+
+std::string FilesOfThisCopy(const Environment& env) {
+  const std::string captures = CaptureFolder(env, std::nullopt, std::nullopt);
+  return "Files of this copy:\n  conf.ini   " + ConfigFilePath(env, std::nullopt) +
+         "\n  captures   " + (captures.empty() ? std::string(kNoDataFolder) : captures) +
+         " (unless conf.ini sets CAPTURE_PATH)\n";
 }
 
 Environment ProcessEnvironment(const std::string& program_folder) {

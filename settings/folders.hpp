@@ -41,6 +41,15 @@ Environment ProcessEnvironment(const std::string& program_folder);
 // process's user; empty when neither is known.
 std::string HomeFolder();
 
+// The folder of the running executable, ending with "/" ("./" when the system cannot tell).
+std::string ExecutableFolder();
+
+// The lines of --help that name this copy's files:
+//   Files of this copy:
+//     conf.ini   /home/op/.config/tlm-decoder/conf.ini
+//     captures   /home/op/.local/share/tlm-decoder/ (unless conf.ini sets CAPTURE_PATH)
+std::string FilesOfThisCopy(const Environment& env);
+
 // Whether the copy says it is portable (a conf.ini or the build tree's marker beside it).
 bool IsPortableCopy(const Environment& env);
 
