@@ -13,9 +13,9 @@
 // server. A failure names its address and reason ("Error: cannot connect to 127.0.0.1:8001:
 // connection refused"); while the same failure repeats, it is counted instead of printed again,
 // and the count is said when the run ends. conf.ini lines that could not be read are named on
-// standard error before it starts. With SIDS_SUBMIT=YES it forwards the beacons to SiDS servers (live/sids_sender.hpp)
-// from the same spools as the window, and prints a line for each failure or drop. SIGINT or
-// SIGTERM ends it between two frames, so the capture holds whole frames only.
+// standard error before it starts. With SIDS_SUBMIT=YES it forwards the beacons to SiDS servers
+// (live/sids_sender.hpp) from the same spools as the window, and prints a line for each failure or
+// drop. SIGINT or SIGTERM ends it between two frames, so the capture holds whole frames only.
 
 #include <chrono>
 #include <string>
