@@ -632,7 +632,9 @@ void Form1::KissSocket_DataArrival() {
 
 std::string Form1::Winsock_State() {
   const int state = hooks_.socket_state ? hooks_.socket_state() : sources::kSocketClosed;
-  return sources::ShowSocketState(session_.display, state);
+  const std::string text = sources::ShowSocketState(session_.display, state);
+  const std::string pass = hooks_.socket_pass ? hooks_.socket_pass() : std::string();
+  return pass.empty() ? text : text + " " + pass;
 }
 
 // The batch marks itself as running in the model, which disables both open commands at every

@@ -11,6 +11,7 @@
 //   tcp_client_click                  TcpClientBox (its new state is in the model already)
 //   socket_data_arrival               KissSocket's bytes are waiting (KissSocket_DataArrival)
 //   socket_state                      KissSocket's state number for Winsock_State
+//   socket_pass                       what follows the state in ConnectionText (the live pass)
 //   forward_sids                      "Forward to SatNOGS DB" toggled; gives whether it is on
 //
 // Beyond the classic window, for exploring the records: a "View" menu (time axis, which
@@ -67,6 +68,7 @@ struct Form1Hooks {
   std::function<void()> tcp_client_click;
   std::function<void()> socket_data_arrival;
   std::function<int()> socket_state;  // none: the socket counts as closed
+  std::function<std::string()> socket_pass;
   std::function<bool(bool)> forward_sids;
 };
 
