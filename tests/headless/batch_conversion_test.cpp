@@ -275,6 +275,29 @@ TEST(BatchConversion, NothingIsWrittenBesideANameInASystemFolder) {
             ReadBytes(folder.File("pass.jsonl")));
 }
 
+// An export among captures: the run reads the captures for their status lines but writes no
+// table, and neither input changes.
+TEST(BatchConversion, FileOfTheOtherKindIsRefusedAndNothingIsWritten) {
+  TempFolder folder;
+  const std::string capture = Capture({4000});
+  const std::string satnogs = SatnogsExport({4100});
+  WriteBytes(folder.File("a.kss"), capture);
+  WriteBytes(folder.File("b.kss"), satnogs);
+  const BatchRun run = RunBatch({"kiss", folder.File("a.kss"), folder.File("b.kss"), "--csv"});
+  EXPECT_EQ(run.status, headless::kBatchFileFailed);
+  EXPECT_NE(run.err.find("b.kss: a SatNOGS export, not a KISS capture: use --batch satnogs"),
+            std::string::npos)
+      << run.err;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.kss", "b.kss"}));
+  EXPECT_EQ(ReadBytes(folder.File("a.kss")), capture);
+  EXPECT_EQ(ReadBytes(folder.File("b.kss")), satnogs);
+}
+
 struct FailureCase {
   const char* name;
   // Builds the files in `folder` and gives the arguments.
@@ -322,6 +345,22 @@ std::vector<std::string> WithCapture(const TempFolder& d, std::vector<std::strin
 }
 
 const FailureCase kFailureCases[] = {
+    // A file of the other kind is refused by its first bytes, whatever its name, and nothing is
+    // written for the run.
+    {"CaptureGivenAsExport",
+     [](const TempFolder& d) {
+       WriteBytes(d.File("pass.csv"), Capture({4000}));
+       return std::vector<std::string>{"satnogs", d.File("pass.csv"), "--csv"};
+     },
+     headless::kBatchFileFailed,
+     "cannot read {}/pass.csv: a KISS capture, not a SatNOGS export: use --batch kiss"},
+    {"ExportGivenAsCapture",
+     [](const TempFolder& d) {
+       WriteBytes(d.File("b.kss"), SatnogsExport({4000, 4100}));
+       return WithCapture(d, {"kiss", d.File("b.kss"), "--jsonl"});
+     },
+     headless::kBatchFileFailed,
+     "cannot read {}/b.kss: a SatNOGS export, not a KISS capture: use --batch satnogs"},
     {"MissingInput",
      [](const TempFolder& d) {
        return WithCapture(d, {"kiss", d.File("none.kss"), "--csv"});
