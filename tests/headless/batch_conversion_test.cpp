@@ -147,22 +147,28 @@ TEST(BatchConversion, ExportingFromEitherSampleNeverTouchesTheOther) {
   WriteBytes(folder.File("sample.kss"), capture);
   WriteBytes(folder.File("sample.csv"), export_text);
 
+  std::string capture_table;
   for (int round = 0; round < 2; ++round) {
     const BatchRun kiss = RunBatch({"kiss", folder.File("sample.kss"), "--csv", "--tlm"});
     ASSERT_EQ(kiss.status, headless::kBatchSucceeded) << kiss.err;
-    EXPECT_NE(kiss.out.find(folder.File("sample_decoded.csv") + " has been written"),
-              std::string::npos)
+    EXPECT_NE(kiss.out.find(folder.File("sample_kss.csv") + " has been written"), std::string::npos)
         << kiss.out;
+    if (round == 0) capture_table = ReadBytes(folder.File("sample_kss.csv"));
     const BatchRun satnogs = RunBatch({"satnogs", folder.File("sample.csv"), "--csv", "--tlm"});
     ASSERT_EQ(satnogs.status, headless::kBatchSucceeded) << satnogs.err;
+    EXPECT_NE(satnogs.out.find(folder.File("sample_decoded.csv") + " has been written"),
+              std::string::npos)
+        << satnogs.out;
     EXPECT_NE(satnogs.out.find(folder.File("sample.tlm") + " has been written"), std::string::npos);
   }
 
   EXPECT_EQ(ReadBytes(folder.File("sample.kss")), capture);
   EXPECT_EQ(ReadBytes(folder.File("sample.csv")), export_text);
-  // The table of the export, written last, replaced the capture's table of the same name.
+  // Each input keeps its own table: the export's never replaces the capture's.
+  EXPECT_TRUE(capture_table.starts_with("time;OBDH Temperature;"));
+  EXPECT_EQ(ReadBytes(folder.File("sample_kss.csv")), capture_table);
   EXPECT_TRUE(ReadBytes(folder.File("sample_decoded.csv")).starts_with("time;OBDH Temperature;"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 4);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 5);
 }
 
 // The frame log goes where --log says, but never over a file of the operator's or an input.
@@ -237,15 +243,14 @@ TEST(BatchConversion, OutputFolderHoldsWhatWouldHaveBeenWrittenBesideTheInput) {
     const BatchRun run =
         RunBatch({"kiss", input, "--csv", "--jsonl", "--tlm", "--output-dir", out});
     ASSERT_EQ(run.status, headless::kBatchSucceeded) << run.err;
-    EXPECT_NE(run.out.find(out + "/pass_decoded.csv has been written\n"), std::string::npos)
-        << run.out;
+    EXPECT_NE(run.out.find(out + "/pass_kss.csv has been written\n"), std::string::npos) << run.out;
   }
 
   EXPECT_EQ(FilesIn(elsewhere.Path() / "in"),
             (std::map<std::string, std::string>{{"pass.kss", capture}}));
   std::map<std::string, std::string> expected = FilesIn(beside.Path());
   expected.erase("pass.kss");
-  expected["pass_decoded.csv"] = expected.at("pass.csv");
+  expected["pass_kss.csv"] = expected.at("pass.csv");
   expected["pass.csv"] = "the operator's own table\n";
   EXPECT_EQ(FilesIn(elsewhere.Path() / "out"), expected);
 }
