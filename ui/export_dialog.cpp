@@ -1,6 +1,7 @@
 #include "ui/export_dialog.hpp"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "exports/csv_export.hpp"
 #include "exports/export_path.hpp"
@@ -67,7 +68,10 @@ void ExportWithQuestion(core::Session& session, ExportKind kind, const ExportQue
           : std::optional<QString>(FromPath(suggested));
   if (!chosen || chosen->isEmpty() || !write) return;
   const std::string path = QFile::encodeName(*chosen).toStdString();
-  if (path == suggested && !session.current_path.empty()) {
+  // The dialog answers with an absolute path, the export may have named a relative one.
+  const bool same =
+      QFileInfo(*chosen).absoluteFilePath() == QFileInfo(FromPath(suggested)).absoluteFilePath();
+  if (same && !session.current_path.empty()) {
     write();  // the export's own choice, made again the same way
     return;
   }
