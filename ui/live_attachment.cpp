@@ -12,7 +12,8 @@ std::string WaitText(std::chrono::milliseconds wait) {
 }
 
 // A failure says the address and the reason, and when the client tries again; a connection
-// says where it goes, so that the failure before it does not stay on the status line.
+// and the operator's disconnection say so, so that the failure before them does not stay on the
+// status line.
 void ShowLiveState(live::LiveClient& client, Form1& window, int state) {
   std::string& status = client.SessionShown().display.status_line;
   if (state == sources::kSocketError || state == sources::kSocketPeerClosing) {
@@ -21,6 +22,9 @@ void ShowLiveState(live::LiveClient& client, Form1& window, int state) {
     if (const auto wait = client.PendingRetry()) status += "; trying again in " + WaitText(*wait);
   } else if (state == sources::kSocketConnected) {
     status = "connected to " + client.Socket().Address();
+  } else if (state == sources::kSocketClosed && !client.SessionShown().display.tcp_client_checked) {
+    // The operator cleared the box: no attempt is pending any more, whatever the line said.
+    status = "disconnected from " + client.Socket().Address();
   } else {
     return;
   }

@@ -121,6 +121,12 @@ TEST(LiveWindow, ReconnectsByItselfWhenTheServerComesBack) {
   EXPECT_TRUE(live.ConnectionText().endsWith(" UTC, 2 beacons"))
       << live.ConnectionText().toStdString();
   EXPECT_EQ(second.ConnectionsAccepted(), 1);
+
+  // Cleared, the window says so and no attempt is pending.
+  ui_test::Click(live.Box());
+  EXPECT_EQ(status->text().toStdString(), "disconnected from " + address);
+  EXPECT_FALSE(live.client.PendingRetry());
+  EXPECT_EQ(live.ConnectionText(), "Closed");
 }
 
 // The window's forwarding: "Forward to SatNOGS DB" starts as SIDS_SUBMIT says, the queue shows
