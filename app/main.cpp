@@ -35,7 +35,9 @@ namespace {
 constexpr std::string_view kModes =
     "Telemetry decoder for the PELIKO-5 and ORVANIX cubesats.\n"
     "\n"
-    "  FILE...            KISS captures (.kss) or SatNOGS exports (.csv) to read at start\n"
+    "  FILE...            KISS captures (.kss) or SatNOGS exports (.csv) to read at start,\n"
+    "                     each by what its first bytes show (as files dropped on the window;\n"
+    "                     F1 in the window lists its keys)\n"
     "  --screenshot PNG   after reading the files, save a picture of the window and end\n"
     "  --batch ...        convert files without a window (see below)\n"
     "  --live             record a KISS server's beacons without a window, until SIGINT\n"

@@ -23,6 +23,14 @@ std::size_t ExtensionDot(std::string_view path) {
   return dot != std::string_view::npos && dot >= name_start ? dot : std::string_view::npos;
 }
 
+bool SameLetters(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [&lower](char x, char y) { return lower(x) == lower(y); });
+}
+
 enum class Occupant { kNothing, kOwnOutput, kOther };
 
 Occupant WhatIsAt(const std::string& path, const OwnOutputTest& is_own) {
@@ -48,7 +56,15 @@ std::string ReplaceExtension(std::string_view path, std::string_view extension) 
 std::string CandidateExportPath(std::string_view current_path, std::string_view extension, int n) {
   std::string out = ReplaceExtension(current_path, extension);
   if (n == 0) return out;
-  std::string suffix = "_decoded";
+  // Inputs that differ only in their extension (pass.kss, pass.csv) share the plain name, so
+  // the names after it keep the input's extension; "_decoded" stands in when it has none or
+  // it is the export's own.
+  const std::size_t dot = ExtensionDot(current_path);
+  const std::string_view input_extension =
+      dot == std::string_view::npos ? std::string_view() : current_path.substr(dot + 1);
+  std::string suffix = input_extension.empty() || SameLetters(input_extension, extension)
+                           ? std::string("_decoded")
+                           : "_" + std::string(input_extension);
   if (n >= 2) suffix += "-" + std::to_string(n);
   out.insert(ExtensionDot(out), suffix);
   return out;

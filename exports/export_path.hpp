@@ -8,9 +8,13 @@
 //   ("/data/capture", "tlm")           => "/data/capture.tlm"
 //
 // An existing file is replaced only when its first line shows it is an earlier output of the
-// same export and it is not one of the inputs; otherwise the next free or own name is taken:
-//   /data/pass.csv is a SatNOGS export => "/data/pass_decoded.csv"
-//   ... and pass_decoded.csv a file of the operator's => "/data/pass_decoded-2.csv"
+// same export and it is not one of the inputs; otherwise the next free or own name is taken.
+// Those names keep the input's extension, so that inputs differing only in it never share one
+// (an export of pass.kss is never replaced by one of pass.csv); "_decoded" stands in when the
+// input has no extension or has the export's own:
+//   /data/pass.csv is a SatNOGS export, pass.kss read => "/data/pass_kss.csv"
+//   ... then pass.csv itself read                      => "/data/pass_decoded.csv"
+//   ... and pass_decoded.csv a file of the operator's  => "/data/pass_decoded-2.csv"
 // Running the same export twice therefore gives the same file, replaced.
 //
 // Outputs sent to a folder of their own are named as if the input lay in that folder; standard
@@ -30,8 +34,10 @@ namespace exports {
 // or with "." and `extension` appended when the file name has none.
 std::string ReplaceExtension(std::string_view path, std::string_view extension);
 
-// The n-th name an export tries: 0 the plain name, 1 "_decoded" before the extension, from 2 on
-// "_decoded-n".   ("/d/obs.kss", "csv", 2) => "/d/obs_decoded-2.csv"
+// The n-th name an export tries: 0 the plain name, 1 "_" and the input's extension (or
+// "_decoded", see above) before the extension, from 2 on that and "-n".
+//   ("/d/obs.csv", "csv", 2) => "/d/obs_decoded-2.csv"    ("/d/obs.kss", "csv", 1) =>
+//   "/d/obs_kss.csv"
 std::string CandidateExportPath(std::string_view current_path, std::string_view extension, int n);
 
 // Tells an export's own earlier output by the first line of a file (without its line end).

@@ -23,6 +23,7 @@
 #include "headless/console_platform.hpp"
 #include "sources/batch_opening.hpp"
 #include "sources/chunked_file.hpp"
+#include "sources/file_kind.hpp"
 #include "sources/kiss_capture.hpp"
 #include "sources/satnogs_stream_reader.hpp"
 #include "sources/stream_log.hpp"
@@ -329,9 +330,19 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
   // cannot be read writes nothing: so every input is tried first, and the outputs are started
   // only when all of them open. Such a run still reads the others, for the same status lines.
   // A stream is opened only when it is read: a FIFO has one reading in it.
+  // A file whose first bytes show the other kind counts as one that cannot be read: it would
+  // give junk records or none, so it is refused with the option that reads it. (A stream is
+  // read as the option says: its bytes can be read once only.)
   bool all_open = true;
+  std::vector<std::string> refused(paths.size());
   for (std::size_t n = 0; n < paths.size(); ++n) {
-    if (!streams[n] && !sources::UnreadableReason(paths[n]).empty()) all_open = false;
+    if (streams[n]) continue;
+    if (!sources::UnreadableReason(paths[n]).empty()) all_open = false;
+    const std::optional<sources::FileKind> found = sources::KindOfFile(paths[n]);
+    if (found && *found != kind) {
+      refused[n] = sources::WrongKindReason(*found, "--batch kiss", "--batch satnogs");
+      all_open = false;
+    }
   }
   // The outputs are named after the last file (in the output folder, when there is one). The
   // record files' names must be chosen before the first row, so they are chosen before reading
@@ -367,6 +378,11 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
     })
                                     : sources::StreamLog::Sink());
     for (std::size_t n = 0; n < paths.size(); ++n) {
+      if (!refused[n].empty()) {
+        opened.files.push_back({paths[n], 0, 0, refused[n]});
+        progress.FileDone();
+        continue;
+      }
       opened.files.push_back(
           StreamOne(session, paths[n], streams[n], kind, log, records, progress));
       // An export that cannot be read ends the batch, as the SatNOGS command always did.

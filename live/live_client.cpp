@@ -1,5 +1,8 @@
 #include "live/live_client.hpp"
 
+#include <QDateTime>
+
+#include "sources/live_pass.hpp"
 #include "sources/live_socket_state.hpp"
 
 namespace live {
@@ -20,6 +23,8 @@ LiveClient::LiveClient(core::Session& session, std::string capture_folder, QTime
 void LiveClient::ApplyTcpClientBox() {
   core::DisplayModel& display = session_.display;
   if (display.tcp_client_checked) {
+    // The operator's tick starts afresh: the first failure waits the shortest time again.
+    if (reconnect_wait_) reconnect_wait_->Connected();
     socket_.Connect();
     if (state_timer_ != nullptr) state_timer_->start();
     display.frame_log.Clear();
@@ -42,6 +47,7 @@ void LiveClient::ReadArrivedBytes() {
                     if (!outcome.handled) return;
                     any = true;
                     ++frames_handled_;
+                    if (outcome.decoded) ++pass_beacons_;
                     emit FrameHandled(outcome);
                   });
   if (any) replot_.Request();
@@ -55,8 +61,28 @@ void LiveClient::OnStateChanged(int state) {
     assembler_.Reset();
     stream_.sender_time_ms.reset();
   }
+  if (state == sources::kSocketConnected) {
+    connected_utc_ms_ = QDateTime::currentMSecsSinceEpoch();
+    pass_beacons_ = 0;
+    if (reconnect_wait_) reconnect_wait_->Connected();
+  } else {
+    connected_utc_ms_.reset();
+  }
   const bool lost = state == sources::kSocketError || state == sources::kSocketPeerClosing;
-  if (lost && reconnect_delay_) reconnect_timer_.start(*reconnect_delay_);
+  if (lost && reconnect_wait_) {
+    pending_wait_ = reconnect_wait_->Failed();
+    reconnect_timer_.start(pending_wait_);
+  }
+}
+
+std::optional<std::chrono::milliseconds> LiveClient::PendingRetry() const {
+  if (!reconnect_timer_.isActive()) return std::nullopt;
+  return pending_wait_;
+}
+
+std::string LiveClient::PassText() const {
+  if (!connected_utc_ms_) return {};
+  return sources::LivePassText(*connected_utc_ms_, pass_beacons_);
 }
 
 }  // namespace live

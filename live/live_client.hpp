@@ -20,6 +20,7 @@
 #include "live/live_replot_throttle.hpp"
 #include "settings/configuration.hpp"
 #include "sources/live_frame_handler.hpp"
+#include "sources/live_reconnect_wait.hpp"
 #include "sources/live_stream_assembler.hpp"
 
 namespace live {
@@ -51,11 +52,22 @@ class LiveClient final : public QObject {
   // asks to be called again when more is waiting.
   void ReadArrivedBytes();
 
-  // For an unattended client: after a failed attempt or a close by the server, connect again
-  // after `delay`. Off (nullopt) in the window, where the operator decides.
+  // For a client left running: after a failed attempt or a close by the server, connect again
+  // after the wait `wait` gives (growing while the failures go on, short again after a
+  // connection). Off (nullopt, the default): the client stays disconnected.
+  void SetReconnectWait(std::optional<sources::LiveReconnectWait> wait) { reconnect_wait_ = wait; }
+  // The same with one fixed wait between attempts.
   void SetReconnectDelay(std::optional<std::chrono::milliseconds> delay) {
-    reconnect_delay_ = delay;
+    SetReconnectWait(delay ? std::optional(sources::LiveReconnectWait(*delay, *delay))
+                           : std::nullopt);
   }
+  // The wait before the attempt that is due, while one is; nullopt otherwise.
+  std::optional<std::chrono::milliseconds> PendingRetry() const;
+
+  // While connected: since when and the beacons decoded since then (sources/live_pass.hpp);
+  // "" otherwise.
+  std::string PassText() const;
+  core::Session& SessionShown() { return session_; }
 
   // Frames that passed the length gate since the start.
   std::uint64_t FramesHandled() const { return frames_handled_; }
@@ -75,7 +87,10 @@ class LiveClient final : public QObject {
   KissSocket socket_;
   ReplotThrottle replot_{kReplotInterval};
   QTimer reconnect_timer_;
-  std::optional<std::chrono::milliseconds> reconnect_delay_;
+  std::optional<sources::LiveReconnectWait> reconnect_wait_;
+  std::chrono::milliseconds pending_wait_{0};
+  std::optional<std::int64_t> connected_utc_ms_;
+  std::uint64_t pass_beacons_ = 0;
   sources::KissStreamAssembler assembler_;
   sources::LiveStreamState stream_;
   sources::CaptureGuard guard_;

@@ -48,7 +48,8 @@ FileKind KindByName(std::string_view path) {
   return EndsWithCsv(path) ? FileKind::kSatnogs : FileKind::kKiss;
 }
 
-// Every path in turn, each with `kind`, or with the kind its name tells when none is given. An
+// Every path in turn, each with `kind`, or with the kind its bytes or name tell when none is
+// given; a file of the other kind is refused. An
 // export that cannot be read ends the batch, as the SatNOGS command always did; a capture that
 // cannot be read is passed over.
 OpenOutcome ReadFileList(core::Session& session, const std::vector<std::string>& paths,
@@ -57,7 +58,13 @@ OpenOutcome ReadFileList(core::Session& session, const std::vector<std::string>&
   {
     const BatchScope batch(session.display);
     for (const std::string& path : paths) {
-      const FileKind file_kind = kind.value_or(KindByName(path));
+      const std::optional<FileKind> found = KindOfFile(path);
+      if (kind && found && *found != *kind) {
+        outcome.files.push_back(
+            {path, 0, 0, WrongKindReason(*found, kOpenKissCommand, kOpenSatnogsCommand)});
+        continue;
+      }
+      const FileKind file_kind = kind.value_or(found.value_or(KindByName(path)));
       outcome.files.push_back(ReadOne(session, path, file_kind));
       if (file_kind == FileKind::kSatnogs && !outcome.files.back().Read()) break;
     }

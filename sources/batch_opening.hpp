@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/session.hpp"
+#include "sources/file_kind.hpp"
 #include "sources/open_outcome.hpp"
 
 namespace sources {
@@ -35,11 +36,18 @@ OpenOutcome OpenKissFiles(core::Session& session, const ShowOpenDialog& show_dia
 // Ends at the first export it cannot read; the records read so far stay.
 OpenOutcome OpenSatnogsFiles(core::Session& session, const ShowOpenDialog& show_dialog);
 
-enum class FileKind { kKiss, kSatnogs };
+// The commands as the window names them, for a file given to the wrong one.
+inline constexpr std::string_view kOpenKissCommand = "File > Open KISS File";
+inline constexpr std::string_view kOpenSatnogsCommand = "File > Open SatNOGS CSV";
 
-// `tlm-decoder FILE...` and the batch mode: one ResetRecords, then every file in sorted order,
-// each read as `kind`, or without a kind by its name: ".csv" (any case) a SatNOGS export,
-// anything else a KISS capture. FileList receives the paths, as after a dialog.
+// `tlm-decoder FILE...`, a drop on the window: one ResetRecords, then every file in sorted
+// order, each read as `kind`, or without a kind by its first bytes (sources/file_kind.hpp) and,
+// when they tell nothing, by its name: ".csv" (any case) a SatNOGS export, anything else a KISS
+// capture. FileList receives the paths, as after a dialog.
+//
+// Whenever a kind is given (here or by an open command), a file whose first bytes show the
+// other kind is not read: its outcome says what it is and which command opens it, and the
+// files after it are still read.
 OpenOutcome OpenFiles(core::Session& session, std::vector<std::string> paths,
                       std::optional<FileKind> kind = std::nullopt);
 

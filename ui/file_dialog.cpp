@@ -40,11 +40,13 @@ sources::DialogOutcome ShowOpenDialog(QWidget* parent, const QString& filter) {
   return DialogOutcomeFromPaths(paths);
 }
 
-QString ShowSaveDialog(QWidget* parent, const QString& caption, const QString& filter) {
+QString ShowSaveDialog(QWidget* parent, const QString& caption, const QString& filter,
+                       const QString& start) {
   QString chosen_filter;
   // The writer refuses an existing file itself, with its reason; the dialog asks nothing.
-  QString path = QFileDialog::getSaveFileName(parent, caption, LastFolder(kSaveFolder), filter,
-                                              &chosen_filter, QFileDialog::DontConfirmOverwrite);
+  QString path = QFileDialog::getSaveFileName(
+      parent, caption, start.isEmpty() ? LastFolder(kSaveFolder) : start, filter, &chosen_filter,
+      QFileDialog::DontConfirmOverwrite);
   if (path.isEmpty()) return path;
   // A name typed without extension takes the one of the chosen filter: "(*.svg)" => ".svg".
   const qsizetype star = chosen_filter.indexOf(QLatin1String("*."));

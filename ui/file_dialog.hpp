@@ -32,7 +32,9 @@ inline const QString kSaveFolder = QStringLiteral("save");
 // Shows the dialog, starting in the folder opened last, and waits for the operator.
 sources::DialogOutcome ShowOpenDialog(QWidget* parent, const QString& filter);
 
-// The save dialog, starting in the folder saved to last: the chosen path, "" when cancelled.
-QString ShowSaveDialog(QWidget* parent, const QString& caption, const QString& filter);
+// The save dialog, starting at `start` (a folder or a file's path), or without one in the
+// folder saved to last: the chosen path, "" when cancelled.
+QString ShowSaveDialog(QWidget* parent, const QString& caption, const QString& filter,
+                       const QString& start = QString());
 
 }  // namespace ui

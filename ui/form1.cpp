@@ -155,6 +155,11 @@ Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folde
         QLineEdit::Normal, QString(), &ok);
     return ok ? std::optional<QString>(text) : std::nullopt;
   };
+  export_question_ = [this](const QString& caption, const QString& suggested,
+                            const QString& filter) -> std::optional<QString> {
+    const QString path = ShowSaveDialog(this, caption, filter, suggested);
+    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+  };
   save_chart_question_ = [this]() -> std::optional<QString> {
     const QString path =
         ShowSaveDialog(this, QStringLiteral("Save chart"), ChartView::SaveFilter());
@@ -171,6 +176,7 @@ Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folde
   SetColour(this, QPalette::Window, kFormBackground);
 
   BuildMenus();
+  BuildDesktopManners();
   BuildControls();
   setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -504,6 +510,7 @@ void Form1::RenderFields() {
   time_axis_->setChecked(d.time_axis);
   follow_newest_->setChecked(d.follow_newest);
   satellite_choices_[static_cast<std::size_t>(d.satellite_filter)]->setChecked(true);
+  ShowTitle();
 }
 
 void Form1::Option1_Click(int index) {
@@ -632,33 +639,36 @@ void Form1::KissSocket_DataArrival() {
 
 std::string Form1::Winsock_State() {
   const int state = hooks_.socket_state ? hooks_.socket_state() : sources::kSocketClosed;
-  return sources::ShowSocketState(session_.display, state);
+  const std::string text = sources::ShowSocketState(session_.display, state);
+  const std::string pass = hooks_.socket_pass ? hooks_.socket_pass() : std::string();
+  return pass.empty() ? text : text + " " + pass;
 }
 
 // The batch marks itself as running in the model, which disables both open commands at every
 // yield until it ends.
 void Form1::MnuOpenKISSFile_Click() {
-  sources::OpenKissFiles(session_, [this] { return open_dialog_(kKissFileFilter); });
-  Render();
+  AfterOpening(sources::OpenKissFiles(session_, [this] { return open_dialog_(kKissFileFilter); }));
 }
 
 void Form1::MnuOpenServerLog_Click() {
-  sources::OpenSatnogsFiles(session_, [this] { return open_dialog_(kSatnogsFileFilter); });
-  Render();
+  AfterOpening(
+      sources::OpenSatnogsFiles(session_, [this] { return open_dialog_(kSatnogsFileFilter); }));
 }
 
-void Form1::OpenCommandLineFiles(std::vector<std::string> paths) {
-  sources::OpenFiles(session_, std::move(paths));
-  Render();
-}
+void Form1::OpenCommandLineFiles(std::vector<std::string> paths) { OpenPaths(std::move(paths)); }
 
 void Form1::MenuFileExit_Click() { close(); }
 
-void Form1::WriteCSVFile_Click() { RunHook(hooks_.write_csv_file); }
+void Form1::WriteCSVFile_Click() { RunExport(ExportKind::kCsv, hooks_.write_csv_file); }
 
-void Form1::WriteJSONFile_Click() { RunHook(hooks_.write_jsonl_file); }
+void Form1::WriteJSONFile_Click() { RunExport(ExportKind::kJsonLines, hooks_.write_jsonl_file); }
 
-void Form1::WriteTLMFile_Click() { RunHook(hooks_.write_tlm_file); }
+void Form1::WriteTLMFile_Click() { RunExport(ExportKind::kTlmReport, hooks_.write_tlm_file); }
+
+void Form1::RunExport(ExportKind kind, const std::function<void()>& hook) {
+  ExportWithQuestion(session_, kind, export_question_, hook);
+  Render();
+}
 
 void Form1::MnuInfo_Click() {
   if (info_ == nullptr) info_ = new Info(this);

@@ -11,13 +11,15 @@
 //   tcp_client_click                  TcpClientBox (its new state is in the model already)
 //   socket_data_arrival               KissSocket's bytes are waiting (KissSocket_DataArrival)
 //   socket_state                      KissSocket's state number for Winsock_State
+//   socket_pass                       what follows the state in ConnectionText (the live pass)
 //   forward_sids                      "Forward to SatNOGS DB" toggled; gives whether it is on
 //
 // Beyond the classic window, for exploring the records: a "View" menu (time axis, which
 // satellites, follow the newest beacon, "Go to record or time" on Ctrl+G); the arrow keys,
 // PgUp/PgDn and Home/End move the navigator while the chart or the navigator has the focus; a
 // click on the chart shows the record of the point; the chart's context menu saves it. The open
-// and save dialogs start in the folder used last (the user's settings, not conf.ini).
+// and save dialogs start in the folder used last (the user's settings, not conf.ini); the
+// export commands ask where to write, starting at the name they would choose themselves.
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -33,6 +35,7 @@
 #include "core/session.hpp"
 #include "settings/configuration.hpp"
 #include "sources/batch_opening.hpp"
+#include "ui/export_dialog.hpp"
 
 class QAction;
 class QActionGroup;
@@ -41,6 +44,7 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
@@ -67,6 +71,7 @@ struct Form1Hooks {
   std::function<void()> tcp_client_click;
   std::function<void()> socket_data_arrival;
   std::function<int()> socket_state;  // none: the socket counts as closed
+  std::function<std::string()> socket_pass;
   std::function<bool(bool)> forward_sids;
 };
 
@@ -100,6 +105,8 @@ class Form1 final : public QMainWindow {
   using TextQuestion = std::function<std::optional<QString>()>;
   void SetGoToQuestion(TextQuestion question) { go_to_question_ = std::move(question); }
   void SetSaveChartQuestion(TextQuestion question) { save_chart_question_ = std::move(question); }
+  // The Save As dialog of the three export commands (ui/export_dialog.hpp).
+  void SetExportQuestion(ExportQuestion question) { export_question_ = std::move(question); }
 
   void Form_Load();
   void Option1_Click(int index);
@@ -152,6 +159,8 @@ class Form1 final : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildControls();
@@ -159,7 +168,16 @@ class Form1 final : public QMainWindow {
   void BuildViewMenu();
   // The chart's point or the navigator's keys moved the navigator.
   void ShowPickedRecord(int record);
+  // Shortcuts, Open Recent, drops, the keys page and the title (ui/form1_desktop.cpp).
+  void BuildDesktopManners();
+  void FillRecentMenu();
+  // The command line's way of reading files, for drops and Open Recent.
+  void OpenPaths(std::vector<std::string> paths);
+  // Remembers the files read for Open Recent and shows the model.
+  void AfterOpening(const sources::OpenOutcome& outcome);
+  void ShowTitle();
   void RunHook(const std::function<void()>& hook);
+  void RunExport(ExportKind kind, const std::function<void()>& hook);
   void TakeScreenshot();
   // Copies the client area into CaptureSurface and saves that as a BMP file: "" or the reason.
   std::string SaveClientArea(const std::string& path);
@@ -177,6 +195,7 @@ class Form1 final : public QMainWindow {
   OpenDialog open_dialog_;
   TextQuestion go_to_question_;
   TextQuestion save_chart_question_;
+  ExportQuestion export_question_;
   settings::KissServer server_;
   QTimer state_timer_;
   QPixmap capture_surface_;
@@ -214,6 +233,7 @@ class Form1 final : public QMainWindow {
   QAction* follow_newest_ = nullptr;
   std::array<QAction*, 3> satellite_choices_{};  // both, PELIKO-5, ORVANIX
   QAction* forward_sids_ = nullptr;
+  QMenu* recent_menu_ = nullptr;
 };
 
 }  // namespace ui

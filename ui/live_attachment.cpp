@@ -1,18 +1,54 @@
 #include "ui/live_attachment.hpp"
 
+#include "sources/live_socket_state.hpp"
+
 namespace ui {
+
+namespace {
+
+std::string WaitText(std::chrono::milliseconds wait) {
+  if (wait.count() % 1000 == 0) return std::to_string(wait.count() / 1000) + " s";
+  return std::to_string(wait.count()) + " ms";
+}
+
+// A failure says the address and the reason, and when the client tries again; a connection
+// and the operator's disconnection say so, so that the failure before them does not stay on the
+// status line.
+void ShowLiveState(live::LiveClient& client, Form1& window, int state) {
+  std::string& status = client.SessionShown().display.status_line;
+  if (state == sources::kSocketError || state == sources::kSocketPeerClosing) {
+    const std::string& failure = client.Socket().Failure();
+    status = failure.empty() ? sources::SocketStateText(state) : failure;
+    if (const auto wait = client.PendingRetry()) status += "; trying again in " + WaitText(*wait);
+  } else if (state == sources::kSocketConnected) {
+    status = "connected to " + client.Socket().Address();
+  } else if (state == sources::kSocketClosed && !client.SessionShown().display.tcp_client_checked) {
+    // The operator cleared the box: no attempt is pending any more, whatever the line said.
+    status = "disconnected from " + client.Socket().Address();
+  } else {
+    return;
+  }
+  window.Timer1_Timer();  // ConnectionText and the lamp follow at once, not at the next tick
+}
+
+}  // namespace
 
 void AttachToWindow(live::LiveClient& client, Form1& window) {
   client.SetServer(window.ConfiguredServer());
+  client.SetReconnectWait(sources::LiveReconnectWait(kWindowFirstRetry, kWindowRetryLimit));
   Form1Hooks& hooks = window.Hooks();
   hooks.tcp_client_click = [&client] { client.ApplyTcpClientBox(); };
   hooks.socket_state = [&client] { return client.Socket().State(); };
+  hooks.socket_pass = [&client] { return client.PassText(); };
   hooks.socket_data_arrival = [&client] { client.ReadArrivedBytes(); };
   QObject::disconnect(&client.Socket(), &live::KissSocket::DataArrival, &client,
                       &live::LiveClient::ReadArrivedBytes);
   QObject::connect(&client.Socket(), &live::KissSocket::DataArrival, &window,
                    &Form1::KissSocket_DataArrival);
   QObject::connect(&client, &live::LiveClient::ChartDue, &window, &Form1::RenderChart);
+  // After the client's own handler, which has set the retry by then.
+  QObject::connect(&client.Socket(), &live::KissSocket::StateChanged, &window,
+                   [&client, &window](int state) { ShowLiveState(client, window, state); });
 }
 
 void AttachForwarding(live::SidsSender& sender, live::LiveClient& client, Form1& window) {

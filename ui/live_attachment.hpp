@@ -3,12 +3,23 @@
 // data-arrival handlers run the client, the socket's data goes through the window's handler
 // (which shows the fields after every burst), and the chart is replotted on ChartDue. The
 // socket's server comes from the window's conf.ini.
+//
+// A window can be left running through a pass: while TCP client stays ticked, a failed attempt
+// or a lost connection is tried again by itself, after kWindowFirstRetry, doubling up to
+// kWindowRetryLimit while the failures go on. Every failure shows its address and reason in
+// StatusLine with the wait ("cannot connect to 127.0.0.1:8101: connection refused; trying again
+// in 4 s"); while connected, ConnectionText says since when and the beacons of this pass.
 
 #include "live/live_client.hpp"
 #include "live/sids_sender.hpp"
 #include "ui/form1.hpp"
 
+#include <chrono>
+
 namespace ui {
+
+inline constexpr std::chrono::milliseconds kWindowFirstRetry{2000};
+inline constexpr std::chrono::milliseconds kWindowRetryLimit{60000};
 
 void AttachToWindow(live::LiveClient& client, Form1& window);
 

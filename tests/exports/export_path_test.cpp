@@ -31,8 +31,12 @@ const PathCase kPathCases[] = {
     {"HiddenFileNameIsAllExtension", "/data/.kss", "csv", 0, "/data/.csv"},
     {"TrailingPoint", "/data/pass.", "csv", 0, "/data/pass.csv"},
     {"SecondCandidateIsDecoded", "/data/obs.csv", "csv", 1, "/data/obs_decoded.csv"},
-    {"ThirdCandidateIsNumbered", "/data/obs.csv", "tlm", 2, "/data/obs_decoded-2.tlm"},
+    {"ThirdCandidateIsNumbered", "/data/obs.csv", "csv", 2, "/data/obs_decoded-2.csv"},
     {"NumberedWithoutExtension", "/data/capture", "csv", 3, "/data/capture_decoded-3.csv"},
+    // Inputs differing only in their extension never share a name after the plain one.
+    {"SecondCandidateKeepsInputExtension", "/data/obs.kss", "csv", 1, "/data/obs_kss.csv"},
+    {"ThirdCandidateKeepsInputExtension", "/data/obs.csv", "tlm", 2, "/data/obs_csv-2.tlm"},
+    {"ExportsOwnExtensionInAnyCase", "/data/obs.CSV", "csv", 1, "/data/obs_decoded.csv"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportPathRule, testing::ValuesIn(kPathCases),

@@ -87,37 +87,37 @@ const NamingCase kNamingCases[] = {
     {"OwnEarlierOutputIsReplaced",
      [](const TempFolder& d, const RecordExport& k) { Own(d, k, "pass"); }, false, "pass"},
     {"ForeignFileIsKept", [](const TempFolder& d, const RecordExport& k) { Foreign(d, k, "pass"); },
-     false, "pass_decoded"},
+     false, "pass_kss"},
     {"EmptyFileIsKept",
      [](const TempFolder& d, const RecordExport& k) {
        test_support::WriteBytes(d.File(Name(k, "pass")), "");
      },
-     false, "pass_decoded"},
+     false, "pass_kss"},
     {"OwnOutputThatWasReadIsKept",
-     [](const TempFolder& d, const RecordExport& k) { Own(d, k, "pass"); }, true, "pass_decoded"},
+     [](const TempFolder& d, const RecordExport& k) { Own(d, k, "pass"); }, true, "pass_kss"},
     {"TwoForeignFilesAreKept",
      [](const TempFolder& d, const RecordExport& k) {
        Foreign(d, k, "pass");
-       Foreign(d, k, "pass_decoded");
+       Foreign(d, k, "pass_kss");
      },
-     false, "pass_decoded-2"},
+     false, "pass_kss-2"},
     {"OwnDecodedOutputIsReplaced",
      [](const TempFolder& d, const RecordExport& k) {
        Foreign(d, k, "pass");
-       Own(d, k, "pass_decoded");
+       Own(d, k, "pass_kss");
      },
-     false, "pass_decoded"},
+     false, "pass_kss"},
     {"FolderIsKept",
      [](const TempFolder& d, const RecordExport& k) {
        std::filesystem::create_directory(d.File(Name(k, "pass")));
      },
-     false, "pass_decoded"},
+     false, "pass_kss"},
     {"LinkToOwnOutputIsKept",
      [](const TempFolder& d, const RecordExport& k) {
        Own(d, k, "elsewhere");
        std::filesystem::create_symlink(d.File(Name(k, "elsewhere")), d.File(Name(k, "pass")));
      },
-     false, "pass_decoded"},
+     false, "pass_kss"},
 };
 
 class ExportNaming : public testing::TestWithParam<std::tuple<RecordExport, NamingCase>> {};

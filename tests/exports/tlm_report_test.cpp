@@ -137,13 +137,13 @@ TEST(WriteTlmReport, KeepsAForeignFileAndAReportThatWasRead) {
   ShowFixtureRecord(f.session.display);
   f.session.current_path = folder.File("pass.kss");
   test_support::WriteBytes(folder.File("pass.tlm"), "Telemetry Decoder notes\r\n");
-  test_support::WriteBytes(folder.File("pass_decoded.tlm"), kFixtureReport);
-  f.session.display.file_list = {folder.File("pass_decoded.tlm"), f.session.current_path};
+  test_support::WriteBytes(folder.File("pass_kss.tlm"), kFixtureReport);
+  f.session.display.file_list = {folder.File("pass_kss.tlm"), f.session.current_path};
 
   EXPECT_EQ(exports::WriteTlmReport(f.session), exports::ExportResult::kWritten);
   EXPECT_EQ(ReadBytes(folder.File("pass.tlm")), "Telemetry Decoder notes\r\n");
-  EXPECT_EQ(ReadBytes(folder.File("pass_decoded-2.tlm")), kFixtureReport);
-  EXPECT_EQ(f.session.display.status_line, folder.File("pass_decoded-2.tlm") + " has been written");
+  EXPECT_EQ(ReadBytes(folder.File("pass_kss-2.tlm")), kFixtureReport);
+  EXPECT_EQ(f.session.display.status_line, folder.File("pass_kss-2.tlm") + " has been written");
 }
 
 TEST(WriteTlmReport, WithoutInputNamesTheReportAfterTheSatelliteAndKeepsThatPath) {

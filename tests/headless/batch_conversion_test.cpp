@@ -147,22 +147,28 @@ TEST(BatchConversion, ExportingFromEitherSampleNeverTouchesTheOther) {
   WriteBytes(folder.File("sample.kss"), capture);
   WriteBytes(folder.File("sample.csv"), export_text);
 
+  std::string capture_table;
   for (int round = 0; round < 2; ++round) {
     const BatchRun kiss = RunBatch({"kiss", folder.File("sample.kss"), "--csv", "--tlm"});
     ASSERT_EQ(kiss.status, headless::kBatchSucceeded) << kiss.err;
-    EXPECT_NE(kiss.out.find(folder.File("sample_decoded.csv") + " has been written"),
-              std::string::npos)
+    EXPECT_NE(kiss.out.find(folder.File("sample_kss.csv") + " has been written"), std::string::npos)
         << kiss.out;
+    if (round == 0) capture_table = ReadBytes(folder.File("sample_kss.csv"));
     const BatchRun satnogs = RunBatch({"satnogs", folder.File("sample.csv"), "--csv", "--tlm"});
     ASSERT_EQ(satnogs.status, headless::kBatchSucceeded) << satnogs.err;
+    EXPECT_NE(satnogs.out.find(folder.File("sample_decoded.csv") + " has been written"),
+              std::string::npos)
+        << satnogs.out;
     EXPECT_NE(satnogs.out.find(folder.File("sample.tlm") + " has been written"), std::string::npos);
   }
 
   EXPECT_EQ(ReadBytes(folder.File("sample.kss")), capture);
   EXPECT_EQ(ReadBytes(folder.File("sample.csv")), export_text);
-  // The table of the export, written last, replaced the capture's table of the same name.
+  // Each input keeps its own table: the export's never replaces the capture's.
+  EXPECT_TRUE(capture_table.starts_with("time;OBDH Temperature;"));
+  EXPECT_EQ(ReadBytes(folder.File("sample_kss.csv")), capture_table);
   EXPECT_TRUE(ReadBytes(folder.File("sample_decoded.csv")).starts_with("time;OBDH Temperature;"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 4);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 5);
 }
 
 // The frame log goes where --log says, but never over a file of the operator's or an input.
@@ -237,15 +243,14 @@ TEST(BatchConversion, OutputFolderHoldsWhatWouldHaveBeenWrittenBesideTheInput) {
     const BatchRun run =
         RunBatch({"kiss", input, "--csv", "--jsonl", "--tlm", "--output-dir", out});
     ASSERT_EQ(run.status, headless::kBatchSucceeded) << run.err;
-    EXPECT_NE(run.out.find(out + "/pass_decoded.csv has been written\n"), std::string::npos)
-        << run.out;
+    EXPECT_NE(run.out.find(out + "/pass_kss.csv has been written\n"), std::string::npos) << run.out;
   }
 
   EXPECT_EQ(FilesIn(elsewhere.Path() / "in"),
             (std::map<std::string, std::string>{{"pass.kss", capture}}));
   std::map<std::string, std::string> expected = FilesIn(beside.Path());
   expected.erase("pass.kss");
-  expected["pass_decoded.csv"] = expected.at("pass.csv");
+  expected["pass_kss.csv"] = expected.at("pass.csv");
   expected["pass.csv"] = "the operator's own table\n";
   EXPECT_EQ(FilesIn(elsewhere.Path() / "out"), expected);
 }
@@ -273,6 +278,29 @@ TEST(BatchConversion, NothingIsWrittenBesideANameInASystemFolder) {
   ASSERT_EQ(RunBatch({"kiss", capture, "--jsonl"}).status, headless::kBatchSucceeded);
   EXPECT_EQ(ReadBytes(folder.File("out/" + std::to_string(fd) + ".jsonl")),
             ReadBytes(folder.File("pass.jsonl")));
+}
+
+// An export among captures: the run reads the captures for their status lines but writes no
+// table, and neither input changes.
+TEST(BatchConversion, FileOfTheOtherKindIsRefusedAndNothingIsWritten) {
+  TempFolder folder;
+  const std::string capture = Capture({4000});
+  const std::string satnogs = SatnogsExport({4100});
+  WriteBytes(folder.File("a.kss"), capture);
+  WriteBytes(folder.File("b.kss"), satnogs);
+  const BatchRun run = RunBatch({"kiss", folder.File("a.kss"), folder.File("b.kss"), "--csv"});
+  EXPECT_EQ(run.status, headless::kBatchFileFailed);
+  EXPECT_NE(run.err.find("b.kss: a SatNOGS export, not a KISS capture: use --batch satnogs"),
+            std::string::npos)
+      << run.err;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.kss", "b.kss"}));
+  EXPECT_EQ(ReadBytes(folder.File("a.kss")), capture);
+  EXPECT_EQ(ReadBytes(folder.File("b.kss")), satnogs);
 }
 
 struct FailureCase {
@@ -322,6 +350,22 @@ std::vector<std::string> WithCapture(const TempFolder& d, std::vector<std::strin
 }
 
 const FailureCase kFailureCases[] = {
+    // A file of the other kind is refused by its first bytes, whatever its name, and nothing is
+    // written for the run.
+    {"CaptureGivenAsExport",
+     [](const TempFolder& d) {
+       WriteBytes(d.File("pass.csv"), Capture({4000}));
+       return std::vector<std::string>{"satnogs", d.File("pass.csv"), "--csv"};
+     },
+     headless::kBatchFileFailed,
+     "cannot read {}/pass.csv: a KISS capture, not a SatNOGS export: use --batch kiss"},
+    {"ExportGivenAsCapture",
+     [](const TempFolder& d) {
+       WriteBytes(d.File("b.kss"), SatnogsExport({4000, 4100}));
+       return WithCapture(d, {"kiss", d.File("b.kss"), "--jsonl"});
+     },
+     headless::kBatchFileFailed,
+     "cannot read {}/b.kss: a SatNOGS export, not a KISS capture: use --batch satnogs"},
     {"MissingInput",
      [](const TempFolder& d) {
        return WithCapture(d, {"kiss", d.File("none.kss"), "--csv"});

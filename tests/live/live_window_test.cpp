@@ -8,6 +8,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <chrono>
+#include <memory>
 
 #include "tests/live/live_test_support.hpp"
 #include "tests/live/sids_test_server.hpp"
@@ -48,7 +50,10 @@ TEST(LiveWindow, TickingBoxShowsBeaconsArrivingAndClearingItCloses) {
 
   ASSERT_TRUE(RunEventsUntil([&] { return session.RecordCount() == 8; }));
   live.fixture.window->Timer1_Timer();
-  EXPECT_EQ(live.ConnectionText(), "Connected");
+  EXPECT_TRUE(live.ConnectionText().startsWith("Connected since "))
+      << live.ConnectionText().toStdString();
+  EXPECT_TRUE(live.ConnectionText().endsWith(" UTC, 8 beacons"))
+      << live.ConnectionText().toStdString();
   EXPECT_EQ(live.Lamp(), QColor(0, 255, 0));
   EXPECT_TRUE(live.fixture.Find<QLineEdit>("Text4")->text().contains(" bytes has been added to " +
                                                                      live.fixture.folder.path()));
@@ -71,6 +76,57 @@ TEST(LiveWindow, RefusedConnectionShowsErrorAtNextTick) {
   EXPECT_EQ(live.ConnectionText(), "Error");
   EXPECT_EQ(live.Lamp(), QColor(255, 0, 0));
   EXPECT_TRUE(live.Box()->isChecked());
+  // The status line names the address, the reason and the wait before the next attempt.
+  const QString status = live.fixture.Find<QLineEdit>("Text4")->text();
+  EXPECT_TRUE(status.startsWith(
+      QString::fromStdString("cannot connect to " + live.client.Socket().Address() + ": ")))
+      << status.toStdString();
+  EXPECT_TRUE(status.endsWith("; trying again in 2 s")) << status.toStdString();
+}
+
+// An unattended pass: the server goes away in the middle and comes back on the same port; the
+// window reconnects without the operator and goes on counting the new pass. (The waits are
+// shortened here; their growth is the rule's own test.)
+TEST(LiveWindow, ReconnectsByItselfWhenTheServerComesBack) {
+  auto first = std::make_unique<tools::KissTestServer>(
+      tools::KissFeedOptions{.rate = 50, .count = 3, .timestamps = true});
+  const quint16 port = first->Listen();
+  ASSERT_NE(port, 0);
+  LiveWindow live(port);
+  live.client.SetReconnectWait(
+      sources::LiveReconnectWait(std::chrono::milliseconds{50}, std::chrono::milliseconds{200}));
+  core::Session& session = live.fixture.session;
+  auto* status = live.fixture.Find<QLineEdit>("Text4");
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+
+  ui_test::Click(live.Box());
+  ASSERT_TRUE(RunEventsUntil([&] { return session.RecordCount() == 3; }));
+  live.fixture.window->Timer1_Timer();
+  EXPECT_TRUE(live.ConnectionText().endsWith(" UTC, 3 beacons"))
+      << live.ConnectionText().toStdString();
+
+  first.reset();  // the server goes away, its connection with it
+  ASSERT_TRUE(RunEventsUntil([&] {
+    return status->text().startsWith(QString::fromStdString("cannot connect to " + address));
+  }));
+  EXPECT_TRUE(status->text().contains("; trying again in ")) << status->text().toStdString();
+  EXPECT_EQ(live.Lamp(), QColor(255, 0, 0));
+
+  tools::KissTestServer second(tools::KissFeedOptions{.rate = 50, .count = 2, .timestamps = true});
+  ASSERT_EQ(second.Listen(port), port);
+  ASSERT_TRUE(RunEventsUntil([&] { return session.RecordCount() == 5; }));
+  live.fixture.window->Timer1_Timer();
+  EXPECT_TRUE(live.Box()->isChecked());
+  EXPECT_EQ(live.Lamp(), QColor(0, 255, 0));
+  EXPECT_TRUE(live.ConnectionText().endsWith(" UTC, 2 beacons"))
+      << live.ConnectionText().toStdString();
+  EXPECT_EQ(second.ConnectionsAccepted(), 1);
+
+  // Cleared, the window says so and no attempt is pending.
+  ui_test::Click(live.Box());
+  EXPECT_EQ(status->text().toStdString(), "disconnected from " + address);
+  EXPECT_FALSE(live.client.PendingRetry());
+  EXPECT_EQ(live.ConnectionText(), "Closed");
 }
 
 // The window's forwarding: "Forward to SatNOGS DB" starts as SIDS_SUBMIT says, the queue shows
@@ -93,12 +149,16 @@ TEST(LiveWindow, ForwardCommandMirrorsSidsSubmitAndTheQueueShows) {
   ui_test::Click(live.Box());
   ASSERT_TRUE(RunEventsUntil([&] { return sender.Counts().sent == 4; }));
   window.Timer1_Timer();
-  EXPECT_EQ(live.ConnectionText(), "Connected   SiDS: 4 sent, 0 waiting, 0 failed");
+  EXPECT_TRUE(live.ConnectionText().startsWith("Connected since "))
+      << live.ConnectionText().toStdString();
+  EXPECT_TRUE(live.ConnectionText().endsWith(" UTC, 4 beacons   SiDS: 4 sent, 0 waiting, 0 failed"))
+      << live.ConnectionText().toStdString();
 
   forward->trigger();
   EXPECT_FALSE(forward->isChecked());
   EXPECT_FALSE(sender.Enabled());
-  EXPECT_EQ(live.ConnectionText(), "Connected");
+  EXPECT_TRUE(live.ConnectionText().endsWith(" UTC, 4 beacons"))
+      << live.ConnectionText().toStdString();
 }
 
 TEST(LiveWindow, ForwardingWithoutAStationStaysOffAndSaysWhy) {

@@ -330,6 +330,65 @@ TEST_F(BatchOpeningTest, CommandLineFilesAreOneSortedBatchByKind) {
   EXPECT_EQ(resets_seen, 1);
 }
 
+// A file given to the command of the other kind is not read, says what it is and which command
+// reads it; the file after it is still read.
+struct WrongKindCase {
+  const char* name;
+  friend void PrintTo(const WrongKindCase& c, std::ostream* os) { *os << c.name; }
+  bool satnogs_command;
+  std::string wrong_file;  // named "a.<ext>", read first
+  std::string right_file;  // named "b.<ext>"
+  const char* extension;
+  std::string reason;
+};
+
+class WrongKindTest : public BatchOpeningTest, public testing::WithParamInterface<WrongKindCase> {};
+
+TEST_P(WrongKindTest, IsRefusedWithTheCommandThatReadsItAndTheRestIsRead) {
+  const WrongKindCase& c = GetParam();
+  const std::string a = folder.Write(std::string("a.") + c.extension, c.wrong_file);
+  folder.Write(std::string("b.") + c.extension, c.right_file);
+  AgeFile(a);
+  const DialogOutcome chosen =
+      Chosen(folder, {std::string("a.") + c.extension, std::string("b.") + c.extension});
+  const sources::OpenOutcome outcome = c.satnogs_command
+                                           ? sources::OpenSatnogsFiles(session, Dialog(chosen))
+                                           : sources::OpenKissFiles(session, Dialog(chosen));
+  ASSERT_EQ(outcome.files.size(), 2u);
+  EXPECT_EQ(outcome.files[0].error, c.reason);
+  EXPECT_EQ(outcome.files[0].beacons, 0);
+  EXPECT_TRUE(outcome.files[1].Read());
+  EXPECT_EQ(session.RecordCount(), 1);  // the right file's one beacon, no junk record
+  EXPECT_NE(session.display.status_line.find("cannot read " + a + ": " + c.reason),
+            std::string::npos)
+      << session.display.status_line;
+  EXPECT_EQ(TempFolder::Read(a), c.wrong_file);
+  EXPECT_FALSE(Written(a));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrongKindTest,
+    testing::Values(
+        WrongKindCase{"CaptureToSatnogsCommand", true, CaptureNamed('a'), ExportLine(2, "\r\n"),
+                      "csv", "a KISS capture, not a SatNOGS export: use File > Open KISS File"},
+        WrongKindCase{"ExportToKissCommand", false, ExportLine(1, "\n"), CaptureNamed('b'), "kss",
+                      "a SatNOGS export, not a KISS capture: use File > Open SatNOGS CSV"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Without a command (the command line, a drop), the first bytes choose the reader; the name
+// only when they tell nothing.
+TEST_F(BatchOpeningTest, CommandLineFilesAreReadByWhatTheirBytesShow) {
+  const std::string a = folder.Write("a.csv", CaptureNamed('a'));
+  const std::string b = folder.Write("b.kss", ExportLine(2, "\n"));
+  const sources::OpenOutcome outcome = sources::OpenFiles(session, {b, a});
+  ASSERT_EQ(outcome.files.size(), 2u);
+  EXPECT_TRUE(outcome.files[0].Read());
+  EXPECT_TRUE(outcome.files[1].Read());
+  ASSERT_EQ(session.RecordCount(), 2);
+  EXPECT_EQ(NameIn(RxTimes()[0]), 'a');
+  EXPECT_EQ(RxTimes()[1], "2022-07-20 02:00:00");
+}
+
 struct DialogCase {
   const char* name;
   friend void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }

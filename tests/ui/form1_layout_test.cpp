@@ -126,7 +126,9 @@ TEST_F(MainWindow, HasAFixedClientAreaBelowTheMenuBarAndNoMaximiseButton) {
   EXPECT_FALSE(window.windowIcon().isNull());
 }
 
-TEST_F(MainWindow, MenusAreFileTlmFileViewAndInfoTheClassicOnesWithoutKeysOrSeparators) {
+// The classic menus, with the desktop's keys on the open commands and Exit and the recent files
+// after the open commands; the TLM File menu keeps its classic form.
+TEST_F(MainWindow, MenusAreFileTlmFileViewAndInfoWithTheDesktopKeys) {
   const QList<QAction*> bar = window.menuBar()->actions();
   ASSERT_EQ(bar.size(), 4);
   EXPECT_EQ(bar[0]->text(), QStringLiteral("File"));
@@ -135,28 +137,36 @@ TEST_F(MainWindow, MenusAreFileTlmFileViewAndInfoTheClassicOnesWithoutKeysOrSepa
   EXPECT_EQ(bar[3]->text(), QStringLiteral("Info"));
   EXPECT_EQ(bar[3]->menu(), nullptr);  // a command on the bar itself
   const QStringList expected[] = {
-      {"Open KISS File", "Open SatNOGS CSV", "Forward to SatNOGS DB", "Exit"},
+      {"Open KISS File", "Open SatNOGS CSV", "Open Recent", "Forward to SatNOGS DB", "Exit"},
       {"Write CSV File", "Write JSON File", "Write TLM File"}};
+  const QList<QKeySequence> keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+       QKeySequence(), QKeySequence(), QKeySequence(Qt::CTRL | Qt::Key_Q)},
+      {QKeySequence(), QKeySequence(), QKeySequence()}};
   for (int m = 0; m < 2; ++m) {
     ASSERT_NE(bar[m]->menu(), nullptr);
     QStringList texts;
+    QList<QKeySequence> shortcuts;
     for (QAction* item : bar[m]->menu()->actions()) {
       EXPECT_FALSE(item->isSeparator());
-      EXPECT_TRUE(item->shortcut().isEmpty());
       EXPECT_FALSE(item->text().contains(QLatin1Char('&')));
       texts << item->text();
+      shortcuts << item->shortcut();
     }
     EXPECT_EQ(texts, expected[m]);
+    EXPECT_EQ(shortcuts, keys[m]);
   }
-  // The explorer's commands, added on top: only "Go to" has a key.
+  // The explorer's commands, added on top: "Go to" on Ctrl+G, the keys page on F1.
   ASSERT_NE(bar[2]->menu(), nullptr);
   QStringList texts;
   for (QAction* item : bar[2]->menu()->actions()) {
     if (!item->isSeparator()) texts << item->text();
   }
   EXPECT_EQ(texts, (QStringList{"Time axis", "Both satellites", "PELIKO-5 only", "ORVANIX only",
-                                "Follow newest", "Go to record or time..."}));
-  EXPECT_EQ(bar[2]->menu()->actions().last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+                                "Follow newest", "Go to record or time...", "Keys and mouse"}));
+  EXPECT_EQ(window.findChild<QAction*>(QStringLiteral("MnuGoTo"))->shortcut(),
+            QKeySequence(Qt::CTRL | Qt::Key_G));
+  EXPECT_EQ(bar[2]->menu()->actions().last()->shortcut(), QKeySequence(Qt::Key_F1));
 }
 
 TEST_F(MainWindow, OpensWithTelemetryInFrontAndTheStartStates) {

@@ -35,6 +35,10 @@ class WindowFixture {
       file.write(conf_ini->data(), static_cast<qint64>(conf_ini->size()));
     }
     window = std::make_unique<ui::Form1>(session, platform, folder.path());
+    // The export commands' Save As: Enter, the name the export would choose itself.
+    window->SetExportQuestion([](const QString&, const QString& suggested, const QString&) {
+      return std::optional<QString>(suggested);
+    });
     window->show();
   }
 

@@ -1,0 +1,19 @@
+#pragma once
+// File > Open Recent: the last kRecentFileCount files read, newest first, kept in the user's own
+// settings (QSettings: ~/.config/tlm-decoder/recent.ini on Linux, under $XDG_CONFIG_HOME when
+// set), never in conf.ini, which belongs to the station and may be read-only.
+//   remembered a, b, a  => {a, b}          an 11th file pushes out the oldest
+
+#include <QString>
+#include <QStringList>
+
+namespace ui {
+
+inline constexpr int kRecentFileCount = 10;
+
+QStringList RecentFiles();
+// Puts the absolute `path` first; it leaves its older place.
+void RememberRecentFile(const QString& path);
+void ForgetRecentFiles();
+
+}  // namespace ui
