@@ -379,7 +379,7 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
                                     : sources::StreamLog::Sink());
     for (std::size_t n = 0; n < paths.size(); ++n) {
       if (!refused[n].empty()) {
-        opened.files.push_back({paths[n], 0, 0, refused[n]});
+        opened.files.push_back(sources::FileOutcome{.path = paths[n], .error = refused[n]});
         progress.FileDone();
         continue;
       }

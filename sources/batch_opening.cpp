@@ -60,8 +60,8 @@ OpenOutcome ReadFileList(core::Session& session, const std::vector<std::string>&
     for (const std::string& path : paths) {
       const std::optional<FileKind> found = KindOfFile(path);
       if (kind && found && *found != *kind) {
-        outcome.files.push_back(
-            {path, 0, 0, WrongKindReason(*found, kOpenKissCommand, kOpenSatnogsCommand)});
+        outcome.files.push_back(FileOutcome{
+            .path = path, .error = WrongKindReason(*found, kOpenKissCommand, kOpenSatnogsCommand)});
         continue;
       }
       const FileKind file_kind = kind.value_or(found.value_or(KindByName(path)));
