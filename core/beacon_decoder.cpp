@@ -77,7 +77,6 @@ void DecodeFrame(Session& session) {
   if (satellite != Satellite::kUnknown) display.satellite_name = SatelliteText(satellite);
 
   TelemetryRecord& record = session.records.AppendSlot();
-  SetNavigatorMaximum(session, session.records.RecordCount());
   record.rx_time = session.current_rx_time;
   record.obc_time = {static_cast<std::uint32_t>(U32LE(fb, kObcTimeIndex)), true};
   record.values = DecodeValues(fb);
@@ -88,6 +87,9 @@ void DecodeFrame(Session& session) {
   const auto& bytes = fb.Bytes();
   display.message_text.assign(reinterpret_cast<const char*>(bytes.data()) + kMessageFirstIndex,
                               kMessageLastIndex - kMessageFirstIndex + 1);
+  session.record_texts.Keep(session.records.RecordCount(), destination, display.message_text);
+  // Last, so that a navigator moved by the new maximum shows the record complete.
+  SetNavigatorMaximum(session, session.records.RecordCount());
 }
 
 bool DecodeFrameGuarded(Session& session) {

@@ -135,6 +135,14 @@ ChartView::ChartView(QWidget* parent) : QCustomPlot(parent) {
     UpdateRowAxis();
   });
 
+  cursor_ = new QCPItemStraightLine(this);
+  cursor_->setObjectName(QStringLiteral("RecordCursor"));
+  cursor_->setClipToAxisRect(true);
+  cursor_->setSelectable(false);
+  cursor_->point1->setTypeY(QCPItemPosition::ptAxisRectRatio);
+  cursor_->point2->setTypeY(QCPItemPosition::ptAxisRectRatio);
+  cursor_->setVisible(false);
+
   readout_ = new QLabel(this);
   readout_->setObjectName(QStringLiteral("HoverReadout"));
   readout_->setFont(font);
@@ -145,6 +153,39 @@ ChartView::ChartView(QWidget* parent) : QCustomPlot(parent) {
   setFocusPolicy(Qt::StrongFocus);  // the arrow keys move the navigator from here
   connect(yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
           [this] { KeepWithin(yAxis, value_limits_); });
+}
+
+void ChartView::SetCursorRecord(int record) {
+  if (record == cursor_record_) return;
+  cursor_record_ = record;
+  PlaceCursor();
+  replot(QCustomPlot::rpQueuedReplot);
+}
+
+std::optional<double> ChartView::CursorKey() const {
+  if (!cursor_->visible()) return std::nullopt;
+  return cursor_->point1->coords().x();
+}
+
+// On the record's row: rows are in record order, so the row is found by halving.
+void ChartView::PlaceCursor() {
+  const std::vector<int>& records = shown_.row_records;
+  const auto at = std::lower_bound(records.begin(), records.end(), cursor_record_);
+  std::optional<double> key;
+  if (cursor_record_ > 0 && at != records.end() && *at == cursor_record_) {
+    const auto row = static_cast<std::size_t>(at - records.begin());
+    if (!shown_.time_axis) {
+      key = static_cast<double>(row) + 1;
+    } else if (row < shown_.row_seconds.size() && std::isfinite(shown_.row_seconds[row])) {
+      key = shown_.row_seconds[row];
+    }
+  }
+  cursor_->setVisible(key.has_value());
+  if (!key) return;
+  // A colour of the palette's own, so that it reads on any background.
+  cursor_->setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+  cursor_->point1->setCoords(*key, 0);
+  cursor_->point2->setCoords(*key, 1);
 }
 
 void ChartView::ReserveCorner(int width) {
@@ -250,6 +291,7 @@ void ChartView::Rebuild() {
   readout_->hide();
   tracks_.clear();
   tracks_built_ = false;
+  PlaceCursor();
   xAxis->setTicker(shown_.time_axis ? QSharedPointer<QCPAxisTicker>(time_ticker_) : row_ticker_);
   if (shown_.time_axis) {
     AddTimeSeries();

@@ -44,6 +44,12 @@ class ChartView final : public QCustomPlot {
   // Every row and the whole value range in view again.
   void ResetView();
 
+  // A vertical line at the record the window shows (0: none); no line while the chart has no
+  // row of that record (a satellite the filter hides).
+  void SetCursorRecord(int record);
+  // Where the line stands on the key axis, if it is drawn.
+  std::optional<double> CursorKey() const;
+
   // Keeps the plot clear of a control lying over the chart's lower right corner (the chart
   // style box), so that the last row label is never under it.
   void ReserveCorner(int width);
@@ -126,6 +132,11 @@ class ChartView final : public QCustomPlot {
   QVector<QCPBarsGroup*> track_groups_;
   std::vector<core::ChartTrack> tracks_;
   bool tracks_built_ = false;  // the row axis builds them on the first pointing only
+
+  void PlaceCursor();
+
+  QCPItemStraightLine* cursor_ = nullptr;
+  int cursor_record_ = 0;
 
   QLabel* readout_ = nullptr;
   QPointF press_position_;

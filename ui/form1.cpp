@@ -468,6 +468,7 @@ void Form1::RenderFields() {
   ShowText(obc_time_label_, LabelText(d.obc_time_label));
   ShowText(rx_time_label_, LabelText(d.rx_time_label));
   ShowText(record_counter_, DisplayText(d.record_counter));
+  chart_->SetCursorRecord(session_.RecordCount() > 0 ? d.navigator.value : 0);
   ShowText(status_line_, DisplayText(d.status_line));
   ShowText(connection_text_, forwarding_queue_.empty()
                                  ? LabelText(d.connection_text)
