@@ -40,12 +40,16 @@
 #include "ui/artwork.hpp"
 #include "ui/chart_view.hpp"
 #include "ui/classic_frame.hpp"
+#include "ui/classic_palette.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/frame_log_view.hpp"
 #include "ui/info_window.hpp"
 #include "ui/qt_platform.hpp"
 #include "ui/recent_folders.hpp"
+#include "ui/split_handle.hpp"
 #include "ui/window_fonts.hpp"
+#include "ui/window_layout.hpp"
+#include "ui/window_placement.hpp"
 
 namespace ui {
 
@@ -142,7 +146,10 @@ ClassicFrame* Frame(QWidget* parent, const char* name, const QString& caption, i
 
 Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folder,
              StartOptions options)
-    : session_(session), platform_(platform), options_(std::move(options)) {
+    : session_(session),
+      platform_(platform),
+      options_(std::move(options)),
+      tabs_height_(kClassicTabsHeight) {
   if (program_folder.isEmpty()) program_folder = QCoreApplication::applicationDirPath();
   if (!program_folder.endsWith(QLatin1Char('/'))) program_folder += QLatin1Char('/');
   program_folder_ = program_folder.toStdString();
@@ -166,16 +173,13 @@ Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folde
   setWindowIcon(AppIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
+                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   setFont(SansFont(kDefaultPointSize));
-  SetColour(this, QPalette::Window, kFormBackground);
 
   BuildMenus();
+  UseClassicPalette(this);  // before the controls set their own colours on top of it
   BuildControls();
-  setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  PlaceOnScreen();
 
   platform_.SetMessageParent(this);
   platform_.SetRefresh([this] { Render(); });
@@ -195,6 +199,60 @@ Form1::~Form1() {
   platform_.SetRefresh({});
   platform_.SetMessageParent(nullptr);
   delete info_;
+}
+
+void Form1::PlaceOnScreen() {
+  const int menu = menuBar()->sizeHint().height();
+  setMinimumSize(kMinClientWidth, kMinClientHeight + menu);
+  if (const std::optional<WindowPlacement> placement = LoadWindowPlacement()) {
+    if (placement->tabs_height > 0) tabs_height_ = placement->tabs_height;
+    if (restoreGeometry(placement->geometry)) return;
+  }
+  QSize size(kClientWidth, kClientHeight + menu);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    // The classic size where the screen has room for it; else what is left beside the title
+    // bar and the frame.
+    constexpr int kWindowFrame = 40;
+    const QRect room = screen->availableGeometry();
+    if (size.width() > room.width() || size.height() > room.height()) {
+      size = size.boundedTo(QSize(room.width(), room.height() - kWindowFrame))
+                 .expandedTo(minimumSize());
+    }
+    resize(size);
+    move(room.center() - rect().center());
+  } else {
+    resize(size);
+  }
+}
+
+void Form1::LayOutControls() {
+  if (client_ == nullptr || record_navigator_ == nullptr) return;  // still being built
+  const QFontMetrics metrics(record_counter_->font());
+  // The line edit's own margins beside the text.
+  constexpr int kFieldMargins = 8;
+  const WindowLayout l =
+      LayOutWindow(client_->size(), tabs_height_,
+                   metrics.horizontalAdvance(record_counter_->text()) + kFieldMargins);
+  address_text_->setGeometry(l.address);
+  tabs_->setGeometry(l.tabs);
+  split_handle_->setGeometry(l.split_handle);
+  satellite_name_->setGeometry(l.satellite);
+  obc_time_label_->setGeometry(l.obc_time);
+  rx_time_label_->setGeometry(l.rx_time);
+  chart_frame_->setGeometry(l.chart_frame);
+  screenshot_button_->setGeometry(l.screenshot);
+  status_line_->setGeometry(l.status_line);
+  record_counter_->setGeometry(l.counter);
+  record_navigator_->setGeometry(l.navigator);
+  view_tabs_->setGeometry(l.tab_strip);
+  tab_panel_->setGeometry(l.tab_panel);
+  for (QWidget* page : tab_pages_) page->setGeometry(l.tab_page);
+  message_frame_->setGeometry(l.message_frame);
+  message_text_->setGeometry(l.message_text);
+  log_frame_->setGeometry(l.log_frame);
+  frame_log_->setGeometry(QRect(QPoint(0, 0), l.log_frame.size()));
+  chart_->setGeometry(l.chart);
+  chart_style_box_->setGeometry(l.chart_style);
 }
 
 void Form1::BuildMenus() {
@@ -266,8 +324,10 @@ void Form1::BuildViewMenu() {
 void Form1::BuildControls() {
   client_ = new QWidget(this);
   client_->setObjectName(QStringLiteral("ClientArea"));
-  client_->setFixedSize(kClientWidth, kClientHeight);
+  client_->setMinimumSize(kMinClientWidth, kMinClientHeight);
+  client_->resize(kClientWidth, kClientHeight);
   client_->setAutoFillBackground(true);
+  client_->installEventFilter(this);
   setCentralWidget(client_);
 
   tcp_client_box_ =
@@ -291,7 +351,9 @@ void Form1::BuildControls() {
   // ViewTabs: positions inside it count from its top left, the tab strip included, so the pages
   // cover the whole control and the strip lies on top of them.
   auto* view_tabs = Place(new QWidget(client_), "SSTab1", 8, 32, 721, 321);
+  tabs_ = view_tabs;
   auto* panel = new QFrame(view_tabs);
+  tab_panel_ = panel;
   panel->setFrameShape(QFrame::StyledPanel);
   panel->setGeometry(0, kTabStripHeight - 1, 721, 321 - kTabStripHeight + 1);
   for (int page = 0; page < 2; ++page) {
@@ -313,6 +375,7 @@ void Form1::BuildControls() {
   ClassicFrame* message_frame =
       Frame(tab_pages_[0], "Frame4", QStringLiteral("HAM Radio Message"), 8, 240, 705, 73);
   message_frame->setFont(SansFont(kDefaultPointSize, true));
+  message_frame_ = message_frame;
 
   channel_group_ = new QButtonGroup(this);
   channel_group_->setExclusive(true);
@@ -356,9 +419,17 @@ void Form1::BuildControls() {
   SetColour(message_text_, QPalette::WindowText, kBlueText);
 
   ClassicFrame* log_frame = Frame(tab_pages_[1], "Frame3", QString(), 8, 24, 705, 289);
+  log_frame_ = log_frame;
   frame_log_ = Place(new FrameLogView(log_frame), "Text5", 0, 0, 705, 289);
   frame_log_->setFont(MonoFont(kDefaultPointSize));
   frame_log_->SetLog(&session_.display.frame_log);
+
+  auto* split_handle = Place(new SplitHandle(client_), "SplitHandle", 8, 353, 721, 7);
+  split_handle_ = split_handle;
+  connect(split_handle, &SplitHandle::Dragged, this, [this](int delta) {
+    tabs_height_ = DraggedTabsHeight(client_->size(), tabs_height_, delta);
+    LayOutControls();
+  });
 
   satellite_name_ = Place(new QLabel(client_), "Label7", 16, 360, 137, 17);
   satellite_name_->setFont(SansFont(kDefaultPointSize, true));
@@ -467,7 +538,10 @@ void Form1::RenderFields() {
   ShowText(message_text_, LabelText(d.message_text));
   ShowText(obc_time_label_, LabelText(d.obc_time_label));
   ShowText(rx_time_label_, LabelText(d.rx_time_label));
-  ShowText(record_counter_, DisplayText(d.record_counter));
+  if (record_counter_->text() != DisplayText(d.record_counter)) {
+    ShowText(record_counter_, DisplayText(d.record_counter));
+    LayOutControls();  // the counter is as wide as its text
+  }
   chart_->SetCursorRecord(session_.RecordCount() > 0 ? d.navigator.value : 0);
   ShowText(status_line_, DisplayText(d.status_line));
   ShowText(connection_text_, forwarding_queue_.empty()
@@ -524,6 +598,7 @@ void Form1::ShowPickedRecord(int record) {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_ && event->type() == QEvent::Resize) LayOutControls();
   if (event->type() == QEvent::KeyPress && (watched == chart_ || watched == record_navigator_)) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
@@ -692,14 +767,17 @@ void Form1::RunHook(const std::function<void()>& hook) {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-  // Nothing is asked and nothing is saved: the program ends with its main window.
+  // Nothing is asked and no data is saved, only where the window was: the program ends with
+  // its main window.
   if (info_ != nullptr) info_->close();
+  SaveWindowPlacement({saveGeometry(), tabs_height_});
   event->accept();
   QCoreApplication::quit();
 }
 
 void Form1::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  LayOutControls();
   if (client_ != nullptr && capture_surface_.size() != client_->size()) {
     capture_surface_ = QPixmap(client_->size());
     capture_surface_.fill(kFormBackground);

@@ -114,13 +114,14 @@ class MainWindow : public testing::Test {
   ui::Form1& window = *fixture.window;
 };
 
-TEST_F(MainWindow, HasAFixedClientAreaBelowTheMenuBarAndNoMaximiseButton) {
+TEST_F(MainWindow, OpensWithTheClassicClientAreaBelowTheMenuBarAndCanBeResized) {
   EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Peliko-5 Telemetry Decoder (")));
   EXPECT_TRUE(window.windowTitle().endsWith(QLatin1Char(')')));
   EXPECT_EQ(window.ClientArea()->size(), QSize(ui::kClientWidth, ui::kClientHeight));
   EXPECT_EQ(window.ClientArea()->mapTo(&window, QPoint(0, 0)).y(), window.menuBar()->height());
-  EXPECT_EQ(window.minimumSize(), window.maximumSize());
-  EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_LT(window.minimumSize().height(), window.maximumSize().height());
+  EXPECT_LT(window.minimumSize().width(), window.maximumSize().width());
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
   EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
   EXPECT_FALSE(window.windowIcon().isNull());
