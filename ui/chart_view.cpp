@@ -130,6 +130,7 @@ ChartView::ChartView(QWidget* parent) : QCustomPlot(parent) {
   plotLayout()->setRowSpacing(0);
 
   connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
+    readout_->hide();  // its point moved away from it
     KeepWithin(xAxis, KeyLimits());
     FillSeries();
     UpdateRowAxis();
@@ -151,8 +152,10 @@ ChartView::ChartView(QWidget* parent) : QCustomPlot(parent) {
   readout_->hide();
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);  // the arrow keys move the navigator from here
-  connect(yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
-          [this] { KeepWithin(yAxis, value_limits_); });
+  connect(yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
+    readout_->hide();
+    KeepWithin(yAxis, value_limits_);
+  });
 }
 
 void ChartView::SetCursorRecord(int record) {
@@ -611,6 +614,8 @@ void ChartView::wheelEvent(QWheelEvent* event) {
   if (time_only) axisRect()->setRangeZoom(Qt::Horizontal);
   QCustomPlot::wheelEvent(event);
   if (time_only) axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+  // The read-out named the point under the pointer before the zoom; after it, another one.
+  ShowReadout(event->position());
 }
 
 void ChartView::leaveEvent(QEvent* event) {

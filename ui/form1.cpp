@@ -60,6 +60,7 @@ const QColor kGreyText(128, 128, 128);
 const QColor kBlueText(0, 0, 255);
 const QColor kMagentaText(192, 0, 192);
 constexpr int kTabStripHeight = 21;
+const std::string kGoToFailure = "Go to: ";
 
 QColor ToQColor(const core::Rgb& rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
 
@@ -332,6 +333,8 @@ void Form1::BuildControls() {
 
   tcp_client_box_ =
       Place(new QCheckBox(QStringLiteral("TCP client"), client_), "Check5", 8, 8, 81, 17);
+  tcp_client_box_->setToolTip(
+      QStringLiteral("Receive beacons live from the KISS server named in conf.ini"));
   connect(tcp_client_box_, &QCheckBox::clicked, this, &Form1::Check5_Click);
 
   connection_lamp_ = Place(new QFrame(client_), "Shape10", 104, 12, 17, 9);
@@ -339,6 +342,8 @@ void Form1::BuildControls() {
   connection_lamp_->setLineWidth(1);
   connection_lamp_->setAutoFillBackground(true);
   SetColour(connection_lamp_, QPalette::WindowText, Qt::black);
+  connection_lamp_->setToolTip(
+      QStringLiteral("Connection: green connected, yellow connecting, red failed, grey closed"));
 
   connection_text_ = Place(new QLabel(client_), "Label2", 128, 8, 345, 17);
   SetColour(connection_text_, QPalette::WindowText, kGreyText);
@@ -366,6 +371,8 @@ void Form1::BuildControls() {
   view_tabs_->addTab(QStringLiteral("Telemetry"));
   view_tabs_->addTab(QStringLiteral("ASCII"));
   view_tabs_->setCurrentIndex(0);
+  view_tabs_->setTabToolTip(0, QStringLiteral("The values of the record shown"));
+  view_tabs_->setTabToolTip(1, QStringLiteral("Every frame received, as text"));
   tab_pages_[1]->hide();
   connect(view_tabs_, &QTabBar::currentChanged, this, [this](int index) {
     for (int page = 0; page < 2; ++page) tab_pages_[page]->setVisible(page == index);
@@ -391,6 +398,7 @@ void Form1::BuildControls() {
     button->setObjectName(IndexedName("Option1", n));
     button->setGeometry(8 + x, y, 121, 17);
     button->setFont(plain);
+    button->setToolTip(QStringLiteral("Chart this channel"));
     channel_group_->addButton(button, n);
     channel_buttons_[n] = button;
 
@@ -444,7 +452,7 @@ void Form1::BuildControls() {
   chart_frame_->setFont(SansFont(kChartFramePointSize, true));
   chart_ = Place(new ChartView(chart_frame_), "MSChart1", 8, 16, 705, 305);
   chart_->setFont(plain);
-  chart_->setToolTip(QStringLiteral("graphical value"));
+  // No tooltip: the chart's own read-out names the point under the pointer.
   chart_style_box_ =
       Place(new QCheckBox(QStringLiteral("B"), chart_frame_), "Check1", 672, 304, 25, 17);
   chart_style_box_->setFont(plain);
@@ -452,6 +460,7 @@ void Form1::BuildControls() {
   chart_style_box_->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));  // "B" fits
   chart_style_box_->raise();  // over the chart's lower right corner, which the plot leaves free
   chart_->ReserveCorner(chart_->geometry().right() + 1 - chart_style_box_->geometry().left());
+  chart_style_box_->setToolTip(QStringLiteral("Bars (ticked) or lines"));
   connect(chart_style_box_, &QCheckBox::clicked, this, &Form1::Check1_Click);
   connect(chart_, &ChartView::RecordClicked, this, &Form1::ShowPickedRecord);
   connect(chart_, &ChartView::SaveRequested, this, &Form1::SaveChart_Click);
@@ -459,6 +468,7 @@ void Form1::BuildControls() {
 
   screenshot_button_ =
       Place(new QPushButton(QStringLiteral("S"), client_), "Command1", 8, 720, 33, 21);
+  screenshot_button_->setToolTip(QStringLiteral("Save a screenshot of the window"));
   connect(screenshot_button_, &QPushButton::clicked, this, &Form1::Command1_Click);
 
   status_line_ = StatusField(client_, "Text4", 48, 720, 505, 19);
@@ -467,6 +477,9 @@ void Form1::BuildControls() {
   record_counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   record_navigator_ = Place(new QScrollBar(Qt::Horizontal, client_), "HScroll1", 640, 720, 89, 25);
+  record_navigator_->setToolTip(QStringLiteral(
+      "The record shown: Left/Right one, PgUp/PgDn ten, Home/End the first and the last"));
+  record_counter_->setToolTip(QStringLiteral("The record shown and the number of records"));
   record_navigator_->setSingleStep(1);
   record_navigator_->setPageStep(1);
   // A drag reports its end position only, as the classic scroll bar's change event did.
@@ -633,8 +646,11 @@ void Form1::MnuGoTo_Click() {
   const core::GoToTarget target = core::FindGoToTarget(session_, text->toStdString());
   if (target.record != 0) {
     core::MoveNavigatorTo(session_, target.record);
+    // The complaint about an earlier attempt no longer holds.
+    if (session_.display.status_line.starts_with(kGoToFailure))
+      session_.display.status_line.clear();
   } else {
-    session_.display.status_line = "Go to: " + target.reason;
+    session_.display.status_line = kGoToFailure + target.reason;
   }
   Render();
 }

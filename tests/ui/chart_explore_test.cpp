@@ -286,3 +286,47 @@ TEST_F(ChartExplore, SavesPngSvgAndPdfAndNeverReplacesAFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A zoom moves the points away from the read-out: by the wheel it names the point now under the
+// pointer (or goes), by any other zoom or pan it goes.
+enum class Zoom { kWheelIn, kKeysProgrammatic, kValuesProgrammatic };
+
+class ReadoutOnZoom : public ChartExplore, public testing::WithParamInterface<Zoom> {};
+
+TEST_P(ReadoutOnZoom, NeverNamesAPointThatMovedAway) {
+  Draw(TwoPasses(), false, core::ChartType::kBars);
+  const QPointF at = PixelOf(6) + QPointF(2, -1);
+  MoveTo(at);
+  ASSERT_FALSE(view.Readout().isEmpty());
+  switch (GetParam()) {
+    case Zoom::kWheelIn: {
+      QWheelEvent wheel(at, view.mapToGlobal(at), QPoint(), QPoint(0, 480), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(&view, &wheel);
+      view.replot();
+      const std::optional<core::ChartPoint> point = view.PointAt(at);
+      if (!view.Readout().isEmpty()) {
+        ASSERT_TRUE(point.has_value());
+        EXPECT_TRUE(view.Readout().startsWith(
+            QStringLiteral("#%1  ").arg(view.Shown().RecordOfRow(point->row))));
+      }
+      break;
+    }
+    case Zoom::kKeysProgrammatic:
+      view.xAxis->setRange(3.5, 9.5);
+      EXPECT_TRUE(view.Readout().isEmpty());
+      break;
+    case Zoom::kValuesProgrammatic:
+      view.yAxis->setRange(view.yAxis->range().lower, view.yAxis->range().upper / 2);
+      EXPECT_TRUE(view.Readout().isEmpty());
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, ReadoutOnZoom,
+                         testing::Values(Zoom::kWheelIn, Zoom::kKeysProgrammatic,
+                                         Zoom::kValuesProgrammatic));
+
+}  // namespace

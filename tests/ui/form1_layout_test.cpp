@@ -184,8 +184,8 @@ TEST_F(MainWindow, OpensWithTelemetryInFrontAndTheStartStates) {
   EXPECT_EQ(fixture.Find<QCheckBox>(QStringLiteral("Check5"))->text(),
             QStringLiteral("TCP client"));
   EXPECT_EQ(fixture.Find<QPushButton>(QStringLiteral("Command1"))->text(), QStringLiteral("S"));
-  EXPECT_EQ(fixture.Find<QWidget>(QStringLiteral("MSChart1"))->toolTip(),
-            QStringLiteral("graphical value"));
+  // The chart's read-out names the point under the pointer; no tooltip covers it.
+  EXPECT_EQ(fixture.Find<QWidget>(QStringLiteral("MSChart1"))->toolTip(), QString());
   EXPECT_EQ(fixture.Find<ui::ClassicFrame>(QStringLiteral("Frame4"))->Caption(),
             QStringLiteral("HAM Radio Message"));
   EXPECT_TRUE(fixture.Find<ui::ClassicFrame>(QStringLiteral("Frame1"))->Caption().isEmpty());
