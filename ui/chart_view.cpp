@@ -34,6 +34,8 @@ constexpr double kReadoutPixels = 40.0;
 // neither is grey.
 const QColor kOrvanixColour(230, 120, 0);
 const QColor kUnknownSenderColour(128, 128, 128);
+// The opacity of the satellite drawn over the other.
+constexpr int kOverlayAlpha = 170;
 // Bars on the time axis are as wide as the gaps between them allow, up to this.
 constexpr double kMaxTimeBarPixels = 8.0;
 
@@ -116,6 +118,8 @@ ChartView::ChartView(QWidget* parent) : QCustomPlot(parent) {
   legend->setRowSpacing(0);
   legend->setColumnSpacing(12);
   legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+  // Six entries (a group of both satellites) go on two rows, none cut.
+  legend->setWrap(core::kMaxSeries);
   // The legend gets a row of its own above the plot: inside it, it hid the newest rows.
   auto* legend_row = new QCPLayoutGrid;
   plotLayout()->insertRow(0);
@@ -147,8 +151,9 @@ ChartView::ChartView(QWidget* parent) : QCustomPlot(parent) {
   readout_ = new QLabel(this);
   readout_->setObjectName(QStringLiteral("HoverReadout"));
   readout_->setFont(font);
-  readout_->setStyleSheet(QStringLiteral(
-      "QLabel { background: rgba(255, 255, 225, 230); border: 1px solid gray; padding: 1px; }"));
+  readout_->setStyleSheet(
+      QStringLiteral("QLabel { color: black; background: rgba(255, 255, 225, 230); border: 1px "
+                     "solid gray; padding: 1px; }"));
   readout_->hide();
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);  // the arrow keys move the navigator from here
@@ -261,15 +266,35 @@ void ChartView::Render(const core::ChartDescription& chart) {
 }
 
 QColor ChartView::SeriesColour(int series) const {
-  return ToQColor(shown_.series_colours[series].value_or(kDefaultColours[series]));
+  const QColor colour = ToQColor(shown_.series_colours[series].value_or(kDefaultColours[series]));
+  // ORVANIX alone keeps the colour it has beside PELIKO-5: one colour per satellite.
+  if (shown_.filter == core::SatelliteFilter::kOrvanix) {
+    return shown_.series_count == 1 ? kOrvanixColour : colour.lighter(150);
+  }
+  return colour;
+}
+
+QString ChartView::FilterSuffix() const {
+  switch (shown_.filter) {
+    case core::SatelliteFilter::kPeliko5:
+      return QStringLiteral(" PELIKO-5");
+    case core::SatelliteFilter::kOrvanix:
+      return QStringLiteral(" ORVANIX");
+    case core::SatelliteFilter::kBoth:
+      break;
+  }
+  return {};
 }
 
 QColor ChartView::TrackColour(int track, int series) const {
   const std::optional<core::Satellite> satellite =
       static_cast<std::size_t>(track) < tracks_.size() ? tracks_[track].satellite : std::nullopt;
   if (satellite == core::Satellite::kOrvanix) {
-    // Beside PELIKO-5: its own colour; in a group the channel's colour stays, lighter.
-    return shown_.series_count == 1 ? kOrvanixColour : SeriesColour(series).lighter(150);
+    // Beside PELIKO-5: its own colour; in a group the channel's colour stays, lighter. Drawn
+    // after PELIKO-5, it lets it show through where the two meet.
+    QColor colour = shown_.series_count == 1 ? kOrvanixColour : SeriesColour(series).lighter(150);
+    colour.setAlpha(kOverlayAlpha);
+    return colour;
   }
   if (satellite == core::Satellite::kUnknown) return kUnknownSenderColour;
   return SeriesColour(series);
@@ -308,7 +333,7 @@ void ChartView::Rebuild() {
   if (rows > 0 && static_cast<int>(shown_.data.size()) >= rows * series_count) {
     for (int k = 0; k < series_count; ++k) {
       const QColor colour = SeriesColour(k);
-      const QString name = LatinText(shown_.legends[k]);
+      const QString name = LatinText(shown_.legends[k]) + FilterSuffix();
       if (bars) {
         AddBars(name, colour, series_count > 1 ? bars_group_ : nullptr);
       } else {
@@ -366,7 +391,7 @@ void ChartView::AddTimeSeries() {
       for (const int row : tracks[t].rows) series.values.push_back(shown_.Value(row, k));
       time_series_.push_back(std::move(series));
       const QColor colour = TrackColour(static_cast<int>(t), k);
-      QString name = LatinText(shown_.legends[k]);
+      QString name = LatinText(shown_.legends[k]) + FilterSuffix();
       if (tracks[t].satellite) {
         const std::string_view satellite = core::SatelliteText(*tracks[t].satellite);
         name += QLatin1Char(' ') +

@@ -110,6 +110,8 @@ class ChartView final : public QCustomPlot {
   double AxisPixels() const;
   int LabelPixels() const;
   QColor SeriesColour(int series) const;
+  // " ORVANIX" when the chart shows that satellite alone, for the legend; "" for both.
+  QString FilterSuffix() const;
 
   core::ChartDescription shown_;
   QCPRange value_limits_{0, 1};

@@ -458,6 +458,8 @@ void Form1::BuildControls() {
   chart_style_box_->setFont(plain);
   chart_style_box_->setChecked(true);
   chart_style_box_->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));  // "B" fits
+  // A widget with a style sheet takes no palette from its parent: it is given the window's own.
+  chart_style_box_->setPalette(ClassicPalette());
   chart_style_box_->raise();  // over the chart's lower right corner, which the plot leaves free
   chart_->ReserveCorner(chart_->geometry().right() + 1 - chart_style_box_->geometry().left());
   chart_style_box_->setToolTip(QStringLiteral("Bars (ticked) or lines"));
@@ -579,7 +581,16 @@ void Form1::RenderFields() {
   }
   chart_style_box_->setVisible(d.chart_style_visible);
   screenshot_button_->setVisible(d.screenshot_visible);
-  const QString chart_caption = DisplayText(d.chart_frame_caption);
+  QString chart_caption = DisplayText(d.chart_frame_caption);
+  // With one satellite chosen, the caption says whose records the chart holds.
+  if (!chart_caption.isEmpty() && d.chart.filter != core::SatelliteFilter::kBoth) {
+    const std::string_view shown = core::SatelliteText(
+        d.chart.filter == core::SatelliteFilter::kOrvanix ? core::Satellite::kOrvanix
+                                                          : core::Satellite::kPeliko5);
+    chart_caption += QStringLiteral(" - ") +
+                     QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size())) +
+                     QStringLiteral(" only");
+  }
   chart_frame_->SetCaption(chart_caption);
   frame_log_->Refresh();
   open_kiss_->setEnabled(!d.batch_running);

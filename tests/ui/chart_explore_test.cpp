@@ -330,3 +330,64 @@ INSTANTIATE_TEST_SUITE_P(Zooms, ReadoutOnZoom,
                                          Zoom::kValuesProgrammatic));
 
 }  // namespace
+
+namespace {
+
+// Both satellites stay readable: ORVANIX has one colour whatever else is shown and lets PELIKO-5
+// show through where it is drawn over it; every legend entry is whole and names the satellite.
+struct SatelliteColourCase {
+  const char* name;
+  core::SatelliteFilter filter;
+  bool time_axis;
+  bool group;
+};
+
+class SatellitesReadable : public ChartExplore,
+                           public testing::WithParamInterface<SatelliteColourCase> {};
+
+TEST_P(SatellitesReadable, OneColourPerSatelliteAndWholeLegendEntries) {
+  const SatelliteColourCase& c = GetParam();
+  f.session.display.satellite_filter = c.filter;
+  Draw(TwoPasses(), c.time_axis, core::ChartType::kBars,
+       c.group ? std::optional<core::ChannelGroup>(core::ChannelGroup{7, 9, 10}) : std::nullopt);
+  ASSERT_GT(view.plottableCount(), 0);
+  const QColor orange(230, 120, 0);
+  for (int i = 0; i < view.plottableCount(); ++i) {
+    auto* bars = qobject_cast<QCPBars*>(view.plottable(i));
+    ASSERT_NE(bars, nullptr);
+    const QString name = bars->name();
+    const QColor colour = bars->brush().color();
+    const bool orvanix = name.endsWith(QLatin1String("ORVANIX"));
+    // Every entry names its satellite unless both share one series (the classic row chart).
+    if (c.filter != core::SatelliteFilter::kBoth || c.time_axis) {
+      EXPECT_TRUE(orvanix || name.endsWith(QLatin1String("PELIKO-5"))) << name.toStdString();
+    }
+    if (orvanix && !c.group) {
+      EXPECT_EQ(colour.rgb(), orange.rgb()) << name.toStdString();
+    }
+    // Drawn over PELIKO-5, ORVANIX lets it show through; alone it needs no transparency.
+    const bool over_peliko = orvanix && c.filter == core::SatelliteFilter::kBoth;
+    EXPECT_EQ(colour.alpha() < 255, over_peliko) << name.toStdString();
+  }
+  // Every legend entry lies whole inside the chart.
+  view.replot();
+  ASSERT_EQ(view.legend->itemCount(), view.plottableCount());
+  for (int i = 0; i < view.legend->itemCount(); ++i) {
+    QCPAbstractLegendItem* item = view.legend->item(i);
+    EXPECT_TRUE(view.rect().contains(item->outerRect())) << i;
+    EXPECT_GE(item->outerRect().width(), item->minimumOuterSizeHint().width()) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SatellitesReadable,
+    testing::Values(
+        SatelliteColourCase{"BothOnTime", core::SatelliteFilter::kBoth, true, false},
+        SatelliteColourCase{"BothGroupOnTime", core::SatelliteFilter::kBoth, true, true},
+        SatelliteColourCase{"OrvanixOnRows", core::SatelliteFilter::kOrvanix, false, false},
+        SatelliteColourCase{"OrvanixOnTime", core::SatelliteFilter::kOrvanix, true, false},
+        SatelliteColourCase{"OrvanixGroupOnRows", core::SatelliteFilter::kOrvanix, false, true},
+        SatelliteColourCase{"PelikoOnRows", core::SatelliteFilter::kPeliko5, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

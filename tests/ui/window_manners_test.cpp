@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/ui/window_fixture.hpp"
+#include "ui/classic_frame.hpp"
 
 namespace {
 
@@ -69,5 +70,34 @@ INSTANTIATE_TEST_SUITE_P(
                     // Other news stays: it is not about where the operator went.
                     GoToCase{"ExportNote", "sample_decoded.csv written", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+struct CaptionCase {
+  core::SatelliteFilter filter;
+  const char* ending;  // what the caption ends with
+};
+
+class ChartCaption : public testing::TestWithParam<CaptionCase> {};
+
+TEST_P(ChartCaption, NamesTheSatelliteShownAlone) {
+  WindowFixture f;
+  f.Decode(6, [](tools::BeaconFields& fields, int i) {
+    fields.source = i % 2 == 0 ? "TK9WMB" : "TK9WMA";
+  });
+  f.window->MnuSatellites_Click(GetParam().filter);
+  f.window->Option1_Click(4);
+  const QString caption = f.Find<ui::ClassicFrame>(QStringLiteral("Frame1"))->Caption();
+  EXPECT_TRUE(caption.startsWith(QStringLiteral("Number Resets"))) << caption.toStdString();
+  EXPECT_TRUE(caption.endsWith(QLatin1String(GetParam().ending))) << caption.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, ChartCaption,
+    testing::Values(CaptionCase{core::SatelliteFilter::kBoth, "Resets"},
+                    CaptionCase{core::SatelliteFilter::kPeliko5, " - PELIKO-5 only"},
+                    CaptionCase{core::SatelliteFilter::kOrvanix, " - ORVANIX only"}));
 
 }  // namespace
