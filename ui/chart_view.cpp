@@ -659,9 +659,32 @@ QString ChartView::SaveFilter() {
   return QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)");
 }
 
-std::string ChartView::SaveTo(const QString& path) {
+std::string ChartView::SaveTo(const QString& path, const QString& title) {
   if (QFileInfo::exists(path)) return "it exists already and is never replaced";
   const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix != QLatin1String("png") && suffix != QLatin1String("pdf") &&
+      suffix != QLatin1String("svg")) {
+    return "the name must end in .png, .svg or .pdf";
+  }
+  // The title goes into a row of its own above the legend for the file, and out again after.
+  QCPTextElement* heading = nullptr;
+  if (!title.isEmpty()) {
+    plotLayout()->insertRow(0);
+    heading = new QCPTextElement(this, title, font());
+    plotLayout()->addElement(0, 0, heading);
+    plotLayout()->setRowStretchFactor(0, 0.001);
+  }
+  const std::string failure =
+      SaveFile(path, suffix, title.isEmpty() ? LatinText(shown_.legends[0]) : title);
+  if (heading != nullptr) {
+    plotLayout()->remove(heading);
+    plotLayout()->simplify();
+    replot();
+  }
+  return failure;
+}
+
+std::string ChartView::SaveFile(const QString& path, const QString& suffix, const QString& title) {
   bool saved = false;
   if (suffix == QLatin1String("png")) {
     saved = savePng(path, width(), height());
@@ -672,15 +695,13 @@ std::string ChartView::SaveTo(const QString& path) {
     svg.setFileName(path);
     svg.setSize(size());
     svg.setViewBox(rect());
-    svg.setTitle(LatinText(shown_.legends[0]));
+    svg.setTitle(title);
     QCPPainter painter;
     saved = painter.begin(&svg);
     if (saved) {
       toPainter(&painter, width(), height());
       saved = painter.end();
     }
-  } else {
-    return "the name must end in .png, .svg or .pdf";
   }
   if (!saved || !QFileInfo::exists(path)) return "it could not be written";
   return {};

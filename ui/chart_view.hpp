@@ -72,8 +72,9 @@ class ChartView final : public QCustomPlot {
   // The read-out of the point last pointed at; empty when none is shown.
   QString Readout() const;
   // Writes the chart as PNG, SVG or PDF, by the name's extension: "" or the reason it failed.
-  // An existing file is never replaced.
-  std::string SaveTo(const QString& path);
+  // An existing file is never replaced. A `title` is written above the chart in the file (and
+  // as the SVG's title) only, not on screen.
+  std::string SaveTo(const QString& path, const QString& title = {});
   // The formats SaveTo writes, as a file dialog filter.
   static QString SaveFilter();
 
@@ -94,6 +95,7 @@ class ChartView final : public QCustomPlot {
 
  private:
   void Rebuild();
+  std::string SaveFile(const QString& path, const QString& suffix, const QString& title);
   void AddTimeSeries();
   QCPBars* AddBars(const QString& name, const QColor& colour, QCPBarsGroup* group);
   void ShowEverything();

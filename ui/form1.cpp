@@ -28,6 +28,7 @@
 #include <algorithm>
 
 #include "core/channel_selection.hpp"
+#include "core/chart_title.hpp"
 #include "core/go_to.hpp"
 #include "core/record_navigation.hpp"
 #include "core/view_choices.hpp"
@@ -669,7 +670,9 @@ void Form1::MnuGoTo_Click() {
 void Form1::SaveChart_Click() {
   const std::optional<QString> path = save_chart_question_ ? save_chart_question_() : std::nullopt;
   if (!path) return;
-  const std::string failure = chart_->SaveTo(*path);
+  const std::string title =
+      core::SavedChartTitle(chart_->Shown(), session_.display.chart_frame_caption);
+  const std::string failure = chart_->SaveTo(*path, DisplayText(title));
   const std::string name = QFile::encodeName(*path).toStdString();
   session_.display.status_line =
       failure.empty() ? "chart saved to " + name : "chart not saved to " + name + ": " + failure;

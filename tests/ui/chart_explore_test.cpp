@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -389,5 +390,32 @@ INSTANTIATE_TEST_SUITE_P(
         SatelliteColourCase{"OrvanixGroupOnRows", core::SatelliteFilter::kOrvanix, false, true},
         SatelliteColourCase{"PelikoOnRows", core::SatelliteFilter::kPeliko5, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A saved chart carries its title (in the picture, and as the SVG's title), and the chart on
+// screen stays as it was.
+TEST_F(ChartExplore, SavedChartCarriesItsTitleAndTheScreenStaysAsItWas) {
+  Draw(TwoPasses(), true, core::ChartType::kBars);
+  const int rows = view.plotLayout()->rowCount();
+  const QRect plot = view.axisRect()->rect();
+  QTemporaryDir folder;
+  const QString title = QStringLiteral("Number Resets - PELIKO-5 and ORVANIX - a span");
+  const QString svg = folder.filePath(QStringLiteral("chart.svg"));
+  ASSERT_EQ(view.SaveTo(svg, title), "");
+  QFile file(svg);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains(("<title>" + title + "</title>").toUtf8()));
+  // With a title the plot of the picture is lower than without one.
+  const QString with = folder.filePath(QStringLiteral("with.png"));
+  const QString without = folder.filePath(QStringLiteral("without.png"));
+  ASSERT_EQ(view.SaveTo(with, title), "");
+  ASSERT_EQ(view.SaveTo(without), "");
+  EXPECT_NE(QImage(with), QImage(without));
+  EXPECT_EQ(view.plotLayout()->rowCount(), rows);
+  EXPECT_EQ(view.axisRect()->rect(), plot);
+}
 
 }  // namespace
