@@ -709,7 +709,9 @@ std::string ChartView::SaveFile(const QString& path, const QString& suffix, cons
 
 void ChartView::mouseDoubleClickEvent(QMouseEvent* event) {
   QCustomPlot::mouseDoubleClickEvent(event);
+  pressed_ = false;  // the release that ends the double-click is no click
   ShowEverything();
+  emit ViewReset();
 }
 
 }  // namespace ui

@@ -83,6 +83,8 @@ class ChartView final : public QCustomPlot {
   void RecordClicked(int record);
   // The operator asked to save the chart (context menu).
   void SaveRequested();
+  // A double-click showed everything again; its first click, which came before, was no pick.
+  void ViewReset();
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStringDecoder>
+#include <QStyleHints>
 #include <QTabBar>
 #include <algorithm>
 
@@ -466,6 +467,7 @@ void Form1::BuildControls() {
   chart_style_box_->setToolTip(QStringLiteral("Bars (ticked) or lines"));
   connect(chart_style_box_, &QCheckBox::clicked, this, &Form1::Check1_Click);
   connect(chart_, &ChartView::RecordClicked, this, &Form1::ShowPickedRecord);
+  connect(chart_, &ChartView::ViewReset, this, &Form1::TakeBackPick);
   connect(chart_, &ChartView::SaveRequested, this, &Form1::SaveChart_Click);
   chart_->installEventFilter(this);
 
@@ -618,7 +620,21 @@ void Form1::HScroll1_Change(int position) {
 }
 
 void Form1::ShowPickedRecord(int record) {
+  last_pick_.from = session_.display.navigator.value;
+  last_pick_.follow_newest = session_.display.follow_newest;
+  last_pick_.when.start();
   core::MoveNavigatorTo(session_, record);
+  Render();
+}
+
+void Form1::TakeBackPick() {
+  if (!last_pick_.when.isValid() ||
+      last_pick_.when.elapsed() > QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
+    return;
+  }
+  last_pick_.when.invalidate();
+  core::SetNavigatorValue(session_, last_pick_.from);
+  session_.display.follow_newest = last_pick_.follow_newest;
   Render();
 }
 

@@ -21,6 +21,7 @@
 // click on the chart shows the record of the point; the chart's context menu saves it. The open
 // and save dialogs start in the folder used last (the user's settings, not conf.ini).
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
@@ -166,6 +167,8 @@ class Form1 final : public QMainWindow {
   void BuildViewMenu();
   // The chart's point or the navigator's keys moved the navigator.
   void ShowPickedRecord(int record);
+  // A double-click only resets the chart's view: the pick of its first click is taken back.
+  void TakeBackPick();
   void RunHook(const std::function<void()>& hook);
   void TakeScreenshot();
   // Copies the client area into CaptureSurface and saves that as a BMP file: "" or the reason.
@@ -189,6 +192,13 @@ class Form1 final : public QMainWindow {
   QPixmap capture_surface_;
   QPointer<Info> info_;
   int tabs_height_;
+  // Where the navigator was before the last click on the chart, and when that click came.
+  struct Pick {
+    int from = 0;
+    bool follow_newest = false;
+    QElapsedTimer when;
+  };
+  Pick last_pick_;
 
   QWidget* client_ = nullptr;
   QCheckBox* tcp_client_box_ = nullptr;
