@@ -68,26 +68,30 @@ void DecodeFrame(Session& session) {
   const std::string destination = AddressCallsign(fb, 1);
   const SenderAddress sender = AddressBytes(fb, 8);
   const std::string source = SenderCallsign(sender);
-  std::string& address = display.address_text;
-  address.assign(source);
-  address.append("->");
-  address.append(destination);
   const Satellite satellite = SatelliteOf(source);
-  // The label keeps the last recognised satellite when an unknown sender's beacon comes.
-  if (satellite != Satellite::kUnknown) display.satellite_name = SatelliteText(satellite);
+  // Every one of the 133 bytes is a character: a zero byte does not end the message.
+  const auto& bytes = fb.Bytes();
+  const std::string_view message(reinterpret_cast<const char*>(bytes.data()) + kMessageFirstIndex,
+                                 kMessageLastIndex - kMessageFirstIndex + 1);
 
   TelemetryRecord& record = session.records.AppendSlot();
-  SetNavigatorMaximum(session, session.records.RecordCount());
   record.rx_time = session.current_rx_time;
   record.obc_time = {static_cast<std::uint32_t>(U32LE(fb, kObcTimeIndex)), true};
   record.values = DecodeValues(fb);
   record.sender = sender;
   record.satellite = satellite;
+  session.record_texts.Keep(session.records.RecordCount(), destination, message);
+  // After the record is complete, so that a navigator moved by the new maximum shows all of it.
+  SetNavigatorMaximum(session, session.records.RecordCount());
 
-  // Every one of the 133 bytes is a character: a zero byte does not end the message.
-  const auto& bytes = fb.Bytes();
-  display.message_text.assign(reinterpret_cast<const char*>(bytes.data()) + kMessageFirstIndex,
-                              kMessageLastIndex - kMessageFirstIndex + 1);
+  // The last beacon's texts; a window shows its navigator's record again when it draws.
+  std::string& address = display.address_text;
+  address.assign(source);
+  address.append("->");
+  address.append(destination);
+  // The label keeps the last recognised satellite when an unknown sender's beacon comes.
+  if (satellite != Satellite::kUnknown) display.satellite_name = SatelliteText(satellite);
+  display.message_text.assign(message);
 }
 
 bool DecodeFrameGuarded(Session& session) {

@@ -1,6 +1,8 @@
 #pragma once
 // DecodeFrame: the beacon in FrameBuffer (index 1 = first byte of the AX.25 frame) becomes a new
-// record at the end of RecordStore, and the texts of the last decoded beacon are refreshed.
+// record at the end of RecordStore, its destination and message are kept beside it
+// (Session::record_texts), and the texts of the last decoded beacon are refreshed; whoever shows
+// a record (ShowRecord) puts that record's own texts back.
 //
 // Beacon layout (FrameBuffer indices, little-endian):
 //    1..6   destination callsign, characters shifted left by one bit     7  destination SSID

@@ -201,7 +201,7 @@ void DrawChannelChart(Session& session, int channel) {
   chart.pen_width = bars ? kBarPenWidth : kLinePenWidth;
   ApplyViewChoices(session, chart);
   ++chart.revision;
-  if (session.RecordCount() > 0) ShowRecord(session, 1);
+  ShowNavigatorRecordKept(session);
 }
 
 void DrawGroupChart(Session& session, int first, int second, int third) {
@@ -215,7 +215,7 @@ void DrawGroupChart(Session& session, int first, int second, int third) {
   ApplyCategorySpacing(chart);
   ApplyViewChoices(session, chart);
   ++chart.revision;
-  if (session.RecordCount() > 0) ShowRecord(session, 1);
+  ShowNavigatorRecordKept(session);
 }
 
 void RedrawInChartStyle(Session& session) { ShowChannelChart(session, session.selected_channel); }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/beacon_decoder.hpp"
 #include "core/code_tables.hpp"
 
 namespace core {
@@ -40,6 +41,21 @@ void ShowRecord(Session& session, int n) {
   }
   display.obc_time_label = "OBC Timestamp: " + ObcTimeText(*record, session.date_format);
   display.rx_time_label = "RX Timestamp: " + record->rx_time;
+  ShowRecordTexts(session, n, *record);
+}
+
+void ShowRecordTexts(Session& session, int n, const TelemetryRecord& record) {
+  DisplayModel& display = session.display;
+  display.satellite_name = SatelliteText(record.satellite);
+  const RecordTexts* texts = session.record_texts.For(n);
+  const std::string source = SenderCallsign(record.sender);
+  display.address_text =
+      texts == nullptr || source.empty() ? source : source + "->" + texts->destination;
+  if (texts != nullptr) {
+    display.message_text = texts->message;
+  } else {
+    display.message_text.clear();
+  }
 }
 
 }  // namespace core

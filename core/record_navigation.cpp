@@ -17,11 +17,19 @@ int ClampToRange(const Navigator& nav, int value) {
 
 }  // namespace
 
+std::string RecordCounterText(int position, int maximum, int record_count) {
+  if (record_count <= 0 || maximum <= 0) return "no records";
+  return "#" + std::to_string(position) + " / " + std::to_string(maximum);
+}
+
 void ShowNavigatorRecord(Session& session) {
   const Navigator& nav = session.display.navigator;
-  session.display.record_counter =
-      "#" + std::to_string(nav.value) + " / " + std::to_string(nav.maximum);
+  session.display.record_counter = RecordCounterText(nav.value, nav.maximum, session.RecordCount());
   if (nav.maximum > 0) ShowRecord(session, nav.value);
+}
+
+void ShowNavigatorRecordKept(Session& session) {
+  if (session.RecordCount() > 0) ShowNavigatorRecord(session);
 }
 
 void SetNavigatorMaximum(Session& session, int maximum) {
@@ -127,7 +135,6 @@ void FollowNewest(Session& session) {
   if (!session.display.follow_newest) return;
   const int newest = NewestShownRecord(session);
   if (newest == 0) return;
-  // The chart drawing showed record 1 in the grid; the newest is what the operator follows.
   if (session.display.navigator.value != newest) {
     SetNavigatorValue(session, newest);
   } else {

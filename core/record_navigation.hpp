@@ -1,6 +1,10 @@
 #pragma once
 // The record navigator and its change handler: RecordCounter reads "#5 / 120" for position 5
-// of 120, and the grid shows the record at the position.
+// of 120 ("no records" while there is none), and the grid and every label show the record at
+// the position. Nothing else moves what the window shows: a chart drawing and a new beacon
+// leave the navigator's record in view (FollowNewest moves the navigator itself).
+
+#include <string>
 
 #include "core/session.hpp"
 
@@ -9,6 +13,11 @@ namespace core {
 // Runs whenever the navigator's position changes (arrow, track, end of a drag, a new maximum
 // that moves the position), and by name from the selection and the readers.
 void ShowNavigatorRecord(Session& session);
+// The same once there are records: a chart drawing puts the navigator's record back into the
+// fields, whatever the decoder wrote there meanwhile.
+void ShowNavigatorRecordKept(Session& session);
+// "#5 / 120"; "no records" when the store holds none.
+std::string RecordCounterText(int position, int maximum, int record_count);
 
 // A new maximum keeps the position between minimum and maximum; when that moves the position,
 // the change handler runs, as it would for the scroll bar.

@@ -16,6 +16,7 @@ void ResetRecords(Session& session) {
   DisplayModel& display = session.display;
   for (auto& field : display.value_fields) field.clear();
   session.records.Clear();
+  session.record_texts.Clear();
   display.frame_log.Clear();
   for (std::string* text : {&display.address_text, &display.satellite_name, &display.message_text,
                             &display.obc_time_label, &display.rx_time_label,

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/beacon_texts.hpp"
 #include "core/date_time.hpp"
 #include "core/display_model.hpp"
 #include "core/frame_buffer.hpp"
@@ -26,6 +27,7 @@ class Session final {
 
   FrameBuffer frame_buffer;
   RecordStore records;
+  BeaconTexts record_texts;  // each record's destination and message
   int selected_channel = 0;
   std::string current_rx_time;
   std::string current_path;

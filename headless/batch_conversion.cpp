@@ -157,7 +157,11 @@ class RecordStream final {
     const int count = session_.RecordCount();
     for (int n = 1; n <= count; ++n) {
       const core::TelemetryRecord& record = *session_.records.Slot(n);
-      if (!first_) first_.emplace(record);
+      if (!first_) {
+        first_.emplace(record);
+        // Its destination and message too: the window and the report show them with it.
+        if (const core::RecordTexts* texts = session_.record_texts.For(n)) first_texts_ = *texts;
+      }
       for (exports::RecordFileWriter* file : files_) file->Add(record);
     }
     total_ += count;
@@ -168,7 +172,10 @@ class RecordStream final {
   // which select channel 0 and show record 1 in the grid.
   void ShowAsAfterOpening() {
     Drain();
-    if (first_) session_.records.AppendSlot() = *first_;
+    if (first_) {
+      session_.records.AppendSlot() = *first_;
+      session_.record_texts.Keep(1, first_texts_.destination, first_texts_.message);
+    }
     core::ShowChannelZeroAfterFile(session_);
   }
 
@@ -178,6 +185,7 @@ class RecordStream final {
   core::Session& session_;
   std::vector<exports::RecordFileWriter*> files_;
   std::optional<core::TelemetryRecord> first_;
+  core::RecordTexts first_texts_;
   long long total_ = 0;
 };
 

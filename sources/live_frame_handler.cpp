@@ -96,10 +96,13 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
     const core::TelemetryRecord* newest = session.records.Slot(session.RecordCount());
     outcome.satellite = core::SatelliteText(newest->satellite);
   }
+  // The capture is named after the last recognised sender, which the satellite label holds
+  // until the drawing shows the navigator's record again.
+  const std::string capture_satellite = session.display.satellite_name;
   core::RedrawChart(session);
 
   const std::string stamp = ReceptionStamp(session, sender_stamp);
-  outcome.capture_path = LiveCapturePath(capture_folder, stamp, session.display.satellite_name);
+  outcome.capture_path = LiveCapturePath(capture_folder, stamp, capture_satellite);
   std::optional<std::string> failure;
   // Without a folder (no home known, nothing configured) the capture would land in whatever
   // folder the process runs in; it is refused with the reason instead.

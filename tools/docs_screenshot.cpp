@@ -2,14 +2,22 @@
 // satellites over two days on the time axis, the battery voltage charted as a line, rendered
 // offscreen. Made by the build's own window, so the picture shows what the program draws.
 //   docs_screenshot docs/time-axis.png
+//   docs_screenshot docs/window-1366x768.png --size 1366x698     the window on a laptop screen
+//   QT_SCALE_FACTOR=2 docs_screenshot docs/window-2x.png --size 800x540    1600x1200 at 2x
+//   docs_screenshot docs/window-dark.png --dark                  under a dark desktop palette
+// The window's remembered placement is not read: the tool keeps its settings in a folder of its
+// own for the run.
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <random>
+#include <string>
 
 #include "core/beacon_decoder.hpp"
 #include "core/channel_selection.hpp"
@@ -53,21 +61,50 @@ void DecodePasses(core::Session& session) {
   }
 }
 
+QPalette DarkDesktopPalette() {
+  QPalette dark(QColor(230, 230, 230), QColor(45, 45, 45));
+  dark.setColor(QPalette::Base, QColor(30, 30, 30));
+  dark.setColor(QPalette::Text, QColor(235, 235, 235));
+  dark.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+  return dark;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: docs_screenshot PNG\n", stderr);
+  std::optional<QSize> size;
+  bool dark = false;
+  bool usage_error = argc < 2;
+  for (int i = 2; i < argc && !usage_error; ++i) {
+    const std::string option = argv[i];
+    int width = 0;
+    int height = 0;
+    if (option == "--dark") {
+      dark = true;
+    } else if (option == "--size" && i + 1 < argc &&
+               std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2 && width > 0 && height > 0) {
+      size = QSize(width, height);
+      ++i;
+    } else {
+      usage_error = true;
+    }
+  }
+  if (usage_error) {
+    std::fputs("usage: docs_screenshot PNG [--size WIDTHxHEIGHT] [--dark]\n", stderr);
     return 2;
   }
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const QTemporaryDir settings_home;
+  qputenv("XDG_CONFIG_HOME", settings_home.path().toLocal8Bit());
   QApplication app(argc, argv);
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setFont(ui::SansFont(ui::kDefaultPointSize));
+  if (dark) QApplication::setPalette(DarkDesktopPalette());
 
   ui::QtPlatform platform;
   core::Session session(platform, core::RegionalDateFormat("C"));
   ui::Form1 window(session, platform);
+  if (size) window.resize(size->expandedTo(window.minimumSize()));
   window.show();
   DecodePasses(session);
   session.display.chart_style_checked = false;  // a line shows the trend between beacons

@@ -34,6 +34,8 @@ constexpr double kReadoutPixels = 40.0;
 // neither is grey.
 const QColor kOrvanixColour(230, 120, 0);
 const QColor kUnknownSenderColour(128, 128, 128);
+// The opacity of the satellite drawn over the other.
+constexpr int kOverlayAlpha = 170;
 // Bars on the time axis are as wide as the gaps between them allow, up to this.
 constexpr double kMaxTimeBarPixels = 8.0;
 
@@ -116,6 +118,8 @@ ChartView::ChartView(QWidget* parent) : QCustomPlot(parent) {
   legend->setRowSpacing(0);
   legend->setColumnSpacing(12);
   legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+  // Six entries (a group of both satellites) go on two rows, none cut.
+  legend->setWrap(core::kMaxSeries);
   // The legend gets a row of its own above the plot: inside it, it hid the newest rows.
   auto* legend_row = new QCPLayoutGrid;
   plotLayout()->insertRow(0);
@@ -130,21 +134,66 @@ ChartView::ChartView(QWidget* parent) : QCustomPlot(parent) {
   plotLayout()->setRowSpacing(0);
 
   connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
+    readout_->hide();  // its point moved away from it
     KeepWithin(xAxis, KeyLimits());
     FillSeries();
     UpdateRowAxis();
   });
 
+  cursor_ = new QCPItemStraightLine(this);
+  cursor_->setObjectName(QStringLiteral("RecordCursor"));
+  cursor_->setClipToAxisRect(true);
+  cursor_->setSelectable(false);
+  cursor_->point1->setTypeY(QCPItemPosition::ptAxisRectRatio);
+  cursor_->point2->setTypeY(QCPItemPosition::ptAxisRectRatio);
+  cursor_->setVisible(false);
+
   readout_ = new QLabel(this);
   readout_->setObjectName(QStringLiteral("HoverReadout"));
   readout_->setFont(font);
-  readout_->setStyleSheet(QStringLiteral(
-      "QLabel { background: rgba(255, 255, 225, 230); border: 1px solid gray; padding: 1px; }"));
+  readout_->setStyleSheet(
+      QStringLiteral("QLabel { color: black; background: rgba(255, 255, 225, 230); border: 1px "
+                     "solid gray; padding: 1px; }"));
   readout_->hide();
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);  // the arrow keys move the navigator from here
-  connect(yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
-          [this] { KeepWithin(yAxis, value_limits_); });
+  connect(yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
+    readout_->hide();
+    KeepWithin(yAxis, value_limits_);
+  });
+}
+
+void ChartView::SetCursorRecord(int record) {
+  if (record == cursor_record_) return;
+  cursor_record_ = record;
+  PlaceCursor();
+  replot(QCustomPlot::rpQueuedReplot);
+}
+
+std::optional<double> ChartView::CursorKey() const {
+  if (!cursor_->visible()) return std::nullopt;
+  return cursor_->point1->coords().x();
+}
+
+// On the record's row: rows are in record order, so the row is found by halving.
+void ChartView::PlaceCursor() {
+  const std::vector<int>& records = shown_.row_records;
+  const auto at = std::lower_bound(records.begin(), records.end(), cursor_record_);
+  std::optional<double> key;
+  if (cursor_record_ > 0 && at != records.end() && *at == cursor_record_) {
+    const auto row = static_cast<std::size_t>(at - records.begin());
+    if (!shown_.time_axis) {
+      key = static_cast<double>(row) + 1;
+    } else if (row < shown_.row_seconds.size() && std::isfinite(shown_.row_seconds[row])) {
+      key = shown_.row_seconds[row];
+    }
+  }
+  cursor_->setVisible(key.has_value());
+  if (!key) return;
+  // A colour of the palette's own, so that it reads on any background.
+  cursor_->setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+  cursor_->point1->setCoords(*key, 0);
+  cursor_->point2->setCoords(*key, 1);
 }
 
 void ChartView::ReserveCorner(int width) {
@@ -217,15 +266,35 @@ void ChartView::Render(const core::ChartDescription& chart) {
 }
 
 QColor ChartView::SeriesColour(int series) const {
-  return ToQColor(shown_.series_colours[series].value_or(kDefaultColours[series]));
+  const QColor colour = ToQColor(shown_.series_colours[series].value_or(kDefaultColours[series]));
+  // ORVANIX alone keeps the colour it has beside PELIKO-5: one colour per satellite.
+  if (shown_.filter == core::SatelliteFilter::kOrvanix) {
+    return shown_.series_count == 1 ? kOrvanixColour : colour.lighter(150);
+  }
+  return colour;
+}
+
+QString ChartView::FilterSuffix() const {
+  switch (shown_.filter) {
+    case core::SatelliteFilter::kPeliko5:
+      return QStringLiteral(" PELIKO-5");
+    case core::SatelliteFilter::kOrvanix:
+      return QStringLiteral(" ORVANIX");
+    case core::SatelliteFilter::kBoth:
+      break;
+  }
+  return {};
 }
 
 QColor ChartView::TrackColour(int track, int series) const {
   const std::optional<core::Satellite> satellite =
       static_cast<std::size_t>(track) < tracks_.size() ? tracks_[track].satellite : std::nullopt;
   if (satellite == core::Satellite::kOrvanix) {
-    // Beside PELIKO-5: its own colour; in a group the channel's colour stays, lighter.
-    return shown_.series_count == 1 ? kOrvanixColour : SeriesColour(series).lighter(150);
+    // Beside PELIKO-5: its own colour; in a group the channel's colour stays, lighter. Drawn
+    // after PELIKO-5, it lets it show through where the two meet.
+    QColor colour = shown_.series_count == 1 ? kOrvanixColour : SeriesColour(series).lighter(150);
+    colour.setAlpha(kOverlayAlpha);
+    return colour;
   }
   if (satellite == core::Satellite::kUnknown) return kUnknownSenderColour;
   return SeriesColour(series);
@@ -250,6 +319,7 @@ void ChartView::Rebuild() {
   readout_->hide();
   tracks_.clear();
   tracks_built_ = false;
+  PlaceCursor();
   xAxis->setTicker(shown_.time_axis ? QSharedPointer<QCPAxisTicker>(time_ticker_) : row_ticker_);
   if (shown_.time_axis) {
     AddTimeSeries();
@@ -263,7 +333,7 @@ void ChartView::Rebuild() {
   if (rows > 0 && static_cast<int>(shown_.data.size()) >= rows * series_count) {
     for (int k = 0; k < series_count; ++k) {
       const QColor colour = SeriesColour(k);
-      const QString name = LatinText(shown_.legends[k]);
+      const QString name = LatinText(shown_.legends[k]) + FilterSuffix();
       if (bars) {
         AddBars(name, colour, series_count > 1 ? bars_group_ : nullptr);
       } else {
@@ -321,7 +391,7 @@ void ChartView::AddTimeSeries() {
       for (const int row : tracks[t].rows) series.values.push_back(shown_.Value(row, k));
       time_series_.push_back(std::move(series));
       const QColor colour = TrackColour(static_cast<int>(t), k);
-      QString name = LatinText(shown_.legends[k]);
+      QString name = LatinText(shown_.legends[k]) + FilterSuffix();
       if (tracks[t].satellite) {
         const std::string_view satellite = core::SatelliteText(*tracks[t].satellite);
         name += QLatin1Char(' ') +
@@ -569,6 +639,8 @@ void ChartView::wheelEvent(QWheelEvent* event) {
   if (time_only) axisRect()->setRangeZoom(Qt::Horizontal);
   QCustomPlot::wheelEvent(event);
   if (time_only) axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+  // The read-out named the point under the pointer before the zoom; after it, another one.
+  ShowReadout(event->position());
 }
 
 void ChartView::leaveEvent(QEvent* event) {
@@ -587,9 +659,32 @@ QString ChartView::SaveFilter() {
   return QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)");
 }
 
-std::string ChartView::SaveTo(const QString& path) {
+std::string ChartView::SaveTo(const QString& path, const QString& title) {
   if (QFileInfo::exists(path)) return "it exists already and is never replaced";
   const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix != QLatin1String("png") && suffix != QLatin1String("pdf") &&
+      suffix != QLatin1String("svg")) {
+    return "the name must end in .png, .svg or .pdf";
+  }
+  // The title goes into a row of its own above the legend for the file, and out again after.
+  QCPTextElement* heading = nullptr;
+  if (!title.isEmpty()) {
+    plotLayout()->insertRow(0);
+    heading = new QCPTextElement(this, title, font());
+    plotLayout()->addElement(0, 0, heading);
+    plotLayout()->setRowStretchFactor(0, 0.001);
+  }
+  const std::string failure =
+      SaveFile(path, suffix, title.isEmpty() ? LatinText(shown_.legends[0]) : title);
+  if (heading != nullptr) {
+    plotLayout()->remove(heading);
+    plotLayout()->simplify();
+    replot();
+  }
+  return failure;
+}
+
+std::string ChartView::SaveFile(const QString& path, const QString& suffix, const QString& title) {
   bool saved = false;
   if (suffix == QLatin1String("png")) {
     saved = savePng(path, width(), height());
@@ -600,15 +695,13 @@ std::string ChartView::SaveTo(const QString& path) {
     svg.setFileName(path);
     svg.setSize(size());
     svg.setViewBox(rect());
-    svg.setTitle(LatinText(shown_.legends[0]));
+    svg.setTitle(title);
     QCPPainter painter;
     saved = painter.begin(&svg);
     if (saved) {
       toPainter(&painter, width(), height());
       saved = painter.end();
     }
-  } else {
-    return "the name must end in .png, .svg or .pdf";
   }
   if (!saved || !QFileInfo::exists(path)) return "it could not be written";
   return {};
@@ -616,7 +709,9 @@ std::string ChartView::SaveTo(const QString& path) {
 
 void ChartView::mouseDoubleClickEvent(QMouseEvent* event) {
   QCustomPlot::mouseDoubleClickEvent(event);
+  pressed_ = false;  // the release that ends the double-click is no click
   ShowEverything();
+  emit ViewReset();
 }
 
 }  // namespace ui

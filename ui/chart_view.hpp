@@ -44,6 +44,12 @@ class ChartView final : public QCustomPlot {
   // Every row and the whole value range in view again.
   void ResetView();
 
+  // A vertical line at the record the window shows (0: none); no line while the chart has no
+  // row of that record (a satellite the filter hides).
+  void SetCursorRecord(int record);
+  // Where the line stands on the key axis, if it is drawn.
+  std::optional<double> CursorKey() const;
+
   // Keeps the plot clear of a control lying over the chart's lower right corner (the chart
   // style box), so that the last row label is never under it.
   void ReserveCorner(int width);
@@ -66,8 +72,9 @@ class ChartView final : public QCustomPlot {
   // The read-out of the point last pointed at; empty when none is shown.
   QString Readout() const;
   // Writes the chart as PNG, SVG or PDF, by the name's extension: "" or the reason it failed.
-  // An existing file is never replaced.
-  std::string SaveTo(const QString& path);
+  // An existing file is never replaced. A `title` is written above the chart in the file (and
+  // as the SVG's title) only, not on screen.
+  std::string SaveTo(const QString& path, const QString& title = {});
   // The formats SaveTo writes, as a file dialog filter.
   static QString SaveFilter();
 
@@ -76,6 +83,8 @@ class ChartView final : public QCustomPlot {
   void RecordClicked(int record);
   // The operator asked to save the chart (context menu).
   void SaveRequested();
+  // A double-click showed everything again; its first click, which came before, was no pick.
+  void ViewReset();
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -88,6 +97,7 @@ class ChartView final : public QCustomPlot {
 
  private:
   void Rebuild();
+  std::string SaveFile(const QString& path, const QString& suffix, const QString& title);
   void AddTimeSeries();
   QCPBars* AddBars(const QString& name, const QColor& colour, QCPBarsGroup* group);
   void ShowEverything();
@@ -104,6 +114,8 @@ class ChartView final : public QCustomPlot {
   double AxisPixels() const;
   int LabelPixels() const;
   QColor SeriesColour(int series) const;
+  // " ORVANIX" when the chart shows that satellite alone, for the legend; "" for both.
+  QString FilterSuffix() const;
 
   core::ChartDescription shown_;
   QCPRange value_limits_{0, 1};
@@ -126,6 +138,11 @@ class ChartView final : public QCustomPlot {
   QVector<QCPBarsGroup*> track_groups_;
   std::vector<core::ChartTrack> tracks_;
   bool tracks_built_ = false;  // the row axis builds them on the first pointing only
+
+  void PlaceCursor();
+
+  QCPItemStraightLine* cursor_ = nullptr;
+  int cursor_record_ = 0;
 
   QLabel* readout_ = nullptr;
   QPointF press_position_;

@@ -24,10 +24,12 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStringDecoder>
+#include <QStyleHints>
 #include <QTabBar>
 #include <algorithm>
 
 #include "core/channel_selection.hpp"
+#include "core/chart_title.hpp"
 #include "core/go_to.hpp"
 #include "core/record_navigation.hpp"
 #include "core/view_choices.hpp"
@@ -40,12 +42,16 @@
 #include "ui/artwork.hpp"
 #include "ui/chart_view.hpp"
 #include "ui/classic_frame.hpp"
+#include "ui/classic_palette.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/frame_log_view.hpp"
 #include "ui/info_window.hpp"
 #include "ui/qt_platform.hpp"
 #include "ui/recent_folders.hpp"
+#include "ui/split_handle.hpp"
 #include "ui/window_fonts.hpp"
+#include "ui/window_layout.hpp"
+#include "ui/window_placement.hpp"
 
 namespace ui {
 
@@ -56,6 +62,7 @@ const QColor kGreyText(128, 128, 128);
 const QColor kBlueText(0, 0, 255);
 const QColor kMagentaText(192, 0, 192);
 constexpr int kTabStripHeight = 21;
+const std::string kGoToFailure = "Go to: ";
 
 QColor ToQColor(const core::Rgb& rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
 
@@ -142,7 +149,10 @@ ClassicFrame* Frame(QWidget* parent, const char* name, const QString& caption, i
 
 Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folder,
              StartOptions options)
-    : session_(session), platform_(platform), options_(std::move(options)) {
+    : session_(session),
+      platform_(platform),
+      options_(std::move(options)),
+      tabs_height_(kClassicTabsHeight) {
   if (program_folder.isEmpty()) program_folder = QCoreApplication::applicationDirPath();
   if (!program_folder.endsWith(QLatin1Char('/'))) program_folder += QLatin1Char('/');
   program_folder_ = program_folder.toStdString();
@@ -171,17 +181,14 @@ Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folde
   setWindowIcon(AppIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
+                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   setFont(SansFont(kDefaultPointSize));
-  SetColour(this, QPalette::Window, kFormBackground);
 
   BuildMenus();
+  UseClassicPalette(this);  // before the controls set their own colours on top of it
   BuildDesktopManners();
   BuildControls();
-  setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  PlaceOnScreen();
 
   platform_.SetMessageParent(this);
   platform_.SetRefresh([this] { Render(); });
@@ -201,6 +208,60 @@ Form1::~Form1() {
   platform_.SetRefresh({});
   platform_.SetMessageParent(nullptr);
   delete info_;
+}
+
+void Form1::PlaceOnScreen() {
+  const int menu = menuBar()->sizeHint().height();
+  setMinimumSize(kMinClientWidth, kMinClientHeight + menu);
+  if (const std::optional<WindowPlacement> placement = LoadWindowPlacement()) {
+    if (placement->tabs_height > 0) tabs_height_ = placement->tabs_height;
+    if (restoreGeometry(placement->geometry)) return;
+  }
+  QSize size(kClientWidth, kClientHeight + menu);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    // The classic size where the screen has room for it; else what is left beside the title
+    // bar and the frame.
+    constexpr int kWindowFrame = 40;
+    const QRect room = screen->availableGeometry();
+    if (size.width() > room.width() || size.height() > room.height()) {
+      size = size.boundedTo(QSize(room.width(), room.height() - kWindowFrame))
+                 .expandedTo(minimumSize());
+    }
+    resize(size);
+    move(room.center() - rect().center());
+  } else {
+    resize(size);
+  }
+}
+
+void Form1::LayOutControls() {
+  if (client_ == nullptr || record_navigator_ == nullptr) return;  // still being built
+  const QFontMetrics metrics(record_counter_->font());
+  // The line edit's own margins beside the text.
+  constexpr int kFieldMargins = 8;
+  const WindowLayout l =
+      LayOutWindow(client_->size(), tabs_height_,
+                   metrics.horizontalAdvance(record_counter_->text()) + kFieldMargins);
+  address_text_->setGeometry(l.address);
+  tabs_->setGeometry(l.tabs);
+  split_handle_->setGeometry(l.split_handle);
+  satellite_name_->setGeometry(l.satellite);
+  obc_time_label_->setGeometry(l.obc_time);
+  rx_time_label_->setGeometry(l.rx_time);
+  chart_frame_->setGeometry(l.chart_frame);
+  screenshot_button_->setGeometry(l.screenshot);
+  status_line_->setGeometry(l.status_line);
+  record_counter_->setGeometry(l.counter);
+  record_navigator_->setGeometry(l.navigator);
+  view_tabs_->setGeometry(l.tab_strip);
+  tab_panel_->setGeometry(l.tab_panel);
+  for (QWidget* page : tab_pages_) page->setGeometry(l.tab_page);
+  message_frame_->setGeometry(l.message_frame);
+  message_text_->setGeometry(l.message_text);
+  log_frame_->setGeometry(l.log_frame);
+  frame_log_->setGeometry(QRect(QPoint(0, 0), l.log_frame.size()));
+  chart_->setGeometry(l.chart);
+  chart_style_box_->setGeometry(l.chart_style);
 }
 
 void Form1::BuildMenus() {
@@ -272,12 +333,16 @@ void Form1::BuildViewMenu() {
 void Form1::BuildControls() {
   client_ = new QWidget(this);
   client_->setObjectName(QStringLiteral("ClientArea"));
-  client_->setFixedSize(kClientWidth, kClientHeight);
+  client_->setMinimumSize(kMinClientWidth, kMinClientHeight);
+  client_->resize(kClientWidth, kClientHeight);
   client_->setAutoFillBackground(true);
+  client_->installEventFilter(this);
   setCentralWidget(client_);
 
   tcp_client_box_ =
       Place(new QCheckBox(QStringLiteral("TCP client"), client_), "Check5", 8, 8, 81, 17);
+  tcp_client_box_->setToolTip(
+      QStringLiteral("Receive beacons live from the KISS server named in conf.ini"));
   connect(tcp_client_box_, &QCheckBox::clicked, this, &Form1::Check5_Click);
 
   connection_lamp_ = Place(new QFrame(client_), "Shape10", 104, 12, 17, 9);
@@ -285,6 +350,8 @@ void Form1::BuildControls() {
   connection_lamp_->setLineWidth(1);
   connection_lamp_->setAutoFillBackground(true);
   SetColour(connection_lamp_, QPalette::WindowText, Qt::black);
+  connection_lamp_->setToolTip(
+      QStringLiteral("Connection: green connected, yellow connecting, red failed, grey closed"));
 
   connection_text_ = Place(new QLabel(client_), "Label2", 128, 8, 345, 17);
   SetColour(connection_text_, QPalette::WindowText, kGreyText);
@@ -297,7 +364,9 @@ void Form1::BuildControls() {
   // ViewTabs: positions inside it count from its top left, the tab strip included, so the pages
   // cover the whole control and the strip lies on top of them.
   auto* view_tabs = Place(new QWidget(client_), "SSTab1", 8, 32, 721, 321);
+  tabs_ = view_tabs;
   auto* panel = new QFrame(view_tabs);
+  tab_panel_ = panel;
   panel->setFrameShape(QFrame::StyledPanel);
   panel->setGeometry(0, kTabStripHeight - 1, 721, 321 - kTabStripHeight + 1);
   for (int page = 0; page < 2; ++page) {
@@ -310,6 +379,8 @@ void Form1::BuildControls() {
   view_tabs_->addTab(QStringLiteral("Telemetry"));
   view_tabs_->addTab(QStringLiteral("ASCII"));
   view_tabs_->setCurrentIndex(0);
+  view_tabs_->setTabToolTip(0, QStringLiteral("The values of the record shown"));
+  view_tabs_->setTabToolTip(1, QStringLiteral("Every frame received, as text"));
   tab_pages_[1]->hide();
   connect(view_tabs_, &QTabBar::currentChanged, this, [this](int index) {
     for (int page = 0; page < 2; ++page) tab_pages_[page]->setVisible(page == index);
@@ -319,6 +390,7 @@ void Form1::BuildControls() {
   ClassicFrame* message_frame =
       Frame(tab_pages_[0], "Frame4", QStringLiteral("HAM Radio Message"), 8, 240, 705, 73);
   message_frame->setFont(SansFont(kDefaultPointSize, true));
+  message_frame_ = message_frame;
 
   channel_group_ = new QButtonGroup(this);
   channel_group_->setExclusive(true);
@@ -334,6 +406,7 @@ void Form1::BuildControls() {
     button->setObjectName(IndexedName("Option1", n));
     button->setGeometry(8 + x, y, 121, 17);
     button->setFont(plain);
+    button->setToolTip(QStringLiteral("Chart this channel"));
     channel_group_->addButton(button, n);
     channel_buttons_[n] = button;
 
@@ -362,9 +435,17 @@ void Form1::BuildControls() {
   SetColour(message_text_, QPalette::WindowText, kBlueText);
 
   ClassicFrame* log_frame = Frame(tab_pages_[1], "Frame3", QString(), 8, 24, 705, 289);
+  log_frame_ = log_frame;
   frame_log_ = Place(new FrameLogView(log_frame), "Text5", 0, 0, 705, 289);
   frame_log_->setFont(MonoFont(kDefaultPointSize));
   frame_log_->SetLog(&session_.display.frame_log);
+
+  auto* split_handle = Place(new SplitHandle(client_), "SplitHandle", 8, 353, 721, 7);
+  split_handle_ = split_handle;
+  connect(split_handle, &SplitHandle::Dragged, this, [this](int delta) {
+    tabs_height_ = DraggedTabsHeight(client_->size(), tabs_height_, delta);
+    LayOutControls();
+  });
 
   satellite_name_ = Place(new QLabel(client_), "Label7", 16, 360, 137, 17);
   satellite_name_->setFont(SansFont(kDefaultPointSize, true));
@@ -379,21 +460,26 @@ void Form1::BuildControls() {
   chart_frame_->setFont(SansFont(kChartFramePointSize, true));
   chart_ = Place(new ChartView(chart_frame_), "MSChart1", 8, 16, 705, 305);
   chart_->setFont(plain);
-  chart_->setToolTip(QStringLiteral("graphical value"));
+  // No tooltip: the chart's own read-out names the point under the pointer.
   chart_style_box_ =
       Place(new QCheckBox(QStringLiteral("B"), chart_frame_), "Check1", 672, 304, 25, 17);
   chart_style_box_->setFont(plain);
   chart_style_box_->setChecked(true);
   chart_style_box_->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));  // "B" fits
+  // A widget with a style sheet takes no palette from its parent: it is given the window's own.
+  chart_style_box_->setPalette(ClassicPalette());
   chart_style_box_->raise();  // over the chart's lower right corner, which the plot leaves free
   chart_->ReserveCorner(chart_->geometry().right() + 1 - chart_style_box_->geometry().left());
+  chart_style_box_->setToolTip(QStringLiteral("Bars (ticked) or lines"));
   connect(chart_style_box_, &QCheckBox::clicked, this, &Form1::Check1_Click);
   connect(chart_, &ChartView::RecordClicked, this, &Form1::ShowPickedRecord);
+  connect(chart_, &ChartView::ViewReset, this, &Form1::TakeBackPick);
   connect(chart_, &ChartView::SaveRequested, this, &Form1::SaveChart_Click);
   chart_->installEventFilter(this);
 
   screenshot_button_ =
       Place(new QPushButton(QStringLiteral("S"), client_), "Command1", 8, 720, 33, 21);
+  screenshot_button_->setToolTip(QStringLiteral("Save a screenshot of the window"));
   connect(screenshot_button_, &QPushButton::clicked, this, &Form1::Command1_Click);
 
   status_line_ = StatusField(client_, "Text4", 48, 720, 505, 19);
@@ -402,6 +488,9 @@ void Form1::BuildControls() {
   record_counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   record_navigator_ = Place(new QScrollBar(Qt::Horizontal, client_), "HScroll1", 640, 720, 89, 25);
+  record_navigator_->setToolTip(QStringLiteral(
+      "The record shown: Left/Right one, PgUp/PgDn ten, Home/End the first and the last"));
+  record_counter_->setToolTip(QStringLiteral("The record shown and the number of records"));
   record_navigator_->setSingleStep(1);
   record_navigator_->setPageStep(1);
   // A drag reports its end position only, as the classic scroll bar's change event did.
@@ -473,7 +562,11 @@ void Form1::RenderFields() {
   ShowText(message_text_, LabelText(d.message_text));
   ShowText(obc_time_label_, LabelText(d.obc_time_label));
   ShowText(rx_time_label_, LabelText(d.rx_time_label));
-  ShowText(record_counter_, DisplayText(d.record_counter));
+  if (record_counter_->text() != DisplayText(d.record_counter)) {
+    ShowText(record_counter_, DisplayText(d.record_counter));
+    LayOutControls();  // the counter is as wide as its text
+  }
+  chart_->SetCursorRecord(session_.RecordCount() > 0 ? d.navigator.value : 0);
   ShowText(status_line_, DisplayText(d.status_line));
   ShowText(connection_text_, forwarding_queue_.empty()
                                  ? LabelText(d.connection_text)
@@ -497,7 +590,16 @@ void Form1::RenderFields() {
   }
   chart_style_box_->setVisible(d.chart_style_visible);
   screenshot_button_->setVisible(d.screenshot_visible);
-  const QString chart_caption = DisplayText(d.chart_frame_caption);
+  QString chart_caption = DisplayText(d.chart_frame_caption);
+  // With one satellite chosen, the caption says whose records the chart holds.
+  if (!chart_caption.isEmpty() && d.chart.filter != core::SatelliteFilter::kBoth) {
+    const std::string_view shown = core::SatelliteText(
+        d.chart.filter == core::SatelliteFilter::kOrvanix ? core::Satellite::kOrvanix
+                                                          : core::Satellite::kPeliko5);
+    chart_caption += QStringLiteral(" - ") +
+                     QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size())) +
+                     QStringLiteral(" only");
+  }
   chart_frame_->SetCaption(chart_caption);
   frame_log_->Refresh();
   open_kiss_->setEnabled(!d.batch_running);
@@ -525,11 +627,26 @@ void Form1::HScroll1_Change(int position) {
 }
 
 void Form1::ShowPickedRecord(int record) {
+  last_pick_.from = session_.display.navigator.value;
+  last_pick_.follow_newest = session_.display.follow_newest;
+  last_pick_.when.start();
   core::MoveNavigatorTo(session_, record);
   Render();
 }
 
+void Form1::TakeBackPick() {
+  if (!last_pick_.when.isValid() ||
+      last_pick_.when.elapsed() > QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
+    return;
+  }
+  last_pick_.when.invalidate();
+  core::SetNavigatorValue(session_, last_pick_.from);
+  session_.display.follow_newest = last_pick_.follow_newest;
+  Render();
+}
+
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_ && event->type() == QEvent::Resize) LayOutControls();
   if (event->type() == QEvent::KeyPress && (watched == chart_ || watched == record_navigator_)) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
@@ -564,8 +681,11 @@ void Form1::MnuGoTo_Click() {
   const core::GoToTarget target = core::FindGoToTarget(session_, text->toStdString());
   if (target.record != 0) {
     core::MoveNavigatorTo(session_, target.record);
+    // The complaint about an earlier attempt no longer holds.
+    if (session_.display.status_line.starts_with(kGoToFailure))
+      session_.display.status_line.clear();
   } else {
-    session_.display.status_line = "Go to: " + target.reason;
+    session_.display.status_line = kGoToFailure + target.reason;
   }
   Render();
 }
@@ -573,7 +693,9 @@ void Form1::MnuGoTo_Click() {
 void Form1::SaveChart_Click() {
   const std::optional<QString> path = save_chart_question_ ? save_chart_question_() : std::nullopt;
   if (!path) return;
-  const std::string failure = chart_->SaveTo(*path);
+  const std::string title =
+      core::SavedChartTitle(chart_->Shown(), session_.display.chart_frame_caption);
+  const std::string failure = chart_->SaveTo(*path, DisplayText(title));
   const std::string name = QFile::encodeName(*path).toStdString();
   session_.display.status_line =
       failure.empty() ? "chart saved to " + name : "chart not saved to " + name + ": " + failure;
@@ -701,14 +823,17 @@ void Form1::RunHook(const std::function<void()>& hook) {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-  // Nothing is asked and nothing is saved: the program ends with its main window.
+  // Nothing is asked and no data is saved, only where the window was: the program ends with
+  // its main window.
   if (info_ != nullptr) info_->close();
+  SaveWindowPlacement({saveGeometry(), tabs_height_});
   event->accept();
   QCoreApplication::quit();
 }
 
 void Form1::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  LayOutControls();
   if (client_ != nullptr && capture_surface_.size() != client_->size()) {
     capture_surface_ = QPixmap(client_->size());
     capture_surface_.fill(kFormBackground);

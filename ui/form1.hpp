@@ -1,8 +1,10 @@
 #pragma once
 // Form1: the main window. It is thin: every handler calls into the core (or a hook that the
 // area owning the work fills in) and then shows core::Session::display, the presentation model.
-// The layout is fixed in pixels: a 737 x 753 client area below the menu bar, controls named
-// after their classic control names (Text1_7 is value field 7, Option1_7 its channel button).
+// The layout is in pixels: a 737 x 753 client area below the menu bar at the default size,
+// controls named after their classic control names (Text1_7 is value field 7, Option1_7 its
+// channel button). The window may be resized (window_layout.hpp says where the extra room goes)
+// and remembers its size, position and split in the user's settings.
 //
 // Hooks, run by the window and followed by a refresh of the window:
 //   write_csv_file, write_jsonl_file,
@@ -21,6 +23,7 @@
 // and save dialogs start in the folder used last (the user's settings, not conf.ini); the
 // export commands ask where to write, starting at the name they would choose themselves.
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
@@ -164,6 +167,11 @@ class Form1 final : public QMainWindow {
 
  private:
   void BuildControls();
+  // Places the stretching controls for the client area's size, the split and the counter's text.
+  void LayOutControls();
+  // The size the window opens at: the remembered one, else the classic one if the screen has
+  // room for it, else what the screen allows.
+  void PlaceOnScreen();
   void BuildMenus();
   void BuildViewMenu();
   // The chart's point or the navigator's keys moved the navigator.
@@ -176,6 +184,8 @@ class Form1 final : public QMainWindow {
   // Remembers the files read for Open Recent and shows the model.
   void AfterOpening(const sources::OpenOutcome& outcome);
   void ShowTitle();
+  // A double-click only resets the chart's view: the pick of its first click is taken back.
+  void TakeBackPick();
   void RunHook(const std::function<void()>& hook);
   void RunExport(ExportKind kind, const std::function<void()>& hook);
   void TakeScreenshot();
@@ -200,6 +210,14 @@ class Form1 final : public QMainWindow {
   QTimer state_timer_;
   QPixmap capture_surface_;
   QPointer<Info> info_;
+  int tabs_height_;
+  // Where the navigator was before the last click on the chart, and when that click came.
+  struct Pick {
+    int from = 0;
+    bool follow_newest = false;
+    QElapsedTimer when;
+  };
+  Pick last_pick_;
 
   QWidget* client_ = nullptr;
   QCheckBox* tcp_client_box_ = nullptr;
@@ -207,6 +225,11 @@ class Form1 final : public QMainWindow {
   QLabel* connection_text_ = nullptr;
   QLabel* address_text_ = nullptr;
   QTabBar* view_tabs_ = nullptr;
+  QWidget* tabs_ = nullptr;
+  QFrame* tab_panel_ = nullptr;
+  QWidget* split_handle_ = nullptr;
+  ClassicFrame* message_frame_ = nullptr;
+  ClassicFrame* log_frame_ = nullptr;
   std::array<QWidget*, 2> tab_pages_{};
   std::array<QRadioButton*, core::kChannelCount> channel_buttons_{};
   std::array<QLineEdit*, core::kChannelCount> value_fields_{};

@@ -3,11 +3,13 @@
 #include <QDate>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
 
 #include "ui/artwork.hpp"
+#include "ui/classic_palette.hpp"
 #include "ui/window_fonts.hpp"
 
 namespace ui {
@@ -45,7 +47,8 @@ Info::Info(QWidget* parent)
   setWindowIcon(AppIcon());
   setFont(SansFont(kDefaultPointSize));
   setFixedSize(kInfoWidth, kInfoHeight);
-  QPalette white = palette();
+  // The classic light palette, whatever the desktop's, on white.
+  QPalette white = ClassicPalette();
   white.setColor(QPalette::Window, Qt::white);
   setPalette(white);
   setAutoFillBackground(true);
@@ -116,6 +119,15 @@ void Info::Open() {
   }
   raise();
   activateWindow();
+}
+
+// Esc closes it, as it closes any dialog.
+void Info::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 }  // namespace ui

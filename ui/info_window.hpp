@@ -1,10 +1,11 @@
 #pragma once
-// Info: the about window. White, fixed in size, a close box only; it lives beside the main
-// window without blocking it, and the main window keeps one instance and raises it when asked
+// Info: the about window. White, fixed in size, a close box only (and Esc); it lives beside the
+// main window without blocking it, and the main window keeps one instance and raises it when asked
 // again. The version line and the disclaimer are written each time it opens.
 
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 
 namespace ui {
@@ -23,6 +24,9 @@ class Info final : public QWidget {
 
   static QString VersionText();
   static QString DisclaimerText();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QLabel* version_line_ = nullptr;

@@ -38,7 +38,7 @@ TEST(SelectChannel, WithoutRecordsSetsCaptionHighlightZeroMaximumAndAnEmptyChart
   for (int i = 0; i < 34; ++i)
     EXPECT_EQ(d.value_backgrounds[i], i == 5 ? core::kHighlightYellow : core::kWhite);
   EXPECT_EQ(d.navigator.maximum, 0);
-  EXPECT_EQ(d.record_counter, "#1 / 0");
+  EXPECT_EQ(d.record_counter, "no records");
   EXPECT_EQ(d.value_fields[5], "kept");
   // The caption names the chart below it: channel 5's, with no rows.
   EXPECT_GT(d.chart.revision, revision);
@@ -51,7 +51,7 @@ TEST(SelectChannel, ChannelZeroLeavesMaximumAlone) {
   SessionFixture f;
   core::SelectChannel(f.session, 0);
   EXPECT_EQ(f.session.display.navigator.maximum, 32767);
-  EXPECT_EQ(f.session.display.record_counter, "#1 / 32767");
+  EXPECT_EQ(f.session.display.record_counter, "no records");
   EXPECT_EQ(f.session.display.chart_frame_caption, "OBDH Temperature (C)");
 }
 
@@ -72,14 +72,14 @@ TEST(SelectChannel, UnselectsEveryOtherButton) {
   EXPECT_EQ(f.session.display.checked_button, -1);
 }
 
-TEST(SelectChannel, DrawsChannelAndShowsRecordOneWhileCounterKeepsPosition) {
+TEST(SelectChannel, DrawsChannelAndKeepsShowingTheNavigatorRecord) {
   SessionFixture f;
   DecodeRecords(f, 40);
   core::SetNavigatorValue(f.session, 7);
   core::SelectChannel(f.session, 4);
   const auto& d = f.session.display;
   EXPECT_EQ(d.record_counter, "#7 / 40");
-  EXPECT_EQ(d.value_fields[4], "1");  // the grid shows record 1 after the drawing
+  EXPECT_EQ(d.value_fields[4], "7");  // the grid shows the record the counter names
   ASSERT_EQ(d.chart.row_count, 40);
   EXPECT_EQ(d.chart.series_count, 1);
   EXPECT_EQ(d.chart.Value(0, 0), 1);

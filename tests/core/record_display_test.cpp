@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/beacon_decoder.hpp"
 #include "tests/support/session_fixture.hpp"
 
@@ -93,14 +96,65 @@ TEST(ShowRecord, NumberNamingNoSlotLeavesEverything) {
   }
 }
 
-TEST(ShowRecord, LeavesLastBeaconTextsAlone) {
+// Each record shows its own satellite, address and message, whichever beacon came last.
+struct SenderCase {
+  const char* source;
+  int source_ssid;
+  const char* destination;
+  const char* message;
+  const char* satellite;  // the label's text
+};
+
+class ShowRecordTexts : public testing::TestWithParam<std::vector<SenderCase>> {};
+
+TEST_P(ShowRecordTexts, LabelsDescribeTheShownRecord) {
   SessionFixture f;
-  DecodeWith(f, {});
-  f.session.display.message_text = "m";
-  f.session.display.address_text = "a";
+  for (const SenderCase& c : GetParam()) {
+    BeaconFields fields;
+    fields.source = c.source;
+    fields.source_ssid = c.source_ssid;
+    fields.destination = c.destination;
+    fields.message = c.message;
+    f.Load(fields);
+    core::DecodeFrame(f.session);
+  }
+  // Shown newest first and then oldest first, so no label can be left from the record before.
+  const int count = static_cast<int>(GetParam().size());
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int k = 0; k < count; ++k) {
+      const int n = pass == 0 ? count - k : k + 1;
+      const SenderCase& c = GetParam()[static_cast<std::size_t>(n - 1)];
+      core::ShowRecord(f.session, n);
+      const core::DisplayModel& d = f.session.display;
+      const std::string source =
+          std::string(c.source) + (c.source_ssid > 0 ? "-" + std::to_string(c.source_ssid) : "");
+      EXPECT_EQ(d.satellite_name, c.satellite) << "record " << n;
+      EXPECT_EQ(d.address_text, source + "->" + c.destination) << "record " << n;
+      EXPECT_EQ(d.message_text.substr(0, d.message_text.find('\0')), c.message) << "record " << n;
+      EXPECT_EQ(d.message_text.size(), 133u) << "record " << n;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Senders, ShowRecordTexts,
+    testing::Values(std::vector<SenderCase>{{"TK9WMA", 0, "R2QVN", "Hello from space", "PELIKO-5"},
+                                            {"TK9WMB", 0, "CQ", "Second", "ORVANIX"}},
+                    // An unknown sender names no satellite, rather than the one before it.
+                    std::vector<SenderCase>{{"TK9WMB", 0, "CQ", "one", "ORVANIX"},
+                                            {"DL1ABC", 5, "CQ", "two", ""},
+                                            {"TK9WMA", 0, "R2QVN", "three", "PELIKO-5"}}));
+
+TEST(ShowRecord, RecordWithoutKeptTextsShowsItsSenderAndNoMessage) {
+  SessionFixture f;
+  f.session.display.message_text = "stale";
+  core::TelemetryRecord& record = f.session.records.AppendSlot();
+  record.satellite = core::Satellite::kOrvanix;
+  record.sender = {'T' << 1, 'K' << 1, '9' << 1, 'W' << 1, 'M' << 1, 'B' << 1, 0x60};
   core::ShowRecord(f.session, 1);
-  EXPECT_EQ(f.session.display.message_text, "m");
-  EXPECT_EQ(f.session.display.address_text, "a");
+  EXPECT_EQ(f.session.display.satellite_name, "ORVANIX");
+  EXPECT_EQ(f.session.display.address_text, "TK9WMB");
+  EXPECT_EQ(f.session.display.message_text, "");
 }
 
 }  // namespace

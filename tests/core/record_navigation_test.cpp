@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/channel_selection.hpp"
@@ -92,7 +94,7 @@ TEST(MoveNavigatorTo, WithoutRecordsTheScrollBarStillMovesAsItAlwaysDid) {
   test_support::SessionFixture f;
   core::MoveNavigatorTo(f.session, 5);
   EXPECT_EQ(f.session.display.navigator.value, 5);
-  EXPECT_EQ(f.session.display.record_counter, "#5 / 32767");
+  EXPECT_EQ(f.session.display.record_counter, "no records");
 }
 
 TEST(SatelliteFilter, ChartRowsAreTheShownSatellitesRecordsAndTheNavigatorFollows) {
@@ -187,5 +189,77 @@ INSTANTIATE_TEST_SUITE_P(
                     GoToCase{"2022-07-20 10:06:10", kPeliko, 7},  // 10:06 is ORVANIX's
                     GoToCase{"2022-07-21", kBoth, 30},            // after all: the last
                     GoToCase{"yesterday", kBoth, 0}, GoToCase{"", kBoth, 0}));
+
+}  // namespace
+
+namespace {
+
+struct CounterCase {
+  int position;
+  int maximum;
+  int records;
+  const char* text;
+};
+
+class RecordCounter : public testing::TestWithParam<CounterCase> {};
+
+TEST_P(RecordCounter, NamesPositionAndTotalOrNoRecords) {
+  EXPECT_EQ(core::RecordCounterText(GetParam().position, GetParam().maximum, GetParam().records),
+            GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, RecordCounter,
+    testing::Values(CounterCase{1, 0, 0, "no records"}, CounterCase{1, 32767, 0, "no records"},
+                    CounterCase{5, 120, 120, "#5 / 120"},
+                    CounterCase{1000000, 1000000, 1000000, "#1000000 / 1000000"}));
+
+// What a view change does to the fields: whatever happens, they show the navigator's record,
+// with its own satellite and sender. Records 3, 6, 9 ... are ORVANIX's.
+enum class Change { kChannelChart, kGroupChart, kLiveFrame, kLiveFrames };
+
+class RecordView : public testing::TestWithParam<std::tuple<Change, int>> {};
+
+TEST_P(RecordView, FieldsAndLabelsStayWithTheNavigatorRecord) {
+  const auto [change, at] = GetParam();
+  Records f;
+  core::MoveNavigatorTo(f.session, at);
+  ASSERT_FALSE(f.session.display.follow_newest);
+  const int before_count = f.session.RecordCount();
+  switch (change) {
+    case Change::kChannelChart:
+      core::SelectChannel(f.session, 12);
+      break;
+    case Change::kGroupChart:
+      core::SelectChannel(f.session, 7);  // a battery voltage: its group of three
+      break;
+    case Change::kLiveFrame:
+    case Change::kLiveFrames:
+      // A new beacon of the other satellite than the shown one arrives, then the chart redraw
+      // a live frame brings.
+      for (int k = 0; k < (change == Change::kLiveFrames ? 3 : 1); ++k) {
+        test_support::DecodePass(f.session, {{at % 3 == 0 ? "TK9WMA" : "TK9WMB",
+                                              "2022-07-20 12:00:00.000 UTC", 900 + k}});
+        core::RedrawChart(f.session);
+      }
+      break;
+  }
+  const core::DisplayModel& d = f.session.display;
+  EXPECT_EQ(f.At(), at);
+  EXPECT_EQ(d.record_counter,
+            "#" + std::to_string(at) + " / " + std::to_string(f.session.RecordCount()));
+  EXPECT_GE(f.session.RecordCount(), before_count);
+  EXPECT_EQ(d.value_fields[4], std::to_string(at));
+  const char* source = at % 3 == 0 ? "TK9WMB" : "TK9WMA";
+  EXPECT_EQ(d.satellite_name, at % 3 == 0 ? "ORVANIX" : "PELIKO-5");
+  EXPECT_EQ(d.address_text.substr(0, 8), std::string(source) + "->");
+  EXPECT_EQ(d.rx_time_label.find("12:00:00"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, RecordView,
+                         testing::Combine(testing::Values(Change::kChannelChart,
+                                                          Change::kGroupChart, Change::kLiveFrame,
+                                                          Change::kLiveFrames),
+                                          testing::Values(4, 9, 30)));
 
 }  // namespace

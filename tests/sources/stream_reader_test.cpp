@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/channel_selection.hpp"
 #include "sources/byte_file.hpp"
 #include "sources/chunked_file.hpp"
 #include "sources/kiss_capture.hpp"
@@ -94,8 +96,16 @@ Reading ReadStreamed(Kind kind, const std::string& bytes, std::size_t chunk_byte
   test_support::SessionFixture fixture;
   core::Session& session = fixture.session;
   Reading reading;
+  // The batch keeps the first record (and its texts) to show it after the last file.
+  std::optional<core::TelemetryRecord> first;
+  core::RecordTexts first_texts;
   const auto take_record = [&] {
-    reading.records.push_back(RecordText(*session.records.Slot(session.RecordCount())));
+    const int n = session.RecordCount();
+    reading.records.push_back(RecordText(*session.records.Slot(n)));
+    if (!first) {
+      first.emplace(*session.records.Slot(n));
+      if (const core::RecordTexts* texts = session.record_texts.For(n)) first_texts = *texts;
+    }
     session.records.Clear();
   };
   sources::FileOutcome outcome;
@@ -106,6 +116,12 @@ Reading ReadStreamed(Kind kind, const std::string& bytes, std::size_t chunk_byte
     outcome = kind == Kind::kKiss ? sources::ReadKissStream(session, file, log, take_record)
                                   : sources::ReadSatnogsStream(session, file, log, take_record);
   }
+  // As the batch ends: record 1 back in the store, shown as after opening the file whole.
+  if (first) {
+    session.records.AppendSlot() = *first;
+    session.record_texts.Keep(1, first_texts.destination, first_texts.message);
+  }
+  core::ShowChannelZeroAfterFile(session);
   TakeTexts(session, outcome, reading);
   return reading;
 }

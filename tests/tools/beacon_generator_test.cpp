@@ -104,7 +104,10 @@ TEST(GeneratedCapture, BothSatellitesAppear) {
   std::set<std::string> names;
   for (std::size_t k = 2; k < pieces.size(); k += 4) {
     sources::ReadKissBytes(fixture.session, "\xC0" + std::string(pieces[k]) + "\xC0");
-    names.insert(fixture.session.display.satellite_name);
+  }
+  // The window's label names the record it shows; each record knows its own sender.
+  for (int n = 1; n <= fixture.session.RecordCount(); ++n) {
+    names.insert(std::string(core::SatelliteText(fixture.session.records.Slot(n)->satellite)));
   }
   EXPECT_EQ(names, (std::set<std::string>{"ORVANIX", "PELIKO-5"}));
 }

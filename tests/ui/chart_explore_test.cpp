@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -283,6 +284,138 @@ TEST_F(ChartExplore, SavesPngSvgAndPdfAndNeverReplacesAFile) {
   ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
   EXPECT_EQ(mine.readAll(), QByteArray("the operator's own file"));
   EXPECT_NE(view.SaveTo(folder.filePath(QStringLiteral("chart.bmp"))), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A zoom moves the points away from the read-out: by the wheel it names the point now under the
+// pointer (or goes), by any other zoom or pan it goes.
+enum class Zoom { kWheelIn, kKeysProgrammatic, kValuesProgrammatic };
+
+class ReadoutOnZoom : public ChartExplore, public testing::WithParamInterface<Zoom> {};
+
+TEST_P(ReadoutOnZoom, NeverNamesAPointThatMovedAway) {
+  Draw(TwoPasses(), false, core::ChartType::kBars);
+  const QPointF at = PixelOf(6) + QPointF(2, -1);
+  MoveTo(at);
+  ASSERT_FALSE(view.Readout().isEmpty());
+  switch (GetParam()) {
+    case Zoom::kWheelIn: {
+      QWheelEvent wheel(at, view.mapToGlobal(at), QPoint(), QPoint(0, 480), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(&view, &wheel);
+      view.replot();
+      const std::optional<core::ChartPoint> point = view.PointAt(at);
+      if (!view.Readout().isEmpty()) {
+        ASSERT_TRUE(point.has_value());
+        EXPECT_TRUE(view.Readout().startsWith(
+            QStringLiteral("#%1  ").arg(view.Shown().RecordOfRow(point->row))));
+      }
+      break;
+    }
+    case Zoom::kKeysProgrammatic:
+      view.xAxis->setRange(3.5, 9.5);
+      EXPECT_TRUE(view.Readout().isEmpty());
+      break;
+    case Zoom::kValuesProgrammatic:
+      view.yAxis->setRange(view.yAxis->range().lower, view.yAxis->range().upper / 2);
+      EXPECT_TRUE(view.Readout().isEmpty());
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, ReadoutOnZoom,
+                         testing::Values(Zoom::kWheelIn, Zoom::kKeysProgrammatic,
+                                         Zoom::kValuesProgrammatic));
+
+}  // namespace
+
+namespace {
+
+// Both satellites stay readable: ORVANIX has one colour whatever else is shown and lets PELIKO-5
+// show through where it is drawn over it; every legend entry is whole and names the satellite.
+struct SatelliteColourCase {
+  const char* name;
+  core::SatelliteFilter filter;
+  bool time_axis;
+  bool group;
+};
+
+class SatellitesReadable : public ChartExplore,
+                           public testing::WithParamInterface<SatelliteColourCase> {};
+
+TEST_P(SatellitesReadable, OneColourPerSatelliteAndWholeLegendEntries) {
+  const SatelliteColourCase& c = GetParam();
+  f.session.display.satellite_filter = c.filter;
+  Draw(TwoPasses(), c.time_axis, core::ChartType::kBars,
+       c.group ? std::optional<core::ChannelGroup>(core::ChannelGroup{7, 9, 10}) : std::nullopt);
+  ASSERT_GT(view.plottableCount(), 0);
+  const QColor orange(230, 120, 0);
+  for (int i = 0; i < view.plottableCount(); ++i) {
+    auto* bars = qobject_cast<QCPBars*>(view.plottable(i));
+    ASSERT_NE(bars, nullptr);
+    const QString name = bars->name();
+    const QColor colour = bars->brush().color();
+    const bool orvanix = name.endsWith(QLatin1String("ORVANIX"));
+    // Every entry names its satellite unless both share one series (the classic row chart).
+    if (c.filter != core::SatelliteFilter::kBoth || c.time_axis) {
+      EXPECT_TRUE(orvanix || name.endsWith(QLatin1String("PELIKO-5"))) << name.toStdString();
+    }
+    if (orvanix && !c.group) {
+      EXPECT_EQ(colour.rgb(), orange.rgb()) << name.toStdString();
+    }
+    // Drawn over PELIKO-5, ORVANIX lets it show through; alone it needs no transparency.
+    const bool over_peliko = orvanix && c.filter == core::SatelliteFilter::kBoth;
+    EXPECT_EQ(colour.alpha() < 255, over_peliko) << name.toStdString();
+  }
+  // Every legend entry lies whole inside the chart.
+  view.replot();
+  ASSERT_EQ(view.legend->itemCount(), view.plottableCount());
+  for (int i = 0; i < view.legend->itemCount(); ++i) {
+    QCPAbstractLegendItem* item = view.legend->item(i);
+    EXPECT_TRUE(view.rect().contains(item->outerRect())) << i;
+    EXPECT_GE(item->outerRect().width(), item->minimumOuterSizeHint().width()) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SatellitesReadable,
+    testing::Values(
+        SatelliteColourCase{"BothOnTime", core::SatelliteFilter::kBoth, true, false},
+        SatelliteColourCase{"BothGroupOnTime", core::SatelliteFilter::kBoth, true, true},
+        SatelliteColourCase{"OrvanixOnRows", core::SatelliteFilter::kOrvanix, false, false},
+        SatelliteColourCase{"OrvanixOnTime", core::SatelliteFilter::kOrvanix, true, false},
+        SatelliteColourCase{"OrvanixGroupOnRows", core::SatelliteFilter::kOrvanix, false, true},
+        SatelliteColourCase{"PelikoOnRows", core::SatelliteFilter::kPeliko5, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A saved chart carries its title (in the picture, and as the SVG's title), and the chart on
+// screen stays as it was.
+TEST_F(ChartExplore, SavedChartCarriesItsTitleAndTheScreenStaysAsItWas) {
+  Draw(TwoPasses(), true, core::ChartType::kBars);
+  const int rows = view.plotLayout()->rowCount();
+  const QRect plot = view.axisRect()->rect();
+  QTemporaryDir folder;
+  const QString title = QStringLiteral("Number Resets - PELIKO-5 and ORVANIX - a span");
+  const QString svg = folder.filePath(QStringLiteral("chart.svg"));
+  ASSERT_EQ(view.SaveTo(svg, title), "");
+  QFile file(svg);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains(("<title>" + title + "</title>").toUtf8()));
+  // With a title the plot of the picture is lower than without one.
+  const QString with = folder.filePath(QStringLiteral("with.png"));
+  const QString without = folder.filePath(QStringLiteral("without.png"));
+  ASSERT_EQ(view.SaveTo(with, title), "");
+  ASSERT_EQ(view.SaveTo(without), "");
+  EXPECT_NE(QImage(with), QImage(without));
+  EXPECT_EQ(view.plotLayout()->rowCount(), rows);
+  EXPECT_EQ(view.axisRect()->rect(), plot);
 }
 
 }  // namespace

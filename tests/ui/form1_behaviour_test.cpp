@@ -93,14 +93,14 @@ TEST_F(Window, ChannelInTheMessageFrameClearsTheGridsButton) {
   EXPECT_EQ(fixture.session.selected_channel, 2);
 }
 
-TEST_F(Window, NavigatorShowsItsRecordAndAChannelClickShowsRecordOne) {
+TEST_F(Window, NavigatorShowsItsRecordAndAChannelClickKeepsIt) {
   fixture.Decode(40, FillBattery);
   Navigator()->setValue(7);
   EXPECT_EQ(Counter(), QStringLiteral("#7 / 40"));
   EXPECT_EQ(Field(4)->text(), QStringLiteral("7"));
   Click(Button(4));
   EXPECT_EQ(Counter(), QStringLiteral("#7 / 40"));
-  EXPECT_EQ(Field(4)->text(), QStringLiteral("1"));
+  EXPECT_EQ(Field(4)->text(), QStringLiteral("7"));
   Navigator()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   EXPECT_EQ(Counter(), QStringLiteral("#8 / 40"));
   EXPECT_EQ(Field(4)->text(), QStringLiteral("8"));
@@ -111,7 +111,7 @@ TEST_F(Window, NavigatorShowsItsRecordAndAChannelClickShowsRecordOne) {
 TEST_F(Window, WithoutRecordsAChannelClickSetsAZeroMaximumAndAnEmptyChartOfTheChannel) {
   Click(Button(5));
   EXPECT_EQ(ChartCaption(), QStringLiteral("Number Errors"));
-  EXPECT_EQ(Counter(), QStringLiteral("#1 / 0"));
+  EXPECT_EQ(Counter(), QStringLiteral("no records"));
   // Minimum 1 above maximum 0: the bar spans both and keeps the position.
   EXPECT_EQ(Navigator()->minimum(), 0);
   EXPECT_EQ(Navigator()->maximum(), 1);
@@ -143,7 +143,7 @@ TEST_F(Window, OpeningAFileWithoutBeaconsClearsEverythingOfTheFileBefore) {
     EXPECT_TRUE(fixture.Find<QLabel>(QString::fromLatin1(label))->text().isEmpty()) << label;
   }
   for (int n = 0; n < core::kChannelCount; ++n) EXPECT_TRUE(Field(n)->text().isEmpty()) << n;
-  EXPECT_EQ(Counter(), QStringLiteral("#1 / 0"));
+  EXPECT_EQ(Counter(), QStringLiteral("no records"));
   EXPECT_EQ(fixture.Find<QLineEdit>(QStringLiteral("Text4"))->text().toStdString(),
             empty + ": 0 beacons decoded, 0 frames skipped; cannot read " + missing +
                 ": No such file or directory; in all 0 beacons decoded, 0 frames skipped");

@@ -144,6 +144,30 @@ TEST_F(Explore, ClickOnTheChartShowsThatRecord) {
   EXPECT_EQ(Field4(), QStringLiteral("17"));
 }
 
+// A double-click shows everything again and nothing else: the record shown stays.
+TEST_F(Explore, DoubleClickOnTheChartOnlyResetsTheView) {
+  fixture.window->HScroll1_Change(5);
+  Chart()->xAxis->setRange(10.5, 25.5);
+  Chart()->replot();
+  const core::ChartDescription& chart = Chart()->Shown();
+  const QPointF at(Chart()->xAxis->coordToPixel(17),
+                   Chart()->yAxis->coordToPixel(chart.Value(16, 0)));
+  // What a window system delivers: press, release (a click), the double-click, release.
+  const QPointF global = Chart()->mapToGlobal(at);
+  const std::pair<QEvent::Type, Qt::MouseButtons> events[] = {
+      {QEvent::MouseButtonPress, Qt::LeftButton},
+      {QEvent::MouseButtonRelease, Qt::NoButton},
+      {QEvent::MouseButtonDblClick, Qt::LeftButton},
+      {QEvent::MouseButtonRelease, Qt::NoButton}};
+  for (const auto& [type, buttons] : events) {
+    QMouseEvent event(type, at, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(Chart(), &event);
+  }
+  EXPECT_EQ(Counter(), QStringLiteral("#5 / 30"));
+  EXPECT_EQ(Field4(), QStringLiteral("5"));
+  EXPECT_EQ(Chart()->xAxis->range(), Chart()->KeyLimits());
+}
+
 TEST_F(Explore, FollowNewestIsOnWithTheTcpClientAndEndsWhenTheOperatorMovesAway) {
   QAction* follow = MenuItem("MnuFollowNewest");
   EXPECT_FALSE(follow->isChecked());

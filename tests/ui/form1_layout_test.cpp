@@ -114,13 +114,14 @@ class MainWindow : public testing::Test {
   ui::Form1& window = *fixture.window;
 };
 
-TEST_F(MainWindow, HasAFixedClientAreaBelowTheMenuBarAndNoMaximiseButton) {
+TEST_F(MainWindow, OpensWithTheClassicClientAreaBelowTheMenuBarAndCanBeResized) {
   EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Peliko-5 Telemetry Decoder (")));
   EXPECT_TRUE(window.windowTitle().endsWith(QLatin1Char(')')));
   EXPECT_EQ(window.ClientArea()->size(), QSize(ui::kClientWidth, ui::kClientHeight));
   EXPECT_EQ(window.ClientArea()->mapTo(&window, QPoint(0, 0)).y(), window.menuBar()->height());
-  EXPECT_EQ(window.minimumSize(), window.maximumSize());
-  EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_LT(window.minimumSize().height(), window.maximumSize().height());
+  EXPECT_LT(window.minimumSize().width(), window.maximumSize().width());
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
   EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
   EXPECT_FALSE(window.windowIcon().isNull());
@@ -193,8 +194,8 @@ TEST_F(MainWindow, OpensWithTelemetryInFrontAndTheStartStates) {
   EXPECT_EQ(fixture.Find<QCheckBox>(QStringLiteral("Check5"))->text(),
             QStringLiteral("TCP client"));
   EXPECT_EQ(fixture.Find<QPushButton>(QStringLiteral("Command1"))->text(), QStringLiteral("S"));
-  EXPECT_EQ(fixture.Find<QWidget>(QStringLiteral("MSChart1"))->toolTip(),
-            QStringLiteral("graphical value"));
+  // The chart's read-out names the point under the pointer; no tooltip covers it.
+  EXPECT_EQ(fixture.Find<QWidget>(QStringLiteral("MSChart1"))->toolTip(), QString());
   EXPECT_EQ(fixture.Find<ui::ClassicFrame>(QStringLiteral("Frame4"))->Caption(),
             QStringLiteral("HAM Radio Message"));
   EXPECT_TRUE(fixture.Find<ui::ClassicFrame>(QStringLiteral("Frame1"))->Caption().isEmpty());

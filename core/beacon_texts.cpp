@@ -1,0 +1,55 @@
+#include "core/beacon_texts.hpp"
+
+#include <algorithm>
+
+namespace core {
+
+namespace {
+
+// The destination's length leads, so that no two pairs share a key whatever bytes they hold.
+std::string PairKey(std::string_view destination, std::string_view message) {
+  std::string key = std::to_string(destination.size());
+  key.push_back(':');
+  key.append(destination);
+  key.append(message);
+  return key;
+}
+
+}  // namespace
+
+std::uint32_t BeaconTexts::Intern(std::string_view destination, std::string_view message) {
+  const auto [at, added] = index_.try_emplace(PairKey(destination, message),
+                                              static_cast<std::uint32_t>(distinct_.size()));
+  if (added) distinct_.push_back({std::string(destination), std::string(message)});
+  return at->second;
+}
+
+void BeaconTexts::Keep(int record, std::string_view destination, std::string_view message) {
+  if (record < 1) return;
+  // Record 1 again: the store started over, and no text of before can be asked for any more.
+  if (record == 1) Clear();
+  while (!changes_.empty() && changes_.back().first_record >= record) changes_.pop_back();
+  const std::uint32_t texts = Intern(destination, message);
+  if (changes_.empty() || changes_.back().texts != texts) {
+    changes_.push_back({record, texts});
+  }
+  last_record_ = record;
+}
+
+const RecordTexts* BeaconTexts::For(int record) const {
+  if (record < 1 || record > last_record_ || changes_.empty()) return nullptr;
+  const auto after =
+      std::upper_bound(changes_.begin(), changes_.end(), record,
+                       [](int n, const ChangePoint& change) { return n < change.first_record; });
+  if (after == changes_.begin()) return nullptr;
+  return &distinct_[std::prev(after)->texts];
+}
+
+void BeaconTexts::Clear() {
+  distinct_.clear();
+  index_.clear();
+  changes_.clear();
+  last_record_ = 0;
+}
+
+}  // namespace core

@@ -1,0 +1,50 @@
+#pragma once
+// BeaconTexts: the texts of each record that its slot has no room for, the destination callsign
+// and the 133-byte radio message, so that the window can show them for any record it shows, not
+// only for the beacon decoded last.
+//
+// A satellite sends the same message for hours, so the texts are kept once per distinct pair,
+// and per record only where the pair changes from the record before:
+//   Keep(1, "R2QVN", "Hello") Keep(2, "R2QVN", "Hello") Keep(3, "CQ", "Bye")
+//   => two distinct pairs, two change points; For(2) is {"R2QVN", "Hello"}
+// Keeping texts for record n forgets those of records n and beyond; keeping texts for record 1
+// forgets everything, so a store that starts over (a reset, a batch's next part, or the
+// recorder's newest-only store that refills record 1) never grows the texts without end.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace core {
+
+struct RecordTexts {
+  std::string destination;  // callsign text, "R2QVN-7"
+  std::string message;      // byte text, zero bytes included
+};
+
+class BeaconTexts final {
+ public:
+  void Keep(int record, std::string_view destination, std::string_view message);
+  // The texts of `record`, or nullptr when none were kept for it.
+  const RecordTexts* For(int record) const;
+  void Clear();
+  // Distinct pairs held: what the texts of a long capture cost.
+  std::size_t DistinctCount() const { return distinct_.size(); }
+
+ private:
+  struct ChangePoint {
+    int first_record = 0;
+    std::uint32_t texts = 0;  // index into distinct_
+  };
+  std::uint32_t Intern(std::string_view destination, std::string_view message);
+
+  std::vector<RecordTexts> distinct_;
+  std::unordered_map<std::string, std::uint32_t> index_;  // key: length-prefixed pair
+  std::vector<ChangePoint> changes_;                      // ascending first_record
+  int last_record_ = 0;                                   // the newest record with texts
+};
+
+}  // namespace core
