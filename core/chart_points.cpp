@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "core/date_time.hpp"
+#include "core/reception_time.hpp"
 
 namespace core {
 
@@ -45,6 +46,11 @@ std::vector<ChartTrack> BuildTracks(const ChartDescription& chart) {
   }
   const bool timed = chart.row_seconds.size() >= static_cast<std::size_t>(rows);
   if (!timed) return tracks;
+  const bool by_time = AnyRowTimed(chart);
+  const auto key_of = [&chart, by_time](int row) {
+    return by_time ? chart.row_seconds[static_cast<std::size_t>(row)]
+                   : static_cast<double>(chart.RecordOfRow(row));
+  };
   const bool split = chart.row_satellites.size() >= static_cast<std::size_t>(rows);
   const std::vector<Satellite> satellites =
       split ? SatellitesOfRows(chart) : std::vector<Satellite>{};
@@ -54,8 +60,8 @@ std::vector<ChartTrack> BuildTracks(const ChartDescription& chart) {
     for (std::size_t t = 0; t < count; ++t) tracks[t].satellite = satellites[t];
   }
   for (int row = 0; row < rows; ++row) {
-    const double seconds = chart.row_seconds[static_cast<std::size_t>(row)];
-    if (!std::isfinite(seconds)) continue;  // a record without a reception time has no place
+    // Among timed records, one without a reception time has no place.
+    if (!std::isfinite(key_of(row))) continue;
     std::size_t t = 0;
     if (count > 1) {
       const Satellite s = chart.row_satellites[static_cast<std::size_t>(row)];
@@ -66,18 +72,44 @@ std::vector<ChartTrack> BuildTracks(const ChartDescription& chart) {
   }
   for (ChartTrack& track : tracks) {
     // Records arrive in time order nearly always; a stable sort keeps equal times in record order.
-    const auto seconds_of = [&chart](int row) {
-      return chart.row_seconds[static_cast<std::size_t>(row)];
-    };
-    if (!std::is_sorted(track.rows.begin(), track.rows.end(),
-                        [&](int a, int b) { return seconds_of(a) < seconds_of(b); })) {
-      std::stable_sort(track.rows.begin(), track.rows.end(),
-                       [&](int a, int b) { return seconds_of(a) < seconds_of(b); });
+    const auto earlier = [&key_of](int a, int b) { return key_of(a) < key_of(b); };
+    if (!std::is_sorted(track.rows.begin(), track.rows.end(), earlier)) {
+      std::stable_sort(track.rows.begin(), track.rows.end(), earlier);
     }
     track.keys.reserve(track.rows.size());
-    for (const int row : track.rows) track.keys.push_back(seconds_of(row));
+    for (const int row : track.rows) track.keys.push_back(key_of(row));
   }
   return tracks;
+}
+
+bool AnyRowTimed(const ChartDescription& chart) {
+  return std::any_of(chart.row_seconds.begin(), chart.row_seconds.end(),
+                     [](double s) { return std::isfinite(s); });
+}
+
+bool RowsSpanDays(const ChartDescription& chart) {
+  constexpr double kSecondsPerDay = 86400;
+  double first_day = INFINITY;
+  for (const double seconds : chart.row_seconds) {
+    if (!std::isfinite(seconds)) continue;
+    const double day = std::floor(seconds / kSecondsPerDay);
+    if (first_day == INFINITY) {
+      first_day = day;
+    } else if (day != first_day) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string RowTickLabel(const ChartDescription& chart, int row, bool with_date) {
+  const auto at = static_cast<std::size_t>(row);
+  const std::string label = at < chart.row_labels.size() ? chart.row_labels[at] : std::string();
+  if (label.empty()) return "#" + std::to_string(chart.RecordOfRow(row));
+  if (!with_date || at >= chart.row_seconds.size() || !std::isfinite(chart.row_seconds[at])) {
+    return label;
+  }
+  return UtcText(chart.row_seconds[at]).substr(0, 10) + "\n" + label;
 }
 
 bool SpansDayChange(const std::vector<ChartTrack>& tracks) {
@@ -119,21 +151,6 @@ std::optional<ChartPoint> NearestPoint(const ChartDescription& chart,
     }
   }
   return best;
-}
-
-std::string UtcText(double seconds) {
-  const double whole = std::floor(seconds);
-  int millis = static_cast<int>(std::lround((seconds - whole) * 1000));
-  auto second = static_cast<std::int64_t>(whole);
-  if (millis == 1000) {
-    millis = 0;
-    ++second;
-  }
-  const CivilTime c = ToCivil(DateTime{second});
-  char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d UTC", c.year, c.month, c.day,
-                c.hour, c.minute, c.second, millis);
-  return text;
 }
 
 std::string PointReadout(const ChartDescription& chart, const ChartPoint& point) {

@@ -26,7 +26,20 @@ struct ChartTrack {
   std::vector<int> rows;               // 0-based rows of the description, in key order
 };
 
+// On the time axis a track's keys are reception times; when no row has one (a capture without
+// timestamp frames), they are record numbers, so such records still have their places.
 std::vector<ChartTrack> BuildTracks(const ChartDescription& chart);
+
+// Whether any row has a reception time.
+bool AnyRowTimed(const ChartDescription& chart);
+
+// Whether the rows' reception times reach over more than one UTC day.
+bool RowsSpanDays(const ChartDescription& chart);
+
+// The label of `row` (0-based) on the row axis: its time of day, with its UTC date above it when
+// `with_date`, or its record number when it has no reception time.
+//   "10:11:12";   "2022-07-20\n10:11:12";   "#17"
+std::string RowTickLabel(const ChartDescription& chart, int row, bool with_date);
 
 // A pause longer than this between two beacons of a track separates two passes: a pass of a low
 // orbit lasts about a quarter of an hour and its beacons come every few seconds, while the next
@@ -54,8 +67,5 @@ std::optional<ChartPoint> NearestPoint(const ChartDescription& chart,
 // What the pointer's read-out says about a point: record, reception time, satellite, series and
 // value.   "#12  2022-07-20 10:11:12.345 UTC  PELIKO-5  Battery Volt: 4000"
 std::string PointReadout(const ChartDescription& chart, const ChartPoint& point);
-
-// A reception time as "yyyy-MM-dd HH:mm:ss.fff UTC".
-std::string UtcText(double seconds);
 
 }  // namespace core

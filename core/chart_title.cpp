@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/chart_points.hpp"
+#include "core/reception_time.hpp"
 
 namespace core {
 

@@ -59,6 +59,7 @@ struct DisplayModel {
   bool batch_running = false;          // the open commands are disabled meanwhile
   FrameLog frame_log;
   std::string status_line;
+  std::string status_failure;  // the last failure shown there (see core/status_line.hpp)
 };
 
 }  // namespace core

@@ -1,5 +1,8 @@
 #include "core/reception_time.hpp"
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace core {
@@ -82,6 +85,26 @@ std::optional<double> ReceptionSeconds(std::string_view rx_time, const RegionalD
   const double fraction = Fraction(rx_time, at);
   if (!UtcSuffix(rx_time.substr(at))) return std::nullopt;
   return static_cast<double>(date->seconds) + fraction;
+}
+
+std::string UtcText(double seconds) {
+  const double whole = std::floor(seconds);
+  int millis = static_cast<int>(std::lround((seconds - whole) * 1000));
+  auto second = static_cast<std::int64_t>(whole);
+  if (millis == 1000) {
+    millis = 0;
+    ++second;
+  }
+  const CivilTime c = ToCivil(DateTime{second});
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d UTC", c.year, c.month, c.day,
+                c.hour, c.minute, c.second, millis);
+  return text;
+}
+
+std::string ReceptionText(std::string_view rx_time, const RegionalDateFormat& format) {
+  const std::optional<double> seconds = ReceptionSeconds(rx_time, format);
+  return seconds ? UtcText(*seconds) : std::string(rx_time);
 }
 
 }  // namespace core

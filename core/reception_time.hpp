@@ -11,6 +11,7 @@
 // Every form is UTC: the sources never write local time.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/date_time.hpp"
@@ -22,5 +23,13 @@ std::optional<double> ReceptionSeconds(std::string_view rx_time, const RegionalD
 // "yyyy-MM-dd HH:mm:ss" and its variants alone (no regional form): the quick path the chart
 // takes for every record, and what the operator types into "Go to".
 std::optional<double> IsoSeconds(std::string_view text);
+
+// A reception time as "yyyy-MM-dd HH:mm:ss.fff UTC", the one form the window shows.
+std::string UtcText(double seconds);
+
+// The RxTime text of a record in the window's one form, whatever form its source wrote; a text
+// that reads as no time is shown as it stands.
+//   "2022-07-20 10:11:12" => "2022-07-20 10:11:12.000 UTC";   "garbage" => "garbage"
+std::string ReceptionText(std::string_view rx_time, const RegionalDateFormat& format);
 
 }  // namespace core

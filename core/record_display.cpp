@@ -5,6 +5,7 @@
 
 #include "core/beacon_decoder.hpp"
 #include "core/code_tables.hpp"
+#include "core/reception_time.hpp"
 
 namespace core {
 
@@ -40,7 +41,8 @@ void ShowRecord(Session& session, int n) {
     }
   }
   display.obc_time_label = "OBC Timestamp: " + ObcTimeText(*record, session.date_format);
-  display.rx_time_label = "RX Timestamp: " + record->rx_time;
+  display.rx_time_label =
+      "RX Timestamp: " + ReceptionText(record->rx_time.view(), session.date_format);
   ShowRecordTexts(session, n, *record);
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "core/status_line.hpp"
+
 namespace exports {
 
 int ExportedRecordCount(const core::Session& session) {
@@ -52,7 +54,12 @@ void RecordFileWriter::WritePiece() {
 }
 
 ExportResult RecordFileWriter::Commit(core::Session& session) {
-  std::string& status_line = session.display.status_line;
+  const ExportResult result = CommitFile(session.display.status_line);
+  if (result != ExportResult::kWritten) core::MarkFailure(session.display);
+  return result;
+}
+
+ExportResult RecordFileWriter::CommitFile(std::string& status_line) {
   if (current_path_.empty()) {
     status_line = kNoInputFileText;
     return ExportResult::kNoInput;

@@ -52,6 +52,7 @@ class RecordFileWriter final {
   ExportResult Commit(core::Session& session);
 
  private:
+  ExportResult CommitFile(std::string& status_line);
   static constexpr std::size_t kPieceBytes = std::size_t{256} * 1024;
 
   void WritePiece();

@@ -1,5 +1,6 @@
 #include "exports/screenshot.hpp"
 
+#include "core/status_line.hpp"
 #include "exports/file_output.hpp"
 #include "exports/screenshot_naming.hpp"
 
@@ -36,7 +37,7 @@ void TakeScreenshot(core::Session& session, const ScreenshotWindow& window) {
   const std::string reason = window.save_client_area(bitmap);
   if (!reason.empty()) {
     // Nothing to convert: starting the converter would only report a missing input.
-    session.display.status_line = NotWrittenText(bitmap, reason);
+    core::ShowFailure(session.display, NotWrittenText(bitmap, reason));
     SetControlsVisible(session, window, true);
     return;
   }
@@ -47,8 +48,11 @@ void TakeScreenshot(core::Session& session, const ScreenshotWindow& window) {
   const bool started = session.platform.StartProgram(
       ConverterProgram(window.program_folder), ConverterArguments(bitmap),
       [&session, bitmap, png](bool succeeded, const std::string& why) {
-        session.display.status_line =
-            succeeded ? ConvertedText(png) : NotConvertedText(bitmap, why);
+        if (succeeded) {
+          session.display.status_line = ConvertedText(png);
+        } else {
+          core::ShowFailure(session.display, NotConvertedText(bitmap, why));
+        }
       });
   if (!started) {
     session.platform.ShowMessage(kConverterMissingMessage, kConverterMissingTitle,

@@ -1,5 +1,6 @@
 #include "exports/tlm_report.hpp"
 
+#include "core/status_line.hpp"
 #include "exports/export_path.hpp"
 
 namespace exports {
@@ -63,11 +64,15 @@ std::optional<std::string> TlmPath(const core::Session& session) {
 ExportResult WriteTlmReport(core::Session& session) {
   if (session.current_path.empty()) session.current_path = session.display.satellite_name + ".tlm";
   const std::optional<std::string> path = TlmPath(session);
+  ExportResult result;
   if (!path) {
     const std::string first = CandidateExportPath(session.current_path, "tlm", 0);
-    return ShowExportOutcome(first, NoFreeNameReason(first), session.display.status_line);
+    result = ShowExportOutcome(first, NoFreeNameReason(first), session.display.status_line);
+  } else {
+    result = WriteExportFile(*path, TlmReport(session.display), session.display.status_line);
   }
-  return WriteExportFile(*path, TlmReport(session.display), session.display.status_line);
+  if (result != ExportResult::kWritten) core::MarkFailure(session.display);
+  return result;
 }
 
 }  // namespace exports

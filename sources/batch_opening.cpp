@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/status_line.hpp"
 #include "sources/kiss_capture.hpp"
 #include "sources/satnogs_csv.hpp"
 
@@ -70,6 +71,8 @@ OpenOutcome ReadFileList(core::Session& session, const std::vector<std::string>&
     }
   }
   session.display.status_line = OpenOutcomeText(outcome);
+  if (outcome.files.empty() || outcome.FirstFailure() != nullptr)
+    core::MarkFailure(session.display);
   return outcome;
 }
 

@@ -8,6 +8,7 @@
 #include "core/beacon_decoder.hpp"
 #include "core/channel_selection.hpp"
 #include "core/field_readers.hpp"
+#include "core/status_line.hpp"
 #include "sources/clock.hpp"
 #include "sources/kiss_format.hpp"
 
@@ -124,9 +125,12 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
   }
   outcome.captured = !failure;
   const std::string count = std::to_string(raw_frame.size());
-  session.display.status_line =
-      failure ? count + " bytes could not be added to " + outcome.capture_path + ": " + *failure
-              : count + " bytes has been added to " + outcome.capture_path;
+  if (failure) {
+    core::ShowFailure(session.display, count + " bytes could not be added to " +
+                                           outcome.capture_path + ": " + *failure);
+  } else {
+    session.display.status_line = count + " bytes has been added to " + outcome.capture_path;
+  }
   outcome.frame = std::move(text);
   return outcome;
 }

@@ -70,12 +70,26 @@ class RowTicker final : public QCPAxisTicker {
     int row = 1 + (first - 1 + spacing - 1) / spacing * spacing;
     for (; row <= last; row += spacing) {
       ticks.push_back(row);
-      if (tick_labels != nullptr) tick_labels->push_back(LatinText(chart.row_labels[row - 1]));
+      if (tick_labels != nullptr) {
+        tick_labels->push_back(
+            LatinText(core::RowTickLabel(chart, row - 1, view_->RowsSpanDays())));
+      }
     }
   }
 
  private:
   const ChartView* view_;
+};
+
+// The time axis of records that have no reception time: whole record numbers, "#n".
+class RecordTicker final : public QCPAxisTicker {
+ protected:
+  double getTickStep(const QCPRange& range) override {
+    return std::max(1.0, std::round(QCPAxisTicker::getTickStep(range)));
+  }
+  QString getTickLabel(double tick, const QLocale&, QChar, int) override {
+    return QStringLiteral("#") + QString::number(std::llround(tick));
+  }
 };
 
 }  // namespace
@@ -101,6 +115,7 @@ ChartView::ChartView(QWidget* parent) : QCustomPlot(parent) {
   row_ticker_ = QSharedPointer<QCPAxisTicker>(new RowTicker(this));
   time_ticker_ = QSharedPointer<QCPAxisTickerDateTime>(new QCPAxisTickerDateTime);
   time_ticker_->setDateTimeSpec(Qt::UTC);  // reception times are UTC
+  record_ticker_ = QSharedPointer<QCPAxisTicker>(new RecordTicker);
   xAxis->setTicker(row_ticker_);
   xAxis->setSubTicks(false);
   xAxis->grid()->setVisible(false);
@@ -184,6 +199,8 @@ void ChartView::PlaceCursor() {
     const auto row = static_cast<std::size_t>(at - records.begin());
     if (!shown_.time_axis) {
       key = static_cast<double>(row) + 1;
+    } else if (record_keys_) {
+      key = static_cast<double>(cursor_record_);
     } else if (row < shown_.row_seconds.size() && std::isfinite(shown_.row_seconds[row])) {
       key = shown_.row_seconds[row];
     }
@@ -215,8 +232,9 @@ QCPRange ChartView::KeyLimits() const {
     high = std::max(high, track.keys.back());
   }
   if (low > high) return QCPRange(0, 60);
-  // A margin for the bars at both ends, and a minute's view of a single beacon.
-  const double pad = std::max((high - low) * 0.02, 30.0);
+  // A margin for the bars at both ends, and a minute's view of a single beacon (or a record's
+  // room on each side, when the keys are record numbers).
+  const double pad = std::max((high - low) * 0.02, record_keys_ ? 1.0 : 30.0);
   return QCPRange(low - pad, high + pad);
 }
 
@@ -319,8 +337,14 @@ void ChartView::Rebuild() {
   readout_->hide();
   tracks_.clear();
   tracks_built_ = false;
+  rows_span_days_ = !shown_.time_axis && core::RowsSpanDays(shown_);
+  record_keys_ = shown_.time_axis && !core::AnyRowTimed(shown_);
   PlaceCursor();
-  xAxis->setTicker(shown_.time_axis ? QSharedPointer<QCPAxisTicker>(time_ticker_) : row_ticker_);
+  if (!shown_.time_axis) {
+    xAxis->setTicker(row_ticker_);
+  } else {
+    xAxis->setTicker(record_keys_ ? record_ticker_ : QSharedPointer<QCPAxisTicker>(time_ticker_));
+  }
   if (shown_.time_axis) {
     AddTimeSeries();
     legend->setVisible(plottableCount() > 0);
@@ -453,7 +477,9 @@ double ChartView::AxisPixels() const {
 }
 
 int ChartView::LabelPixels() const {
-  return QFontMetrics(xAxis->tickLabelFont()).horizontalAdvance(QStringLiteral("00:00:00")) + 10;
+  const QString widest =
+      rows_span_days_ ? QStringLiteral("0000-00-00") : QStringLiteral("00:00:00");
+  return QFontMetrics(xAxis->tickLabelFont()).horizontalAdvance(widest) + 10;
 }
 
 int ChartView::RowSpacing() const {

@@ -66,6 +66,7 @@ class ChartView final : public QCustomPlot {
   // Rows between two labels for the rows in view: the description's spacing for the whole
   // chart, the same rule applied to the rows in view after zooming.
   int RowSpacing() const;
+  bool RowsSpanDays() const { return rows_span_days_; }
 
   // The point nearest to a position on the widget, if the chart has any.
   std::optional<core::ChartPoint> PointAt(QPointF position);
@@ -127,6 +128,9 @@ class ChartView final : public QCustomPlot {
   QCPBarsGroup* bars_group_ = nullptr;  // places the bars of a group side by side
   QSharedPointer<QCPAxisTicker> row_ticker_;
   QSharedPointer<QCPAxisTickerDateTime> time_ticker_;
+  QSharedPointer<QCPAxisTicker> record_ticker_;  // the time axis of records without times
+  bool rows_span_days_ = false;                  // the row labels carry their dates
+  bool record_keys_ = false;                     // the time axis counts records
 
   // The time axis: one plottable per track and series, with its values in the track's order.
   struct TimeSeries {

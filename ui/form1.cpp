@@ -32,6 +32,7 @@
 #include "core/chart_title.hpp"
 #include "core/go_to.hpp"
 #include "core/record_navigation.hpp"
+#include "core/status_line.hpp"
 #include "core/view_choices.hpp"
 #include "exports/csv_export.hpp"
 #include "exports/jsonl_export.hpp"
@@ -59,6 +60,9 @@ namespace {
 
 const QColor kFormBackground(240, 240, 240);
 const QColor kGreyText(128, 128, 128);
+// Failures on the status line: a dark red that reads on the white field, told from the grey of
+// ordinary messages by hue as well as by darkness.
+const QColor kFailureText(176, 0, 0);
 const QColor kBlueText(0, 0, 255);
 const QColor kMagentaText(192, 0, 192);
 constexpr int kTabStripHeight = 21;
@@ -508,9 +512,9 @@ void Form1::Form_Load() {
   const settings::Configuration config = settings::ReadConfigurationPath(
       config_path_, &config_error, options_.config_path.has_value());
   if (!config_error.empty()) {
-    session_.display.status_line = "cannot read " + config_path_ + ": " + config_error;
+    core::ShowFailure(session_.display, "cannot read " + config_path_ + ": " + config_error);
   } else if (!config.notices.empty()) {
-    session_.display.status_line = settings::NoticeSummary(config_path_, config.notices);
+    core::ShowFailure(session_.display, settings::NoticeSummary(config_path_, config.notices));
   }
   capture_limits_ = settings::CaptureLimitsOf(config);
   sids_keys_ = config.sids;
@@ -518,7 +522,7 @@ void Form1::Form_Load() {
   session_.image_path = settings::ScreenshotFolder(env, config.image_path);
   capture_folder_ = settings::CaptureFolder(env, options_.capture_dir, config.capture_path);
   if (capture_folder_.empty() && session_.display.status_line.empty()) {
-    session_.display.status_line = settings::kNoDataFolder;
+    core::ShowFailure(session_.display, std::string(settings::kNoDataFolder));
   }
   server_ = config.server;
   if (config.connection_text) session_.display.connection_text = *config.connection_text;
@@ -568,6 +572,7 @@ void Form1::RenderFields() {
   }
   chart_->SetCursorRecord(session_.RecordCount() > 0 ? d.navigator.value : 0);
   ShowText(status_line_, DisplayText(d.status_line));
+  SetColour(status_line_, QPalette::Text, core::ShowsFailure(d) ? kFailureText : kGreyText);
   ShowText(connection_text_, forwarding_queue_.empty()
                                  ? LabelText(d.connection_text)
                                  : LabelText(d.connection_text) + QStringLiteral("   ") +
@@ -685,7 +690,7 @@ void Form1::MnuGoTo_Click() {
     if (session_.display.status_line.starts_with(kGoToFailure))
       session_.display.status_line.clear();
   } else {
-    session_.display.status_line = kGoToFailure + target.reason;
+    core::ShowFailure(session_.display, kGoToFailure + target.reason);
   }
   Render();
 }
@@ -697,8 +702,11 @@ void Form1::SaveChart_Click() {
       core::SavedChartTitle(chart_->Shown(), session_.display.chart_frame_caption);
   const std::string failure = chart_->SaveTo(*path, DisplayText(title));
   const std::string name = QFile::encodeName(*path).toStdString();
-  session_.display.status_line =
-      failure.empty() ? "chart saved to " + name : "chart not saved to " + name + ": " + failure;
+  if (failure.empty()) {
+    session_.display.status_line = "chart saved to " + name;
+  } else {
+    core::ShowFailure(session_.display, "chart not saved to " + name + ": " + failure);
+  }
   Render();
 }
 

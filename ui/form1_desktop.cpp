@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 
+#include "core/status_line.hpp"
 #include "ui/dropped_files.hpp"
 #include "ui/form1.hpp"
 #include "ui/keys_page.hpp"
@@ -118,7 +119,8 @@ void Form1::dropEvent(QDropEvent* event) {
   std::vector<std::string> paths = DroppedPaths(event->mimeData()->urls());
   event->acceptProposedAction();
   if (paths.empty()) {
-    session_.display.status_line = "nothing to open: no *.kss or *.csv file in what was dropped";
+    core::ShowFailure(session_.display,
+                      "nothing to open: no *.kss or *.csv file in what was dropped");
     Render();
     return;
   }

@@ -1,5 +1,6 @@
 #include "ui/live_attachment.hpp"
 
+#include "core/status_line.hpp"
 #include "sources/live_socket_state.hpp"
 
 namespace ui {
@@ -20,6 +21,7 @@ void ShowLiveState(live::LiveClient& client, Form1& window, int state) {
     const std::string& failure = client.Socket().Failure();
     status = failure.empty() ? sources::SocketStateText(state) : failure;
     if (const auto wait = client.PendingRetry()) status += "; trying again in " + WaitText(*wait);
+    core::MarkFailure(client.SessionShown().display);
   } else if (state == sources::kSocketConnected) {
     status = "connected to " + client.Socket().Address();
   } else if (state == sources::kSocketClosed && !client.SessionShown().display.tcp_client_checked) {

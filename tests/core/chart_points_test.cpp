@@ -57,6 +57,39 @@ TEST(BuildTracks, OneSatelliteShownIsOneTrack) {
   EXPECT_EQ(chart.row_records, (std::vector<int>{2, 4}));
 }
 
+// A capture without timestamp frames still has a time axis: its records by number.
+TEST(BuildTracks, TimeAxisOfRecordsWithoutTimesCountsRecords) {
+  test_support::SessionFixture f;
+  DecodePass(f.session, {{"TK9WMA", "", 1}, {"TK9WMB", "", 2}, {"TK9WMA", "", 3}});
+  f.session.display.time_axis = true;
+  core::DrawChannelChart(f.session, 4);
+  const core::ChartDescription& chart = f.session.display.chart;
+  EXPECT_FALSE(core::AnyRowTimed(chart));
+  const std::vector<core::ChartTrack> tracks = core::BuildTracks(chart);
+  ASSERT_EQ(tracks.size(), 2u);
+  EXPECT_EQ(tracks[0].keys, (std::vector<double>{1, 3}));
+  EXPECT_EQ(tracks[1].keys, (std::vector<double>{2}));
+}
+
+TEST(RowTickLabel, TimeOfDayWithTheDateAcrossDaysAndRecordNumbersWithoutTime) {
+  test_support::SessionFixture f;
+  const core::ChartDescription chart = PassChart(f, false);
+  ASSERT_TRUE(core::RowsSpanDays(chart));  // record 4 came on the next day
+  EXPECT_EQ(core::RowTickLabel(chart, 0, false), "10:00:00");
+  EXPECT_EQ(core::RowTickLabel(chart, 0, true), "2022-07-20\n10:00:00");
+  EXPECT_EQ(core::RowTickLabel(chart, 3, true), "2022-07-21\n09:00:00");
+  EXPECT_EQ(core::RowTickLabel(chart, 4, true), "#5");  // "no time"
+}
+
+TEST(RowsSpanDays, OneDayAndUntimedRowsDoNotSpanDays) {
+  test_support::SessionFixture f;
+  DecodePass(f.session, {{"TK9WMA", "2022-07-20 00:00:00.000", 1},
+                         {"TK9WMA", "no time", 2},
+                         {"TK9WMA", "2022-07-20 23:59:59.999", 3}});
+  core::DrawChannelChart(f.session, 4);
+  EXPECT_FALSE(core::RowsSpanDays(f.session.display.chart));
+}
+
 struct NearestCase {
   double key;  // where the pointer is, in axis units
   double value;

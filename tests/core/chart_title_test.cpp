@@ -1,4 +1,5 @@
 #include "core/chart_title.hpp"
+#include "core/reception_time.hpp"
 
 #include <gtest/gtest.h>
 

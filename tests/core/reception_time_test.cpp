@@ -47,4 +47,21 @@ TEST(UtcText, RoundsToTheMillisecondAcrossASecondsEnd) {
   EXPECT_EQ(core::UtcText(1658311872.9996), "2022-07-20 10:11:13.000 UTC");
 }
 
+// The window shows one form whatever the source wrote; what reads as no time stays as written.
+TEST(ReceptionText, EverySourceFormBecomesTheOneUtcForm) {
+  const core::RegionalDateFormat c_locale("C");
+  const std::pair<std::string, std::string> cases[] = {
+      {"2022-07-20 10:11:12.345", "2022-07-20 10:11:12.345 UTC"},      // live client
+      {"2022-07-20 10:11:12", "2022-07-20 10:11:12.000 UTC"},          // SatNOGS export
+      {"07/20/22 10:11:12.005 UTC", "2022-07-20 10:11:12.005 UTC"},    // numeric timestamp frame
+      {"2022-07-20T10:11:12.345Z", "2022-07-20 10:11:12.345 UTC"},     // ISO 8601
+      {"2022-07-20 10:11:12.345 UTC", "2022-07-20 10:11:12.345 UTC"},  // text timestamp frame
+      {"no time", "no time"},
+      {"", ""},
+  };
+  for (const auto& [written, shown] : cases) {
+    EXPECT_EQ(core::ReceptionText(written, c_locale), shown) << written;
+  }
+}
+
 }  // namespace

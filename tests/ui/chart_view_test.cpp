@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -270,6 +271,40 @@ TEST_F(ChartViewTest, LegendLiesAboveThePlotAndTheReservedCornerIsClear) {
   const int half_label =
       QFontMetrics(view.xAxis->tickLabelFont()).horizontalAdvance("00:00:00") / 2;
   EXPECT_LT(view.axisRect()->right() + half_label, view.width() - 41);
+}
+
+// Rows over two days carry their dates; a row without a reception time is named by its record.
+TEST_F(ChartViewTest, RowLabelsCarryTheDateAcrossDaysAndRecordNumbersWithoutTime) {
+  core::ChartDescription chart = Description(4, 1, core::ChartType::kBars, 1);
+  chart.row_labels = {"23:59:58", "23:59:59", "", "00:00:01"};
+  chart.row_records = {1, 2, 3, 4};
+  chart.row_seconds = {1658361598, 1658361599, std::nan(""), 1658361601};  // 2022-07-20/21
+  view.Render(chart);
+  const auto [ticks, labels] = RowTicks();
+  ASSERT_EQ(labels.size(), 4);
+  EXPECT_EQ(labels[0], QStringLiteral("2022-07-20\n23:59:58"));
+  EXPECT_EQ(labels[2], QStringLiteral("#3"));
+  EXPECT_EQ(labels[3], QStringLiteral("2022-07-21\n00:00:01"));
+}
+
+// Records without reception times still have a time axis: their record numbers.
+TEST_F(ChartViewTest, TimeAxisOfRecordsWithoutTimesIsLabelledWithRecordNumbers) {
+  core::ChartDescription chart = Description(40, 1, core::ChartType::kBars, 1);
+  chart.time_axis = true;
+  chart.row_labels.assign(40, "");
+  chart.row_seconds.assign(40, std::nan(""));
+  for (int r = 1; r <= 40; ++r) chart.row_records.push_back(r + 100);
+  view.Render(chart);
+  const auto [ticks, labels] = RowTicks();
+  ASSERT_FALSE(labels.isEmpty());
+  for (qsizetype i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(labels[i], QStringLiteral("#") + QString::number(std::llround(ticks[i])));
+    EXPECT_EQ(ticks[i], std::round(ticks[i]));
+  }
+  EXPECT_TRUE(view.xAxis->range().contains(101) && view.xAxis->range().contains(140));
+  auto* bars = qobject_cast<QCPBars*>(view.plottable(0));
+  ASSERT_NE(bars, nullptr);
+  EXPECT_EQ(bars->dataCount(), 40);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTabBar>
@@ -99,5 +100,52 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CaptionCase{core::SatelliteFilter::kBoth, "Resets"},
                     CaptionCase{core::SatelliteFilter::kPeliko5, " - PELIKO-5 only"},
                     CaptionCase{core::SatelliteFilter::kOrvanix, " - ORVANIX only"}));
+
+}  // namespace
+
+namespace {
+
+QColor StatusColour(const WindowFixture& f) {
+  return f.Find<QLineEdit>(QStringLiteral("Text4"))->palette().color(QPalette::Text);
+}
+
+// A failure is told at a glance; the next message, a success, is shown plainly again.
+TEST(StatusLineColour, AFailureStandsOutUntilTheNextMessage) {
+  WindowFixture f;
+  f.Decode(5, [](tools::BeaconFields& fields, int i) { tools::SetChannel(fields, 4, i); });
+  f.window->Option1_Click(4);
+  const QColor plain = StatusColour(f);
+
+  const QString missing_folder = f.folder.filePath(QStringLiteral("gone/chart.png"));
+  f.window->SetSaveChartQuestion([&] { return std::optional<QString>(missing_folder); });
+  f.window->SaveChart_Click();
+  ASSERT_EQ(f.session.display.status_line.rfind("chart not saved to ", 0), 0u);
+  const QColor failure = StatusColour(f);
+  EXPECT_NE(failure, plain);
+  EXPECT_GT(failure.red(), failure.green() + failure.blue());  // red on the white field
+
+  const QString saved = f.folder.filePath(QStringLiteral("chart.png"));
+  f.window->SetSaveChartQuestion([&] { return std::optional<QString>(saved); });
+  f.window->SaveChart_Click();
+  ASSERT_EQ(f.session.display.status_line.rfind("chart saved to ", 0), 0u);
+  EXPECT_EQ(StatusColour(f), plain);
+
+  f.window->SetGoToQuestion([] { return std::optional<QString>(QStringLiteral("no such")); });
+  f.window->MnuGoTo_Click();
+  EXPECT_EQ(StatusColour(f), failure);
+}
+
+// Every source's reception time in one form: a SatNOGS export's, without milliseconds, too.
+TEST(ReceptionTimeLabel, OneFormWhateverTheSourceWrote) {
+  WindowFixture f;
+  f.Decode(1, [](tools::BeaconFields&, int) {});
+  f.session.current_rx_time = "2022-07-20 10:11:12";  // as a SatNOGS export line gives it
+  f.session.frame_buffer.Store(1, tools::MakeBeacon(tools::BeaconFields{}));
+  core::DecodeFrame(f.session);
+  f.window->Render();
+  f.window->HScroll1_Change(2);
+  EXPECT_EQ(f.Find<QLabel>(QStringLiteral("Label4"))->text(),
+            QStringLiteral("RX Timestamp: 2022-07-20 10:11:12.000 UTC"));
+}
 
 }  // namespace
