@@ -1,0 +1,32 @@
+#pragma once
+// limits.ini: one line per channel, its caption as in the CSV header and the JSON "values",
+//   Caption = red_low, yellow_low, yellow_high, red_high[, persistence]
+//   OBDH Temperature = , , 20, 40        # no lower bounds; yellow above 20, red above 40
+//   Battery Volt = 3300, 3500, 4200, 4300, 3
+// Any bound may be left empty; persistence (beacons in a row before a level changes) is 1 unless
+// given. A "#" in the first column starts a comment line, a blank and "#" a comment after the
+// value. A line that cannot be read has no effect and becomes a notice with its line number, as
+// in conf.ini; a channel named twice keeps its last line.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/channel_limits.hpp"
+#include "settings/configuration.hpp"
+
+namespace settings {
+
+inline constexpr std::string_view kLimitsFileName = "limits.ini";
+
+struct LimitsFile {
+  core::LimitTable limits{};
+  std::vector<ConfNotice> notices;
+};
+
+LimitsFile ParseLimits(std::string_view text);
+
+// The file at `path`; a missing file is no limits at all unless `must_exist` (LIMITS= names it).
+LimitsFile ReadLimitsPath(const std::string& path, std::string* error, bool must_exist);
+
+}  // namespace settings
