@@ -67,7 +67,7 @@ std::string CsvHeader() {
 bool IsCsvTableLine(std::string_view first_line) { return first_line == CsvHeader(); }
 
 RecordFormat CsvFormat(const core::Session& session) {
-  return {"csv", IsCsvTableLine, HeaderLine(session), AppendCsvRow};
+  return {"csv", IsCsvTableLine, HeaderLine(session), AppendCsvRow, {}};
 }
 
 std::optional<std::string> CsvPath(const core::Session& session) {

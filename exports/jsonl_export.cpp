@@ -200,10 +200,13 @@ RecordFormat JsonLinesFormat(const core::Session& session) {
     AppendJsonString(key, session.display.channel_buttons[c]);
     key += ": ";
   }
-  return {"jsonl", IsJsonLinesLine, "",
+  return {"jsonl",
+          IsJsonLinesLine,
+          "",
           [parts](std::string& out, const core::TelemetryRecord& record) {
             AppendJsonLine(out, record, *parts);
-          }};
+          },
+          {}};
 }
 
 std::optional<std::string> JsonlPath(const core::Session& session) {

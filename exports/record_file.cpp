@@ -68,6 +68,7 @@ ExportResult RecordFileWriter::CommitFile(std::string& status_line) {
     const std::string first = CandidateExportPath(current_path_, format_.extension, 0);
     return ShowExportOutcome(first, NoFreeNameReason(first), status_line);
   }
+  if (format_.append_tail) format_.append_tail(piece_);
   WritePiece();
   if (stream_ != nullptr) {
     errno = 0;

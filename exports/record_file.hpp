@@ -25,6 +25,8 @@ struct RecordFormat {
   OwnOutputTest is_own;        // tells an earlier file of this export by its first line
   std::string head;            // written before the first record; "" for none
   std::function<void(std::string& out, const core::TelemetryRecord& record)> append_record;
+  // Written after the last record (rows a format holds back until the end); none by default.
+  std::function<void(std::string& out)> append_tail;
 };
 
 // Records 1 to the navigator's maximum, leaving out slots that have never held a record.

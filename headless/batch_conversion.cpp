@@ -17,10 +17,13 @@
 #include "exports/export_path.hpp"
 #include "exports/file_output.hpp"
 #include "exports/jsonl_export.hpp"
+#include "exports/pass_table.hpp"
 #include "exports/record_file.hpp"
 #include "exports/tlm_report.hpp"
 #include "headless/batch_progress.hpp"
 #include "headless/console_platform.hpp"
+#include "settings/folders.hpp"
+#include "settings/limits_file.hpp"
 #include "sources/batch_opening.hpp"
 #include "sources/chunked_file.hpp"
 #include "sources/file_kind.hpp"
@@ -221,6 +224,26 @@ sources::FileOutcome StreamOne(core::Session& session, const std::string& path, 
   return outcome;
 }
 
+// The limits the pass and alarm tables follow; a file that cannot be read ends the run (nothing
+// would be compared), a line that cannot be read is told on `err` and has no effect.
+std::optional<core::LimitTable> ReadBatchLimits(const settings::CommandLine& line,
+                                                std::ostream& err) {
+  const std::string path = settings::LimitsFilePath(
+      settings::ProcessEnvironment(settings::ExecutableFolder()), line.limits_path);
+  std::string error;
+  const settings::LimitsFile file =
+      settings::ReadLimitsPath(path, &error, line.limits_path.has_value());
+  if (!error.empty()) {
+    err << settings::ProgramName(line.front_end) << ": cannot read " << path << ": " << error
+        << '\n';
+    return std::nullopt;
+  }
+  for (const settings::ConfNotice& notice : file.notices) {
+    err << path << ' ' << settings::NoticeText(notice) << '\n';
+  }
+  return file.limits;
+}
+
 // The report of record 1 to `out` instead of a file, with the same StatusLine texts.
 exports::ExportResult WriteTlmReportTo(core::Session& session, std::ostream& out) {
   const std::string report = exports::TlmReport(session.display);
@@ -235,6 +258,7 @@ exports::ExportResult WriteTlmReportTo(core::Session& session, std::ostream& out
 
 constexpr std::string_view kDecoderBatchUsage =
     "usage: tlm-decoder --batch kiss|satnogs FILE... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
+    "                           [--passes] [--alarms] [--limits PATH]\n"
     "                           [--output-dir DIR | --stdout]\n";
 
 constexpr std::string_view kBatchProgramOptions =
@@ -279,7 +303,7 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
              BatchConsole console) {
   Failures failures(err, line.front_end);
   const bool outputs_elsewhere = line.to_stdout || line.output_dir.has_value();
-  const bool any_output = line.csv || line.jsonl || line.tlm;
+  const bool any_output = line.csv || line.jsonl || line.tlm || line.passes || line.alarms;
   std::vector<std::string> paths = line.files;
   std::sort(paths.begin(), paths.end());
   if (paths.empty()) {
@@ -360,8 +384,16 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
       line.output_dir ? exports::PathInFolder(naming_input, *line.output_dir) : naming_input;
   std::optional<exports::RecordFileWriter> table;
   std::optional<exports::RecordFileWriter> json_lines;
+  std::optional<exports::RecordFileWriter> pass_table;
+  std::optional<exports::RecordFileWriter> alarm_table;
   std::optional<exports::ExportFile> log_file;
   std::vector<exports::RecordFileWriter*> record_files;
+  core::LimitTable limits{};
+  if (line.passes || line.alarms) {
+    std::optional<core::LimitTable> read = ReadBatchLimits(line, err);
+    if (!read) return kBatchFileFailed;
+    limits = *read;
+  }
   if (all_open) {
     session.current_path = naming_path;
     const std::string stdout_name(kStandardOutputName);
@@ -375,6 +407,19 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
           line.to_stdout ? &json_lines.emplace(exports::JsonLinesFormat(session), out, stdout_name)
                          : &json_lines.emplace(session, exports::JsonLinesFormat(session)));
     }
+    // The tables are named after the CSV table's name with their own endings.
+    const auto add_table = [&](std::optional<exports::RecordFileWriter>& table_file,
+                               exports::RecordFormat format, std::string_view suffix) {
+      if (line.to_stdout) {
+        record_files.push_back(&table_file.emplace(std::move(format), out, stdout_name));
+        return;
+      }
+      session.current_path = exports::SuffixedPath(naming_path, suffix);
+      record_files.push_back(&table_file.emplace(session, std::move(format)));
+      session.current_path = naming_path;
+    };
+    if (line.passes) add_table(pass_table, exports::PassTableFormat(session, limits), "_passes");
+    if (line.alarms) add_table(alarm_table, exports::AlarmTableFormat(session, limits), "_alarms");
     if (line.log_path) log_file.emplace(*line.log_path);
   }
   RecordStream records(session, record_files);
@@ -415,7 +460,8 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
   }
 
   // The outputs take their places in the order the commands have always written them.
-  for (std::optional<exports::RecordFileWriter>* file : {&table, &json_lines}) {
+  for (std::optional<exports::RecordFileWriter>* file :
+       {&table, &json_lines, &pass_table, &alarm_table}) {
     if (!*file) continue;
     const exports::ExportResult result = (*file)->Commit(session);
     status.Update();

@@ -126,6 +126,7 @@ class Parser final {
   std::optional<std::string>* ValueTarget(const std::string& name) {
     if (name == "--config") return &line_.config_path;
     if (name == "--log") return &line_.log_path;
+    if (name == "--limits") return &line_.limits_path;
     if (name == "--output-dir") return &line_.output_dir;
     if (name == "-o") return &output_;
     if (IsBatchProgram()) return nullptr;
@@ -139,6 +140,8 @@ class Parser final {
     if (name == "--csv") return &line_.csv;
     if (name == "--jsonl") return &line_.jsonl;
     if (name == "--tlm") return &line_.tlm;
+    if (name == "--passes") return &line_.passes;
+    if (name == "--alarms") return &line_.alarms;
     if (name == "--stdout") return &line_.to_stdout;
     return nullptr;
   }
@@ -158,6 +161,9 @@ class Parser final {
       if (line_.csv) return Belongs("--csv", "--batch");
       if (line_.jsonl) return Belongs("--jsonl", "--batch");
       if (line_.tlm) return Belongs("--tlm", "--batch");
+      if (line_.passes) return Belongs("--passes", "--batch");
+      if (line_.alarms) return Belongs("--alarms", "--batch");
+      if (line_.limits_path) return Belongs("--limits", "--batch");
       if (line_.log_path) return Belongs("--log", "--batch");
       if (line_.output_dir) return Belongs("--output-dir", "--batch");
       if (line_.to_stdout) return Belongs("--stdout", "--batch");
@@ -194,12 +200,15 @@ class Parser final {
       }
       line_.to_stdout = true;
     }
-    const int outputs = int{line_.csv} + int{line_.jsonl} + int{line_.tlm};
+    const int outputs =
+        int{line_.csv} + int{line_.jsonl} + int{line_.tlm} + int{line_.passes} + int{line_.alarms};
     if (line_.to_stdout && line_.output_dir) {
       return Refuse("--stdout and --output-dir are two places for the outputs: give one");
     }
     if (line_.to_stdout && outputs != 1) {
-      return Refuse("--stdout writes one output: give exactly one of --csv, --jsonl, --tlm");
+      return Refuse(
+          "--stdout writes one output: give exactly one of --csv, --jsonl, --tlm, --passes, "
+          "--alarms");
     }
     const auto stdin_count = std::count(line_.files.begin(), line_.files.end(), kStandardInput);
     if (stdin_count > 1) return Refuse("- (standard input) can be read only once");

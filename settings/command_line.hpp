@@ -41,6 +41,9 @@ struct CommandLine {
   bool csv = false;
   bool jsonl = false;
   bool tlm = false;
+  bool passes = false;                     // the pass table, <name>_passes.csv
+  bool alarms = false;                     // the level changes, <name>_alarms.csv
+  std::optional<std::string> limits_path;  // --limits: another file than the limits.ini found
   std::optional<std::string> log_path;
   // Where the batch's outputs go instead of beside the last file: a folder, or standard output
   // (one output only, the status lines then going to standard error).
@@ -68,14 +71,14 @@ std::string UsageErrorText(std::string_view reason, FrontEnd front_end = FrontEn
 inline constexpr std::string_view kUsage =
     "usage: tlm-decoder [--screenshot PNG] [--config PATH] [--capture-dir DIR] [FILE...]\n"
     "       tlm-decoder --batch kiss|satnogs FILE... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
-    "                   [--output-dir DIR | --stdout]\n"
+    "                   [--passes] [--alarms] [--limits PATH] [--output-dir DIR | --stdout]\n"
     "       tlm-decoder --live [--config PATH] [--capture-dir DIR]\n"
     "       tlm-decoder --check-config [--config PATH] [--capture-dir DIR]\n"
     "       tlm-decoder --help | --version\n";
 
 inline constexpr std::string_view kBatchUsage =
     "usage: tlm-batch kiss|satnogs FILE... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
-    "                 [--output-dir DIR | --stdout]\n"
+    "                 [--passes] [--alarms] [--limits PATH] [--output-dir DIR | --stdout]\n"
     "       tlm-batch --help | --version\n";
 
 // kUsage or kBatchUsage.

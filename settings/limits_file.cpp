@@ -125,4 +125,12 @@ LimitsFile ReadLimitsPath(const std::string& path, std::string* error, bool must
   return ParseLimits(file.bytes);
 }
 
+std::string LimitsFilePath(const Environment& env, const std::optional<std::string>& option) {
+  if (option) return *option;
+  const std::string conf = ConfigFilePath(env, std::nullopt);
+  const std::size_t slash = conf.find_last_of('/');
+  return (slash == std::string::npos ? std::string() : conf.substr(0, slash + 1)) +
+         std::string(kLimitsFileName);
+}
+
 }  // namespace settings

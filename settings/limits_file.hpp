@@ -8,12 +8,14 @@
 // value. A line that cannot be read has no effect and becomes a notice with its line number, as
 // in conf.ini; a channel named twice keeps its last line.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/channel_limits.hpp"
 #include "settings/configuration.hpp"
+#include "settings/folders.hpp"
 
 namespace settings {
 
@@ -28,5 +30,9 @@ LimitsFile ParseLimits(std::string_view text);
 
 // The file at `path`; a missing file is no limits at all unless `must_exist` (LIMITS= names it).
 LimitsFile ReadLimitsPath(const std::string& path, std::string* error, bool must_exist);
+
+// The limits file to read: `option` when given, else limits.ini in the folder of the conf.ini
+// that would be read (beside the executable of a portable copy, else the user's).
+std::string LimitsFilePath(const Environment& env, const std::optional<std::string>& option);
 
 }  // namespace settings

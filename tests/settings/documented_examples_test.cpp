@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "settings/configuration.hpp"
+#include "settings/limits_file.hpp"
 
 namespace {
 
@@ -90,6 +91,25 @@ TEST(DocumentedExamples, ExampleFileParsesWithoutNoticeAndNamesEveryKey) {
   ExpectNoNotice("examples/conf.ini, commented keys", uncommented);
   for (const std::string_view key : settings::kConfigurationKeys) {
     EXPECT_NE(example.find(std::string(key) + "="), std::string::npos) << key;
+  }
+}
+
+// limits.ini as the README shows it (```cfg blocks) and as the example file has it: every line
+// read, and the example gives limits to power, temperature and radio channels.
+TEST(DocumentedExamples, LimitsExamplesParseWithoutNotice) {
+  const std::vector<std::string> blocks = Blocks(ReadSource("README.md"), "```cfg", "```");
+  ASSERT_FALSE(blocks.empty());
+  const std::string example = ReadSource("packaging/examples/limits.ini");
+  ASSERT_FALSE(example.empty());
+  for (const std::string& text : {blocks.front(), example}) {
+    const settings::LimitsFile file = settings::ParseLimits(text);
+    for (const settings::ConfNotice& notice : file.notices) {
+      ADD_FAILURE() << settings::NoticeText(notice);
+    }
+  }
+  const settings::LimitsFile file = settings::ParseLimits(example);
+  for (const int channel : {7, 0, 29, 30}) {  // Battery Volt, OBDH Temperature, PA Temp, RSSI
+    EXPECT_TRUE(file.limits[static_cast<std::size_t>(channel)].has_value()) << channel;
   }
 }
 

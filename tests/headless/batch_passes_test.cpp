@@ -1,0 +1,120 @@
+// The batch's pass table and alarm table: made while the records stream by, named after the CSV
+// table, never replacing a file of someone else's.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "headless/batch_conversion.hpp"
+#include "sources/kiss_format.hpp"
+#include "tests/support/temp_folder.hpp"
+#include "tools/beacon_builder.hpp"
+
+namespace {
+
+using test_support::ReadBytes;
+using test_support::TempFolder;
+using test_support::WriteBytes;
+
+constexpr int kBatteryVolt = 7;
+constexpr int kBeaconPeriod = 32;
+
+struct Heard {
+  const char* time;  // "HH:MM:SS" on 2022-07-20
+  const char* sender;
+  int millivolts;
+};
+
+// PELIKO-5 every 10 s from 10:00:00 with 10:00:30 and :40 lost, ORVANIX once, PELIKO-5 an hour
+// later; the battery above 4100 mV at 10:00:20 and 10:00:50.
+std::string Capture() {
+  const std::vector<Heard> beacons = {{"10:00:00", "TK9WMA", 4000}, {"10:00:10", "TK9WMA", 4000},
+                                      {"10:00:20", "TK9WMA", 4200}, {"10:00:50", "TK9WMA", 4200},
+                                      {"10:01:00", "TK9WMA", 4000}, {"10:02:00", "TK9WMB", 3900},
+                                      {"11:00:00", "TK9WMA", 4000}};
+  std::string bytes;
+  for (const Heard& b : beacons) {
+    tools::BeaconFields fields;
+    fields.source = b.sender;
+    tools::SetChannel(fields, kBatteryVolt, b.millivolts);
+    tools::SetChannel(fields, kBeaconPeriod, 10);
+    const std::vector<std::uint8_t> frame = tools::MakeBeacon(fields);
+    sources::AppendTextTimestampFrame(bytes, std::string("2022-07-20 ") + b.time + ".000 UTC");
+    sources::AppendKissFrame(bytes, 0x00, std::string(frame.begin(), frame.end()));
+  }
+  return bytes;
+}
+
+struct BatchRun {
+  int status;
+  std::string out, err;
+};
+
+BatchRun Batch(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = headless::RunBatchConversion(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(text.substr(at, end - at));
+  }
+  return lines;
+}
+
+TEST(BatchPasses, PassAndAlarmTablesBesideTheInput) {
+  TempFolder folder;
+  WriteBytes(folder.File("pass.kss"), Capture());
+  WriteBytes(folder.File("limits.ini"), "Battery Volt = , , 4100, 4300\n");
+  const BatchRun run = Batch({"kiss", folder.File("pass.kss"), "--passes", "--alarms", "--limits",
+                              folder.File("limits.ini")});
+  ASSERT_EQ(run.status, headless::kBatchSucceeded) << run.err;
+
+  const std::vector<std::string> passes = Lines(ReadBytes(folder.File("pass_passes.csv")));
+  ASSERT_EQ(passes.size(), 4u);
+  EXPECT_EQ(passes[0].rfind("satellite;start UTC;end UTC;beacons;expected;completeness %;resets;"
+                            "alarms;OBDH Temperature min;OBDH Temperature max;",
+                            0),
+            0u);
+  // Five of seven beacons, two level changes; Battery Volt's min, max and mean.
+  EXPECT_EQ(
+      passes[1].rfind("PELIKO-5;2022-07-20 10:00:00.000;2022-07-20 10:01:00.000;5;7;71.4;0;2;", 0),
+      0u)
+      << passes[1];
+  EXPECT_NE(passes[1].find(";4000;4200;4080;"), std::string::npos) << passes[1];
+  EXPECT_EQ(
+      passes[2].rfind("ORVANIX;2022-07-20 10:02:00.000;2022-07-20 10:02:00.000;1;1;100.0;", 0), 0u);
+  EXPECT_EQ(passes[3].rfind("PELIKO-5;2022-07-20 11:00:00.000;", 0), 0u);
+
+  EXPECT_EQ(ReadBytes(folder.File("pass_alarms.csv")),
+            "time UTC;satellite;channel;value;from;to;\r\n"
+            "2022-07-20 10:00:20.000;PELIKO-5;Battery Volt;4200;normal;yellow;\r\n"
+            "2022-07-20 10:01:00.000;PELIKO-5;Battery Volt;4000;yellow;normal;\r\n");
+  EXPECT_NE(run.out.find(folder.File("pass_passes.csv") + " has been written"), std::string::npos);
+}
+
+TEST(BatchPasses, AFileOfSomeoneElsesIsKeptAndTheTableTakesTheNextName) {
+  TempFolder folder;
+  WriteBytes(folder.File("pass.kss"), Capture());
+  WriteBytes(folder.File("pass_passes.csv"), "my own notes\r\n");
+  const BatchRun run =
+      Batch({"kiss", folder.File("pass.kss"), "--passes", "--limits", folder.File("none.ini")});
+  // A --limits file that is not there is an error: nothing would be compared.
+  EXPECT_EQ(run.status, headless::kBatchFileFailed);
+  EXPECT_NE(run.err.find("cannot read " + folder.File("none.ini")), std::string::npos) << run.err;
+
+  WriteBytes(folder.File("limits.ini"), "Battery Volt = , , 4100\n");
+  const BatchRun second =
+      Batch({"kiss", folder.File("pass.kss"), "--passes", "--limits", folder.File("limits.ini")});
+  ASSERT_EQ(second.status, headless::kBatchSucceeded) << second.err;
+  EXPECT_NE(second.err.find("line 1: Battery Volt:"), std::string::npos) << second.err;
+  EXPECT_EQ(ReadBytes(folder.File("pass_passes.csv")), "my own notes\r\n");
+  EXPECT_EQ(Lines(ReadBytes(folder.File("pass_passes_kss.csv"))).size(), 4u);
+}
+
+}  // namespace
