@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/channel_limits.hpp"
 #include "core/channel_table.hpp"
 #include "core/chart_description.hpp"
 #include "core/frame_log.hpp"
@@ -22,6 +23,19 @@ struct Navigator {
   int maximum = 32767;  // until the first beacon is decoded
 };
 
+// The background a value field shows: its level's colour, else its own (the selection's).
+inline Rgb LevelBackground(Level level, Rgb background) {
+  switch (level) {
+    case Level::kYellow:
+      return kLevelYellow;
+    case Level::kRed:
+      return kLevelRed;
+    case Level::kNormal:
+      break;
+  }
+  return background;
+}
+
 struct DisplayModel {
   std::array<std::string, kChannelCount> value_fields;
   std::array<Rgb, kChannelCount> value_backgrounds = [] {
@@ -29,6 +43,9 @@ struct DisplayModel {
     all.fill(kWhite);
     return all;
   }();
+  // The level of each shown value against its channel's limits; a level other than normal
+  // colours the field over its background.
+  std::array<Level, kChannelCount> value_levels{};
   std::array<std::string, kChannelCount> channel_buttons;
   std::array<std::string, kChannelCount> unit_labels;
   int checked_button = 0;  // the selected channel button; -1 when none is

@@ -32,8 +32,11 @@ void ShowRecord(Session& session, int n) {
   const TelemetryRecord* record = session.records.Slot(n);
   if (record == nullptr) return;
   DisplayModel& display = session.display;
+  const LimitTable& limits = session.alarms.Limits();
   for (int c = 0; c < kChannelCount; ++c) {
     const double v = record->values[c];
+    const auto& channel_limits = limits[static_cast<std::size_t>(c)];
+    display.value_levels[c] = channel_limits ? LevelOf(*channel_limits, v) : Level::kNormal;
     if (IsCodedChannel(c)) {
       if (auto text = CodeText(c, v)) display.value_fields[c] = *text;
     } else {

@@ -16,5 +16,9 @@ inline constexpr Rgb kLightGrey{192, 192, 192};
 inline constexpr Rgb kLampYellow{255, 255, 0};
 inline constexpr Rgb kLampGreen{0, 255, 0};
 inline constexpr Rgb kLampRed{255, 0, 0};
+// A value out of its limits: darker than the selection's light yellow, so the two never mix,
+// and with black text readable on both.
+inline constexpr Rgb kLevelYellow{255, 205, 40};
+inline constexpr Rgb kLevelRed{255, 120, 120};
 
 }  // namespace core

@@ -15,6 +15,7 @@ void ResetRecords(Session& session) {
   InitChannels(session);
   DisplayModel& display = session.display;
   for (auto& field : display.value_fields) field.clear();
+  display.value_levels.fill(Level::kNormal);
   session.records.Clear();
   session.record_texts.Clear();
   display.frame_log.Clear();
@@ -29,6 +30,7 @@ void ResetRecords(Session& session) {
   display.chart.revision = revision + 1;
   session.current_rx_time.clear();
   session.frame_buffer = FrameBuffer{};
+  session.alarms.Reset();
 }
 
 }  // namespace core

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/alarm_monitor.hpp"
 #include "core/beacon_texts.hpp"
 #include "core/date_time.hpp"
 #include "core/display_model.hpp"
@@ -33,6 +34,7 @@ class Session final {
   std::string current_path;
   std::string image_path;
   DisplayModel display;
+  AlarmMonitor alarms;  // the limits and the level changes of the records held
 
   int RecordCount() const { return records.RecordCount(); }
 };

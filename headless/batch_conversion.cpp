@@ -229,7 +229,9 @@ sources::FileOutcome StreamOne(core::Session& session, const std::string& path, 
 std::optional<core::LimitTable> ReadBatchLimits(const settings::CommandLine& line,
                                                 std::ostream& err) {
   const std::string path = settings::LimitsFilePath(
-      settings::ProcessEnvironment(settings::ExecutableFolder()), line.limits_path);
+      settings::ConfigFilePath(settings::ProcessEnvironment(settings::ExecutableFolder()),
+                               std::nullopt),
+      line.limits_path);
   std::string error;
   const settings::LimitsFile file =
       settings::ReadLimitsPath(path, &error, line.limits_path.has_value());

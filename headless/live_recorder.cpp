@@ -14,6 +14,7 @@
 #include "live/sids_sender.hpp"
 #include "settings/configuration.hpp"
 #include "settings/folders.hpp"
+#include "settings/limits_file.hpp"
 #include "sources/live_socket_state.hpp"
 #include "sources/repeated_failure.hpp"
 #include "sources/system_clock.hpp"
@@ -109,6 +110,17 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
     std::fprintf(stderr, "%s: %s %s\n", qPrintable(QCoreApplication::applicationName()),
                  config_path.c_str(), settings::NoticeText(notice).c_str());
   }
+  const settings::StationLimits limits = settings::ReadStationLimits(config_path, config);
+  if (!limits.error.empty()) {
+    std::fprintf(stderr, "%s: cannot read %s: %s\n",
+                 qPrintable(QCoreApplication::applicationName()), limits.path.c_str(),
+                 limits.error.c_str());
+    return 2;
+  }
+  for (const settings::ConfNotice& notice : limits.file.notices) {
+    std::fprintf(stderr, "%s: %s %s\n", qPrintable(QCoreApplication::applicationName()),
+                 limits.path.c_str(), settings::NoticeText(notice).c_str());
+  }
   const std::string capture_folder =
       settings::CaptureFolder(env, line.capture_dir, config.capture_path);
   if (capture_folder.empty()) {
@@ -131,6 +143,7 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
   HeadlessPlatform platform;
   core::Session session(platform);
   core::InitChannels(session);
+  session.alarms.SetLimits(limits.file.limits);
   // Its output is each frame's log line and capture; records kept for a window that never opens
   // would only grow.
   session.records.KeepNewestOnly();
@@ -144,10 +157,12 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
       &client.Socket(), &live::KissSocket::StateChanged,
       [&client, &failures](int state) { PrintState(client.Socket(), state, failures); });
   QObject::connect(&client, &live::LiveClient::FrameHandled,
-                   [&session](const sources::LiveFrameOutcome&) {
+                   [&session](const sources::LiveFrameOutcome& outcome) {
                      core::FrameLog& log = session.display.frame_log;
-                     PrintLine(log.Line(log.LineCount() - 1));
+                     // The frame's line comes before the alarm lines of its beacon.
+                     PrintLine(log.Line(log.LineCount() - 1 - outcome.alarms.size()));
                      PrintLine(session.display.status_line);
+                     for (const std::string& alarm : outcome.alarms) PrintLine(alarm);
                      // Standard output is this process's frame log; keeping the lines as well would
                      // only grow.
                      log.Clear();

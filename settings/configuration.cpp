@@ -84,6 +84,8 @@ class Reader final {
   bool KnownKey(const std::string& key, std::string_view value) {
     if (key == "IMAGE_PATH") {
       config_.image_path = std::string(value);
+    } else if (key == "LIMITS") {
+      config_.limits_path = std::string(value);
     } else if (key == "TCP_SERVER") {
       config_.server.host = UpperCase(value);
       ShowServer();

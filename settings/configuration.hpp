@@ -68,6 +68,7 @@ std::string NoticeSummary(const std::string& path, const std::vector<ConfNotice>
 // What conf.ini set; an empty optional means its key never took effect.
 struct Configuration {
   std::optional<std::string> image_path;
+  std::optional<std::string> limits_path;  // LIMITS: another limits file than limits.ini
   KissServer server;
   std::optional<std::string> connection_text;
   std::optional<bool> screenshot_visible;
@@ -82,9 +83,9 @@ inline constexpr std::string_view kConfigurationFileName = "conf.ini";
 
 // The keys conf.ini knows, in the order the example file and the manual page list them.
 inline constexpr std::string_view kConfigurationKeys[] = {
-    "TCP_SERVER", "TCP_PORT",   "CAPTURE_PATH",  "MIN_FREE_MB",  "FOREIGN_CAPTURE_MB",
-    "IMAGE_PATH", "SCREENSHOT", "SIDS_SUBMIT",   "SIDS_URL",     "CALLSIGN",
-    "LATITUDE",   "LONGITUDE",  "NORAD_PELIKO5", "NORAD_ORVANIX"};
+    "TCP_SERVER", "TCP_PORT",   "CAPTURE_PATH",  "MIN_FREE_MB",   "FOREIGN_CAPTURE_MB",
+    "IMAGE_PATH", "SCREENSHOT", "SIDS_SUBMIT",   "SIDS_URL",      "CALLSIGN",
+    "LATITUDE",   "LONGITUDE",  "NORAD_PELIKO5", "NORAD_ORVANIX", "LIMITS"};
 
 Configuration ParseConfiguration(std::string_view text);
 

@@ -125,12 +125,20 @@ LimitsFile ReadLimitsPath(const std::string& path, std::string* error, bool must
   return ParseLimits(file.bytes);
 }
 
-std::string LimitsFilePath(const Environment& env, const std::optional<std::string>& option) {
-  if (option) return *option;
-  const std::string conf = ConfigFilePath(env, std::nullopt);
-  const std::size_t slash = conf.find_last_of('/');
-  return (slash == std::string::npos ? std::string() : conf.substr(0, slash + 1)) +
-         std::string(kLimitsFileName);
+std::string LimitsFilePath(const std::string& config_path,
+                           const std::optional<std::string>& option) {
+  if (option && option->starts_with('/')) return *option;
+  const std::size_t slash = config_path.find_last_of('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string() : config_path.substr(0, slash + 1);
+  return folder + (option ? *option : std::string(kLimitsFileName));
+}
+
+StationLimits ReadStationLimits(const std::string& config_path, const Configuration& config) {
+  StationLimits limits;
+  limits.path = LimitsFilePath(config_path, config.limits_path);
+  limits.file = ReadLimitsPath(limits.path, &limits.error, config.limits_path.has_value());
+  return limits;
 }
 
 }  // namespace settings

@@ -31,8 +31,20 @@ LimitsFile ParseLimits(std::string_view text);
 // The file at `path`; a missing file is no limits at all unless `must_exist` (LIMITS= names it).
 LimitsFile ReadLimitsPath(const std::string& path, std::string* error, bool must_exist);
 
-// The limits file to read: `option` when given, else limits.ini in the folder of the conf.ini
-// that would be read (beside the executable of a portable copy, else the user's).
-std::string LimitsFilePath(const Environment& env, const std::optional<std::string>& option);
+// The limits file to read: `option` (--limits, or conf.ini's LIMITS=, a relative path taken from
+// the folder of conf.ini) when given, else limits.ini beside `config_path`.
+//   ("/home/op/.config/tlm-decoder/conf.ini", none)     => ".../tlm-decoder/limits.ini"
+//   ("/home/op/.config/tlm-decoder/conf.ini", "l2.ini") => ".../tlm-decoder/l2.ini"
+std::string LimitsFilePath(const std::string& config_path,
+                           const std::optional<std::string>& option);
+
+// The station's limits for the window and the recorder, by conf.ini's LIMITS= or beside it; a
+// file LIMITS= names must exist, limits.ini need not.
+struct StationLimits {
+  std::string path;
+  LimitsFile file;
+  std::string error;  // why the file could not be read
+};
+StationLimits ReadStationLimits(const std::string& config_path, const Configuration& config);
 
 }  // namespace settings

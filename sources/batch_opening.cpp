@@ -70,6 +70,7 @@ OpenOutcome ReadFileList(core::Session& session, const std::vector<std::string>&
       if (file_kind == FileKind::kSatnogs && !outcome.files.back().Read()) break;
     }
   }
+  session.alarms.CatchUp(session);  // the level changes of what was read, for the alarm list
   session.display.status_line = OpenOutcomeText(outcome);
   if (outcome.files.empty() || outcome.FirstFailure() != nullptr)
     core::MarkFailure(session.display);

@@ -16,6 +16,17 @@ namespace sources {
 
 namespace {
 
+// The level changes the new beacon completed: a line each in the frame log, after the frame, and
+// in the outcome for the recorder's output.
+void LogNewAlarms(core::Session& session, LiveFrameOutcome& outcome) {
+  const std::size_t added = session.alarms.CatchUp(session);
+  const std::vector<core::Alarm>& alarms = session.alarms.Alarms();
+  for (std::size_t i = alarms.size() - added; i < alarms.size(); ++i) {
+    outcome.alarms.push_back(core::AlarmLine(alarms[i], session.date_format));
+    session.display.frame_log.Append(outcome.alarms.back() + "\r\n");
+  }
+}
+
 // The frame without its FENDs and escapes, command byte first.
 std::string LiveKissFrame(std::string_view raw_frame) {
   std::string without_fends;
@@ -93,6 +104,7 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
   session.display.frame_log.AppendKeptFrame(session.current_rx_time, text);
 
   if (text.size() == kLiveBeaconLength) outcome.decoded = core::DecodeFrameGuarded(session);
+  if (outcome.decoded) LogNewAlarms(session, outcome);
   if (outcome.decoded) {
     const core::TelemetryRecord* newest = session.records.Slot(session.RecordCount());
     outcome.satellite = core::SatelliteText(newest->satellite);

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/session.hpp"
 #include "sources/capture_files.hpp"
@@ -43,8 +44,9 @@ struct LiveFrameOutcome {
   // When the frame was received, in milliseconds since 1970 UTC: the server's time when it sent
   // one right before the frame, else the time of arrival. Set for handled frames.
   std::int64_t reception_unix_ms = 0;
-  std::string frame;      // the frame text (see LiveFrameText)
-  std::string satellite;  // "PELIKO-5" or "ORVANIX" when decoded as their beacon, else ""
+  std::string frame;                // the frame text (see LiveFrameText)
+  std::string satellite;            // "PELIKO-5" or "ORVANIX" when decoded as their beacon, else ""
+  std::vector<std::string> alarms;  // the level changes the beacon completed (AlarmLine)
 };
 
 // What the handling of one stream's frames carries from frame to frame: the day's capture kept

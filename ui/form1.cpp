@@ -39,6 +39,7 @@
 #include "exports/screenshot.hpp"
 #include "exports/tlm_report.hpp"
 #include "settings/folders.hpp"
+#include "settings/limits_file.hpp"
 #include "sources/live_socket_state.hpp"
 #include "ui/artwork.hpp"
 #include "ui/chart_view.hpp"
@@ -516,6 +517,7 @@ void Form1::Form_Load() {
   } else if (!config.notices.empty()) {
     core::ShowFailure(session_.display, settings::NoticeSummary(config_path_, config.notices));
   }
+  LoadLimits(config);
   capture_limits_ = settings::CaptureLimitsOf(config);
   sids_keys_ = config.sids;
   forward_sids_->setChecked(sids_keys_.submit);
@@ -544,7 +546,8 @@ void Form1::RenderFields() {
   const core::DisplayModel& d = session_.display;
   for (int n = 0; n < core::kChannelCount; ++n) {
     ShowText(value_fields_[n], DisplayText(d.value_fields[n]));
-    SetColour(value_fields_[n], QPalette::Base, ToQColor(d.value_backgrounds[n]));
+    SetColour(value_fields_[n], QPalette::Base,
+              ToQColor(core::LevelBackground(d.value_levels[n], d.value_backgrounds[n])));
     const QString caption = DisplayText(d.channel_buttons[n]);
     if (channel_buttons_[n]->text() != caption) channel_buttons_[n]->setText(caption);
     ShowText(unit_labels_[n], DisplayText(d.unit_labels[n]));
@@ -678,6 +681,19 @@ void Form1::MnuSatellites_Click(core::SatelliteFilter filter) {
 void Form1::MnuFollowNewest_Click(bool checked) {
   core::SetFollowNewest(session_, checked);
   Render();
+}
+
+// The channels' limits; a file that cannot be read, or its lines, are told unless conf.ini's own
+// trouble is on the status line already.
+void Form1::LoadLimits(const settings::Configuration& config) {
+  const settings::StationLimits limits = settings::ReadStationLimits(config_path_, config);
+  session_.alarms.SetLimits(limits.file.limits);
+  if (!session_.display.status_line.empty()) return;
+  if (!limits.error.empty()) {
+    core::ShowFailure(session_.display, "cannot read " + limits.path + ": " + limits.error);
+  } else if (!limits.file.notices.empty()) {
+    core::ShowFailure(session_.display, settings::NoticeSummary(limits.path, limits.file.notices));
+  }
 }
 
 void Form1::MnuGoTo_Click() {

@@ -166,6 +166,7 @@ class Form1 final : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  void LoadLimits(const settings::Configuration& config);
   void BuildControls();
   // Places the stretching controls for the client area's size, the split and the counter's text.
   void LayOutControls();

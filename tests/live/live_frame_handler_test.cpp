@@ -521,3 +521,38 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+// A level change is a line of the frame log right after its frame, and in the outcome for the
+// recorder; the recorder's store, which keeps the newest record only, is followed the same way.
+class LiveAlarms : public LiveFrameHandling, public testing::WithParamInterface<bool> {};
+
+TEST_P(LiveAlarms, EachLevelChangeIsALineAfterItsFrame) {
+  if (GetParam()) session.records.KeepNewestOnly();
+  core::LimitTable limits{};
+  limits[7] = core::ChannelLimits{std::nullopt, std::nullopt, 4100, 4300, 1};  // Battery Volt
+  session.alarms.SetLimits(limits);
+  std::vector<std::vector<std::string>> alarms;
+  for (const int millivolts : {4000, 4200, 4200, 4000}) {
+    tools::BeaconFields fields = PlainBeaconFields();
+    tools::SetChannel(fields, 7, millivolts);
+    alarms.push_back(Handle(KissEncode(0x00, BeaconText(fields))).alarms);
+  }
+  const std::string at = std::string(kStamp) + " UTC";
+  EXPECT_EQ(alarms, (std::vector<std::vector<std::string>>{
+                        {},
+                        {"ALARM " + at + " PELIKO-5 Battery Volt 4200: normal -> yellow"},
+                        {},
+                        {"ALARM " + at + " PELIKO-5 Battery Volt 4000: yellow -> normal"}}));
+  const core::FrameLog& log = session.display.frame_log;
+  ASSERT_EQ(log.LineCount(), 6U);
+  EXPECT_EQ(log.Line(2), alarms[1][0]);
+  EXPECT_NE(log.Line(1).find(" | "), std::string::npos);  // the frame before it
+  EXPECT_EQ(log.Line(5), alarms[3][0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, LiveAlarms, testing::Bool(),
+                         [](const auto& info) { return info.param ? "NewestOnly" : "Whole"; });
+
+}  // namespace
