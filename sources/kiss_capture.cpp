@@ -126,14 +126,11 @@ class ChunkPieces final {
   bool seen_fend_ = false;  // bytes before the first FEND belong to no frame
 };
 
-// Captures the log holds open at most; the frames of further ones are kept as text, so that a
-// batch of thousands of files cannot use up the process's descriptors.
-constexpr std::size_t kMaxOpenCaptures = 256;
-
-// An origin for the capture `file` reads, or none when its descriptor cannot be shared.
+// An origin for the capture `file` reads, or none when its descriptor cannot be shared (the log
+// then keeps the capture's lines as text). The log holds only its newest origins open, so an
+// archive of thousands of files does not use up the process's descriptors.
 std::shared_ptr<CaptureLogOrigin> OriginFor(const core::Session& session, const ChunkedFile& file,
                                             const std::string& path) {
-  if (session.display.frame_log.OriginCount() >= kMaxOpenCaptures) return nullptr;
   const int fd = file.DuplicateDescriptor();
   if (fd < 0) return nullptr;
   return std::make_shared<CaptureLogOrigin>(fd, path, session.date_format, session.current_rx_time);
