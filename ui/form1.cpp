@@ -191,7 +191,7 @@ Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folde
   PlaceOnScreen();
 
   platform_.SetMessageParent(this);
-  platform_.SetRefresh([this] { Render(); });
+  platform_.SetRefresh([this] { session_.display.batch_running ? RenderProgress() : Render(); });
   platform_.SetProgramFolder(QString::fromStdString(program_folder_));
   hooks_.write_csv_file = [this] { exports::WriteCsvFile(session_); };
   hooks_.write_jsonl_file = [this] { exports::WriteJsonlFile(session_); };
@@ -535,6 +535,20 @@ void Form1::Render() {
 }
 
 void Form1::RenderChart() { chart_->Render(session_.display.chart); }
+
+// Between the files of an open command the chart, navigator, fields and frame log are not drawn:
+// drawing them after every file would make an archive of N files cost N times its records. They
+// are drawn once, when the command ends.
+void Form1::RenderProgress() {
+  const core::DisplayModel& d = session_.display;
+  ShowText(status_line_, DisplayText(d.status_line));
+  if (record_counter_->text() != DisplayText(d.record_counter)) {
+    ShowText(record_counter_, DisplayText(d.record_counter));
+    LayOutControls();
+  }
+  open_kiss_->setEnabled(!d.batch_running);
+  open_satnogs_->setEnabled(!d.batch_running);
+}
 
 void Form1::RenderFields() {
   const core::DisplayModel& d = session_.display;

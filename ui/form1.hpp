@@ -100,6 +100,9 @@ class Form1 final : public QMainWindow {
   // The same without the chart, and the chart alone: live frames replot the chart on a timer.
   void RenderFields();
   void RenderChart();
+  // What an open command shows while it reads: the status line, the counter, the open commands
+  // disabled; the rest is drawn once when it ends.
+  void RenderProgress();
 
   // The dialog of the open commands; tests put a fake one here.
   using OpenDialog = std::function<sources::DialogOutcome(const QString& filter)>;

@@ -84,9 +84,11 @@ void Form1::OpenPaths(std::vector<std::string> paths) {
 }
 
 void Form1::AfterOpening(const sources::OpenOutcome& outcome) {
+  QStringList read;
   for (const sources::FileOutcome& file : outcome.files) {
-    if (file.Read()) RememberRecentFile(FromPath(file.path));
+    if (file.Read()) read.append(FromPath(file.path));
   }
+  RememberRecentFiles(read);
   if (recent_menu_ != nullptr) FillRecentMenu();
   Render();
 }
