@@ -118,6 +118,7 @@ std::string ChunkedFile::ReadAt(std::uint64_t offset, std::size_t count, std::st
 std::string ChunkedFile::ReadForward(const Visit& visit) {
   // To the end as it is when the reading gets there, as ReadByteFile reads.
   for (std::uint64_t offset = 0;;) {
+    if (offset > 0 && keep_going && !keep_going()) return {};
     std::string_view chunk;
     if (std::string reason = ReadAt(offset, chunk_bytes_, chunk); !reason.empty()) return reason;
     if (chunk.empty()) return {};

@@ -53,6 +53,9 @@ class ChunkedFile final {
 
   // Told the size of every chunk ReadForward reads, as it is read.
   std::function<void(std::size_t bytes)> on_read;
+  // Asked before every chunk ReadForward reads after the first: false ends the reading there,
+  // as if the file ended (an operator's cancel; the caller knows why it stopped).
+  std::function<bool()> keep_going;
 
  private:
   std::string ReadAt(std::uint64_t offset, std::size_t count, std::string_view& chunk);

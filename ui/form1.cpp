@@ -46,6 +46,7 @@
 #include "ui/file_dialog.hpp"
 #include "ui/frame_log_view.hpp"
 #include "ui/info_window.hpp"
+#include "ui/open_progress_view.hpp"
 #include "ui/qt_platform.hpp"
 #include "ui/recent_folders.hpp"
 #include "ui/split_handle.hpp"
@@ -157,6 +158,7 @@ Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folde
   if (!program_folder.endsWith(QLatin1Char('/'))) program_folder += QLatin1Char('/');
   program_folder_ = program_folder.toStdString();
   open_dialog_ = [this](const QString& filter) { return ShowOpenDialog(this, filter); };
+  folder_question_ = [this] { return ShowFolderDialog(this); };
   go_to_question_ = [this]() -> std::optional<QString> {
     bool ok = false;
     const QString text = QInputDialog::getText(
@@ -188,6 +190,7 @@ Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folde
   UseClassicPalette(this);  // before the controls set their own colours on top of it
   BuildDesktopManners();
   BuildControls();
+  open_progress_view_ = std::make_unique<OpenProgressView>(session_, status_line_);
   PlaceOnScreen();
 
   platform_.SetMessageParent(this);
@@ -542,12 +545,14 @@ void Form1::RenderChart() { chart_->Render(session_.display.chart); }
 void Form1::RenderProgress() {
   const core::DisplayModel& d = session_.display;
   ShowText(status_line_, DisplayText(d.status_line));
+  open_progress_view_->Render();
   if (record_counter_->text() != DisplayText(d.record_counter)) {
     ShowText(record_counter_, DisplayText(d.record_counter));
     LayOutControls();
   }
   open_kiss_->setEnabled(!d.batch_running);
   open_satnogs_->setEnabled(!d.batch_running);
+  if (open_folder_ != nullptr) open_folder_->setEnabled(!d.batch_running);
 }
 
 void Form1::RenderFields() {
@@ -582,6 +587,7 @@ void Form1::RenderFields() {
   }
   chart_->SetCursorRecord(session_.RecordCount() > 0 ? d.navigator.value : 0);
   ShowText(status_line_, DisplayText(d.status_line));
+  open_progress_view_->Render();
   ShowText(connection_text_, forwarding_queue_.empty()
                                  ? LabelText(d.connection_text)
                                  : LabelText(d.connection_text) + QStringLiteral("   ") +
@@ -618,6 +624,7 @@ void Form1::RenderFields() {
   frame_log_->Refresh();
   open_kiss_->setEnabled(!d.batch_running);
   open_satnogs_->setEnabled(!d.batch_running);
+  if (open_folder_ != nullptr) open_folder_->setEnabled(!d.batch_running);
   // Without a record an export would write an empty table or a report of empty fields.
   const bool records_held = session_.RecordCount() > 0;
   write_csv_->setEnabled(records_held);
