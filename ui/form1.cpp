@@ -770,7 +770,8 @@ std::string Form1::SaveClientArea(const std::string& path) {
 
 void Form1::Timer1_Timer() {
   session_.display.connection_text = Winsock_State();
-  Render();
+  // During an open command the chart is drawn once, at its end (RenderProgress).
+  session_.display.batch_running ? RenderProgress() : Render();
 }
 
 // A burst of frames must not rebuild the chart once per frame; the live client asks for the
