@@ -235,7 +235,7 @@ exports::ExportResult WriteTlmReportTo(core::Session& session, std::ostream& out
 }
 
 constexpr std::string_view kDecoderBatchUsage =
-    "usage: tlm-decoder --batch kiss|satnogs FILE... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
+    "usage: tlm-decoder --batch kiss|satnogs FILE|DIR... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
     "                           [--output-dir DIR | --stdout]\n";
 
 constexpr std::string_view kBatchProgramOptions =

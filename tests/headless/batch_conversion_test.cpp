@@ -226,7 +226,8 @@ TEST(BatchConversion, HelpIsPrinted) {
 TEST(BatchConversion, EachProgramHelpsUnderItsOwnName) {
   const std::string decoder = headless::BatchHelp(settings::FrontEnd::kDecoder);
   const std::string batch = headless::BatchHelp(settings::FrontEnd::kBatch);
-  EXPECT_TRUE(decoder.starts_with("usage: tlm-decoder --batch kiss|satnogs FILE...")) << decoder;
+  EXPECT_TRUE(decoder.starts_with("usage: tlm-decoder --batch kiss|satnogs FILE|DIR..."))
+      << decoder;
   EXPECT_TRUE(batch.starts_with(settings::kBatchUsage)) << batch;
   EXPECT_EQ(batch.find("tlm-decoder --batch"), std::string::npos);
   for (const char* option : {"--output-dir DIR", "--stdout", "-o -", "standard input"}) {
