@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/channel_selection.hpp"
 #include "sources/folder_inputs.hpp"
 #include "sources/kiss_capture.hpp"
 #include "sources/satnogs_csv.hpp"
@@ -68,6 +69,7 @@ OpenOutcome ReadFileList(core::Session& session, const std::vector<std::string>&
   outcome.files_given = outcome.files.size() + paths.size();
   core::OpenProgress& progress = session.display.open_progress;
   progress = core::OpenProgress{.files_total = paths.size()};
+  bool read_any = false;  // a file reached its reader
   {
     const BatchScope batch(session.display);
     for (const std::string& path : paths) {
@@ -80,6 +82,7 @@ OpenOutcome ReadFileList(core::Session& session, const std::vector<std::string>&
       }
       const FileKind file_kind = kind.value_or(found.value_or(KindByName(path)));
       std::optional<FileOutcome> read = ReadOne(session, path, file_kind);
+      read_any = read_any || read.has_value();
       if (read) outcome.files.push_back(std::move(*read));
       // A cancel during the file stopped it where it was; its records stay.
       if (!read || CancelRequested(session)) {
@@ -89,6 +92,8 @@ OpenOutcome ReadFileList(core::Session& session, const std::vector<std::string>&
       if (file_kind == FileKind::kSatnogs && !outcome.files.back().Read()) break;
     }
   }
+  // The end-of-file actions, once for all the files read (core/channel_selection.hpp).
+  if (read_any) core::ShowChannelZeroAfterFile(session);
   session.display.status_line = OpenOutcomeText(outcome);
   return outcome;
 }
