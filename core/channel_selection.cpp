@@ -223,6 +223,7 @@ void RedrawInChartStyle(Session& session) { ShowChannelChart(session, session.se
 void ShowChannelZeroAfterFile(Session& session) {
   session.platform.SetBusyPointer(false);
   session.display.checked_button = 0;
+  if (session.display.batch_running) return;
   MarkSelection(session, 0);
   ShowChannelChart(session, 0);
   ShowNavigatorRecord(session);

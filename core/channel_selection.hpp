@@ -36,7 +36,9 @@ void RedrawInChartStyle(Session& session);
 
 // What a reader does at the end of every file: channel 0 selected and charted, then the
 // navigator's record shown. A program step, not a click: the key state is not asked, so the
-// records just read are charted even while the operator holds Shift.
+// records just read are charted even while the operator holds Shift. Within an open command of
+// several files (display.batch_running) the charting waits for the command's end, which calls
+// it once more: charting after every file would cost an archive the square of its records.
 void ShowChannelZeroAfterFile(Session& session);
 
 // The chart frame's caption for a channel: "Battery Volt (mV)", or "Satellite Mode" alone.

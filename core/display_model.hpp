@@ -10,6 +10,7 @@
 #include "core/channel_table.hpp"
 #include "core/chart_description.hpp"
 #include "core/frame_log.hpp"
+#include "core/open_progress.hpp"
 #include "core/rgb.hpp"
 #include "core/satellite.hpp"
 
@@ -74,6 +75,7 @@ struct DisplayModel {
 
   std::vector<std::string> file_list;  // kept sorted
   bool batch_running = false;          // the open commands are disabled meanwhile
+  OpenProgress open_progress;          // while batch_running
   FrameLog frame_log;
   std::string status_line;
   std::string status_failure;  // the last failure shown there (see core/status_line.hpp)

@@ -101,7 +101,23 @@ void FrameLog::AppendKeptFrame(std::string_view prefix, std::string_view frame) 
 
 std::uint32_t FrameLog::AddOrigin(std::shared_ptr<const FrameLogOrigin> origin) {
   origins_.push_back(std::move(origin));
-  return static_cast<std::uint32_t>(origins_.size() - 1);
+  const auto number = static_cast<std::uint32_t>(origins_.size() - 1);
+  Touch(number);
+  return number;
+}
+
+void FrameLog::Touch(std::uint32_t origin) const {
+  // A linear search: the set is small, and a view shows lines of a few inputs at a time.
+  const auto found = std::find(open_origins_.begin(), open_origins_.end(), origin);
+  if (found != open_origins_.end()) {
+    if (found + 1 == open_origins_.end()) return;
+    open_origins_.erase(found);
+  }
+  open_origins_.push_back(origin);
+  if (open_origins_.size() > kOpenOrigins) {
+    origins_[open_origins_.front()]->Close();
+    open_origins_.erase(open_origins_.begin());
+  }
 }
 
 void FrameLog::AppendFileFrame(std::uint32_t origin, const FileFrameRef& ref,
@@ -116,6 +132,7 @@ void FrameLog::Clear() {
   text_.Clear();
   kept_.Clear();
   origins_.clear();
+  open_origins_.clear();
   lines_.clear();
   last_line_open_ = false;
   longest_line_ = 0;
@@ -156,6 +173,7 @@ void FrameLog::AppendLine(std::size_t i, std::string& out) const {
       return;
     }
     case Kind::kFileFrame:
+      Touch(line.home);
       origins_[line.home]->AppendLine({line.offset, line.length, line.extra}, out);
       return;
   }

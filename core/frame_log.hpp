@@ -6,8 +6,9 @@
 //  - kept frames (the live client's) are a prefix and the frame's bytes, their hex dump made when
 //    the line is shown; only the newest kKeptFrameBytes of them stay, older ones read as
 //    kDroppedFrameLine;
-//  - file frames are a reference into an input that its reader keeps open (a FrameLogOrigin),
-//    their text made again from the file when the line is shown.
+//  - file frames are a reference into an input (a FrameLogOrigin), their text made again from
+//    the file when the line is shown; the kOpenOrigins inputs used last stay open, the others
+//    are opened again when one of their lines is shown.
 // Appending costs the same at the millionth line as at the first, and a view lays out only the
 // lines it shows.
 //   Append("2022-07-20 10:11:12.345 UTC | 96A4\r\n") => one more line, "2022-... | 96A4"
@@ -37,6 +38,10 @@ class FrameLogOrigin {
   // Appends the text of the line `ref` stands for, without line end. A frame that can no longer
   // be read gives a line that says so and why, never other bytes.
   virtual void AppendLine(const FileFrameRef& ref, std::string& out) const = 0;
+  // Lets go of what the origin holds open (its file); the next AppendLine opens it again. The
+  // log asks this of the origins it used longest ago, so that an archive of any number of files
+  // holds a bounded number of them open.
+  virtual void Close() const {}
 };
 
 class FrameLog final {
@@ -45,6 +50,8 @@ class FrameLog final {
   static constexpr std::size_t kKeptFrameBytes = std::size_t{32} << 20;
   static constexpr std::string_view kDroppedFrameLine =
       "(frame dropped from the log: only the newest 32 MiB of live frames are kept)";
+  // Inputs held open at most; the one used longest ago is closed to make room.
+  static constexpr std::size_t kOpenOrigins = 64;
 
   // Appends raw text; every LF ends a line, and a CR before it is not part of the line.
   void Append(std::string_view text);
@@ -102,12 +109,15 @@ class FrameLog final {
   };
 
   std::string_view Raw(const LineRef& line) const;
+  // `origin` was used: it is the newest of the open ones, and the oldest past kOpenOrigins closes.
+  void Touch(std::uint32_t origin) const;
   void AppendSegment(std::string_view segment, bool ends_line);
   void AddLine(const LineRef& line, std::size_t text_length);
 
   Blocks text_;
   Blocks kept_;  // kept frames; the oldest blocks are let go past kKeptFrameBytes
   std::vector<std::shared_ptr<const FrameLogOrigin>> origins_;
+  mutable std::vector<std::uint32_t> open_origins_;  // the oldest used first
   std::deque<LineRef> lines_;
   bool last_line_open_ = false;
   bool keeps_text_ = true;

@@ -27,6 +27,7 @@
 #include "sources/batch_opening.hpp"
 #include "sources/chunked_file.hpp"
 #include "sources/file_kind.hpp"
+#include "sources/folder_inputs.hpp"
 #include "sources/kiss_capture.hpp"
 #include "sources/satnogs_stream_reader.hpp"
 #include "sources/stream_log.hpp"
@@ -259,7 +260,7 @@ exports::ExportResult WriteTlmReportTo(core::Session& session, std::ostream& out
 }
 
 constexpr std::string_view kDecoderBatchUsage =
-    "usage: tlm-decoder --batch kiss|satnogs FILE... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
+    "usage: tlm-decoder --batch kiss|satnogs FILE|DIR... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
     "                           [--passes] [--alarms] [--limits PATH]\n"
     "                           [--output-dir DIR | --stdout]\n";
 
@@ -306,11 +307,23 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
   Failures failures(err, line.front_end);
   const bool outputs_elsewhere = line.to_stdout || line.output_dir.has_value();
   const bool any_output = line.csv || line.jsonl || line.tlm || line.passes || line.alarms;
-  std::vector<std::string> paths = line.files;
+  const sources::FileKind kind = line.batch_kind == settings::BatchKind::kKiss
+                                     ? sources::FileKind::kKiss
+                                     : sources::FileKind::kSatnogs;
+  // A folder gives its files of the batch's kind; one that gives none is an input that cannot
+  // be read.
+  sources::FolderInputs inputs = sources::ExpandFolders(line.files, kind);
+  std::vector<std::string> paths = std::move(inputs.files);
   std::sort(paths.begin(), paths.end());
-  if (paths.empty()) {
+  if (paths.empty() && inputs.unreadable.empty()) {
     failures.Fail("needs at least one file");
     return kBatchUsageError;
+  }
+  if (paths.empty()) {
+    for (const sources::FileOutcome& folder : inputs.unreadable) {
+      failures.Fail(sources::FileOutcomeText(folder));
+    }
+    return kBatchFileFailed;
   }
 
   // Where the outputs go is settled before anything is read.
@@ -354,9 +367,6 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
                        status_on_terminal && console.stderr_is_terminal ? &progress : nullptr);
   platform.on_yield = [&status] { status.Update(); };
 
-  const sources::FileKind kind = line.batch_kind == settings::BatchKind::kKiss
-                                     ? sources::FileKind::kKiss
-                                     : sources::FileKind::kSatnogs;
   core::ResetRecords(session);
   session.display.file_list = paths;
 
@@ -367,7 +377,7 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
   // A file whose first bytes show the other kind counts as one that cannot be read: it would
   // give junk records or none, so it is refused with the option that reads it. (A stream is
   // read as the option says: its bytes can be read once only.)
-  bool all_open = true;
+  bool all_open = inputs.unreadable.empty();
   std::vector<std::string> refused(paths.size());
   for (std::size_t n = 0; n < paths.size(); ++n) {
     if (streams[n]) continue;
@@ -427,6 +437,7 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
   RecordStream records(session, record_files);
 
   sources::OpenOutcome opened;
+  opened.files = std::move(inputs.unreadable);
   {
     sources::StreamLog log(log_file ? sources::StreamLog::Sink([&log_file](std::string_view bytes) {
       log_file->Write(bytes);

@@ -44,7 +44,9 @@ inline constexpr std::string_view kStandardInputName = "(standard input)";
 inline constexpr std::string_view kBatchHelpText =
     "Decodes the files without a window, as File > Open KISS File (kiss) or\n"
     "File > Open SatNOGS CSV (satnogs) would, in sorted order; no input is ever\n"
-    "changed; a FILE of - is standard input. A file whose first bytes show the\n"
+    "changed; a FILE of - is standard input; a folder gives its files of the kind\n"
+    "(*.kss for kiss, *.csv for satnogs), in name order, and one without any\n"
+    "counts as an input that cannot be read. A file whose first bytes show the\n"
     "other kind (a KISS capture given to satnogs, an export given to kiss) is\n"
     "refused, naming the kind that reads it, and nothing is written. Then:\n"
     "  --csv        write the CSV table, as TLM File > Write CSV File (beside the\n"

@@ -69,15 +69,15 @@ inline constexpr std::string_view kStandardInput = "-";
 std::string UsageErrorText(std::string_view reason, FrontEnd front_end = FrontEnd::kDecoder);
 
 inline constexpr std::string_view kUsage =
-    "usage: tlm-decoder [--screenshot PNG] [--config PATH] [--capture-dir DIR] [FILE...]\n"
-    "       tlm-decoder --batch kiss|satnogs FILE... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
+    "usage: tlm-decoder [--screenshot PNG] [--config PATH] [--capture-dir DIR] [FILE|DIR...]\n"
+    "       tlm-decoder --batch kiss|satnogs FILE|DIR... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
     "                   [--passes] [--alarms] [--limits PATH] [--output-dir DIR | --stdout]\n"
     "       tlm-decoder --live [--config PATH] [--capture-dir DIR]\n"
     "       tlm-decoder --check-config [--config PATH] [--capture-dir DIR]\n"
     "       tlm-decoder --help | --version\n";
 
 inline constexpr std::string_view kBatchUsage =
-    "usage: tlm-batch kiss|satnogs FILE... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
+    "usage: tlm-batch kiss|satnogs FILE|DIR... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
     "                 [--passes] [--alarms] [--limits PATH] [--output-dir DIR | --stdout]\n"
     "       tlm-batch --help | --version\n";
 

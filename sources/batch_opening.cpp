@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/channel_selection.hpp"
 #include "core/status_line.hpp"
+#include "sources/folder_inputs.hpp"
 #include "sources/kiss_capture.hpp"
 #include "sources/satnogs_csv.hpp"
 
@@ -34,14 +36,22 @@ bool EndsWithCsv(std::string_view path) {
   });
 }
 
-// Reads one file with the reader of its kind.
-FileOutcome ReadOne(core::Session& session, const std::string& path, FileKind kind) {
+bool CancelRequested(const core::Session& session) {
+  return session.display.open_progress.cancel_requested;
+}
+
+// Reads one file with the reader of its kind; nothing when the operator cancelled the command
+// before it was read.
+std::optional<FileOutcome> ReadOne(core::Session& session, const std::string& path, FileKind kind) {
+  const std::string path_before = session.current_path;
   session.current_path = path;
   session.display.status_line = path;
-  if (kind == FileKind::kKiss) {
-    session.platform.YieldToEventLoop();
-    return ReadKissFile(session, path);
+  if (kind == FileKind::kKiss) session.platform.YieldToEventLoop();
+  if (CancelRequested(session)) {
+    session.current_path = path_before;
+    return std::nullopt;
   }
+  if (kind == FileKind::kKiss) return ReadKissFile(session, path);
   return ReadSatnogsCsv(session, path);
 }
 
@@ -54,11 +64,17 @@ FileKind KindByName(std::string_view path) {
 // export that cannot be read ends the batch, as the SatNOGS command always did; a capture that
 // cannot be read is passed over.
 OpenOutcome ReadFileList(core::Session& session, const std::vector<std::string>& paths,
-                         std::optional<FileKind> kind) {
+                         std::optional<FileKind> kind, std::vector<FileOutcome> unreadable = {}) {
   OpenOutcome outcome;
+  outcome.files = std::move(unreadable);
+  outcome.files_given = outcome.files.size() + paths.size();
+  core::OpenProgress& progress = session.display.open_progress;
+  progress = core::OpenProgress{.files_total = paths.size()};
+  bool read_any = false;  // a file reached its reader
   {
     const BatchScope batch(session.display);
     for (const std::string& path : paths) {
+      ++progress.file;
       const std::optional<FileKind> found = KindOfFile(path);
       if (kind && found && *found != *kind) {
         outcome.files.push_back(FileOutcome{
@@ -66,10 +82,19 @@ OpenOutcome ReadFileList(core::Session& session, const std::vector<std::string>&
         continue;
       }
       const FileKind file_kind = kind.value_or(found.value_or(KindByName(path)));
-      outcome.files.push_back(ReadOne(session, path, file_kind));
+      std::optional<FileOutcome> read = ReadOne(session, path, file_kind);
+      read_any = read_any || read.has_value();
+      if (read) outcome.files.push_back(std::move(*read));
+      // A cancel during the file stopped it where it was; its records stay.
+      if (!read || CancelRequested(session)) {
+        outcome.cancelled = true;
+        break;
+      }
       if (file_kind == FileKind::kSatnogs && !outcome.files.back().Read()) break;
     }
   }
+  // The end-of-file actions, once for all the files read (core/channel_selection.hpp).
+  if (read_any) core::ShowChannelZeroAfterFile(session);
   session.alarms.CatchUp(session);  // the level changes of what was read, for the alarm list
   session.display.status_line = OpenOutcomeText(outcome);
   if (outcome.files.empty() || outcome.FirstFailure() != nullptr)
@@ -140,9 +165,10 @@ OpenOutcome OpenFiles(core::Session& session, std::vector<std::string> paths,
                       std::optional<FileKind> kind) {
   if (session.display.batch_running) return {};
   core::ResetRecords(session);
-  std::sort(paths.begin(), paths.end());
-  session.display.file_list = paths;
-  return ReadFileList(session, paths, kind);
+  FolderInputs inputs = ExpandFolders(paths, kind);
+  std::sort(inputs.files.begin(), inputs.files.end());
+  session.display.file_list = inputs.files;
+  return ReadFileList(session, inputs.files, kind, std::move(inputs.unreadable));
 }
 
 }  // namespace sources

@@ -41,9 +41,10 @@ inline constexpr std::string_view kOpenKissCommand = "File > Open KISS File";
 inline constexpr std::string_view kOpenSatnogsCommand = "File > Open SatNOGS CSV";
 
 // `tlm-decoder FILE...`, a drop on the window: one ResetRecords, then every file in sorted
-// order, each read as `kind`, or without a kind by its first bytes (sources/file_kind.hpp) and,
-// when they tell nothing, by its name: ".csv" (any case) a SatNOGS export, anything else a KISS
-// capture. FileList receives the paths, as after a dialog.
+// order (a folder gives its captures and exports, sources/folder_inputs.hpp; one that gives
+// none is reported as a file that cannot be read), each read as `kind`, or without a kind by its
+// first bytes (sources/file_kind.hpp) and, when they tell nothing, by its name: ".csv" (any case) a
+// SatNOGS export, anything else a KISS capture. FileList receives the paths, as after a dialog.
 //
 // Whenever a kind is given (here or by an open command), a file whose first bytes show the
 // other kind is not read: its outcome says what it is and which command opens it, and the

@@ -1,6 +1,11 @@
 #include "sources/capture_log_origin.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <cstdint>
@@ -31,10 +36,34 @@ CaptureLogOrigin::CaptureLogOrigin(int fd, std::string path, core::RegionalDateF
     : fd_(fd),
       path_(std::move(path)),
       date_format_(std::move(date_format)),
-      first_rx_time_(std::move(first_rx_time)) {}
+      first_rx_time_(std::move(first_rx_time)) {
+  struct stat info {};
+  if (fd_ >= 0 && ::fstat(fd_, &info) == 0) {
+    device_ = static_cast<std::uint64_t>(info.st_dev);
+    inode_ = static_cast<std::uint64_t>(info.st_ino);
+  }
+}
 
-CaptureLogOrigin::~CaptureLogOrigin() {
+CaptureLogOrigin::~CaptureLogOrigin() { Close(); }
+
+void CaptureLogOrigin::Close() const {
   if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::string CaptureLogOrigin::Reopen() const {
+  if (fd_ >= 0) return {};
+  // Never waits on a FIFO put where the capture was.
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::strerror(errno);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || static_cast<std::uint64_t>(info.st_dev) != device_ ||
+      static_cast<std::uint64_t>(info.st_ino) != inode_) {
+    ::close(fd);
+    return "another file is at its path now";
+  }
+  fd_ = fd;
+  return {};
 }
 
 std::string CaptureLogOrigin::ReadFrame(const Piece& piece, std::string& frame) const {
@@ -99,7 +128,8 @@ std::string CaptureLogOrigin::AppendStamp(const core::FileFrameRef& ref, std::st
 void CaptureLogOrigin::AppendLine(const core::FileFrameRef& ref, std::string& out) const {
   const std::size_t start = out.size();
   std::string frame;
-  std::string why = AppendStamp(ref, out);
+  std::string why = Reopen();
+  if (why.empty()) why = AppendStamp(ref, out);
   if (why.empty()) why = ReadFrame({ref.offset, ref.length}, frame);
   if (why.empty() && frame.empty()) why = "the file has changed";
   if (!why.empty()) {

@@ -4,8 +4,10 @@
 // timestamp frame gave its reception time (how far before the frame it starts, so that the index
 // costs no more per frame when every frame has a timestamp of its own). A line is made again from
 // the file when it is shown, through a descriptor kept open from the reading on, so that renaming
-// or replacing the file at its path later does not change what the lines say. A capture shortened
-// or rewritten since it was read gives lines that say so instead of other bytes.
+// or replacing the file at its path later does not change what the lines say. When the log lets
+// go of the descriptor (it keeps only its newest inputs open), the path is opened again, and only
+// the same file (device and inode) is read: a capture replaced, renamed or removed since, like
+// one shortened or rewritten, gives lines that say so instead of other bytes.
 //   C0 09 "2022-07-20 10:11:12.005 UTC" C0 C0 00 96 A4 C0   (timestamp frame at byte 1, data at 31)
 //     => frame {offset 31, length 3, stamp 30}
 //     => line "2022-07-20 10:11:12.005 UTC | 96A4"
@@ -34,6 +36,8 @@ class CaptureLogOrigin final : public core::FrameLogOrigin {
   // A frame's `stamp` is how many bytes before it the timestamp frame that set its reception
   // time starts, 0 for `first_rx_time`.
   void AppendLine(const core::FileFrameRef& ref, std::string& out) const override;
+  // Closes the descriptor; the next line opens the path again.
+  void Close() const override;
 
  private:
   struct Piece {
@@ -48,8 +52,12 @@ class CaptureLogOrigin final : public core::FrameLogOrigin {
   std::string AppendStamp(const core::FileFrameRef& ref, std::string& out) const;
   // The escaped bytes of the timestamp frame starting at `offset`, which ends before `before`.
   std::string ReadStampPiece(std::uint64_t offset, std::uint64_t before, Piece& piece) const;
+  // "" when the descriptor is open on the file that was read, otherwise why it cannot be.
+  std::string Reopen() const;
 
-  int fd_;
+  mutable int fd_;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
   std::string path_;
   core::RegionalDateFormat date_format_;
   std::string first_rx_time_;

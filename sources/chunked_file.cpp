@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "sources/byte_file.hpp"
 
@@ -96,28 +97,29 @@ std::string ReadFileAt(int fd, std::uint64_t offset, char* into, std::size_t cou
 }
 
 std::string ChunkedFile::ReadAt(std::uint64_t offset, std::size_t count, std::string_view& chunk) {
-  buffer_.resize(chunk_bytes_);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(chunk_bytes_);
   if (stream_) {
     // A pipe gives what has arrived: that much is worked on at once rather than waited on.
     for (;;) {
-      const ssize_t n = ::read(fd_, buffer_.data(), count);
+      const ssize_t n = ::read(fd_, buffer_.get(), count);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return std::strerror(errno);
-      chunk = std::string_view(buffer_.data(), static_cast<std::size_t>(n));
+      chunk = std::string_view(buffer_.get(), static_cast<std::size_t>(n));
       return {};
     }
   }
   std::size_t got = 0;
-  if (std::string reason = ReadFileAt(fd_, offset, buffer_.data(), count, got); !reason.empty()) {
+  if (std::string reason = ReadFileAt(fd_, offset, buffer_.get(), count, got); !reason.empty()) {
     return reason;
   }
-  chunk = std::string_view(buffer_.data(), got);
+  chunk = std::string_view(buffer_.get(), got);
   return {};
 }
 
 std::string ChunkedFile::ReadForward(const Visit& visit) {
   // To the end as it is when the reading gets there, as ReadByteFile reads.
   for (std::uint64_t offset = 0;;) {
+    if (offset > 0 && keep_going && !keep_going()) return {};
     std::string_view chunk;
     if (std::string reason = ReadAt(offset, chunk_bytes_, chunk); !reason.empty()) return reason;
     if (chunk.empty()) return {};

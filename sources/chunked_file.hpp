@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -53,12 +54,17 @@ class ChunkedFile final {
 
   // Told the size of every chunk ReadForward reads, as it is read.
   std::function<void(std::size_t bytes)> on_read;
+  // Asked before every chunk ReadForward reads after the first: false ends the reading there,
+  // as if the file ended (an operator's cancel; the caller knows why it stopped).
+  std::function<bool()> keep_going;
 
  private:
   std::string ReadAt(std::uint64_t offset, std::size_t count, std::string_view& chunk);
 
   std::size_t chunk_bytes_;
-  std::string buffer_;  // the one chunk in memory, reused for every read
+  // The one chunk in memory, reused for every read; left uninitialised, since an archive of
+  // thousands of small files would otherwise clear a chunk's worth of memory for each.
+  std::unique_ptr<char[]> buffer_;
   int fd_ = -1;
   bool stream_ = false;  // read with read(2) from where it stands, not at offsets
 };

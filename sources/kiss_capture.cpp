@@ -126,14 +126,14 @@ class ChunkPieces final {
   bool seen_fend_ = false;  // bytes before the first FEND belong to no frame
 };
 
-// Captures the log holds open at most; the frames of further ones are kept as text, so that a
-// batch of thousands of files cannot use up the process's descriptors.
-constexpr std::size_t kMaxOpenCaptures = 256;
+// Chunks of a capture read between two yields to the event loop: a few milliseconds of work.
+constexpr std::size_t kChunksBetweenYields = 16;
 
-// An origin for the capture `file` reads, or none when its descriptor cannot be shared.
+// An origin for the capture `file` reads, or none when its descriptor cannot be shared (the log
+// then keeps the capture's lines as text). The log holds only its newest origins open, so an
+// archive of thousands of files does not use up the process's descriptors.
 std::shared_ptr<CaptureLogOrigin> OriginFor(const core::Session& session, const ChunkedFile& file,
                                             const std::string& path) {
-  if (session.display.frame_log.OriginCount() >= kMaxOpenCaptures) return nullptr;
   const int fd = file.DuplicateDescriptor();
   if (fd < 0) return nullptr;
   return std::make_shared<CaptureLogOrigin>(fd, path, session.date_format, session.current_rx_time);
@@ -170,6 +170,12 @@ FileOutcome ReadKissFile(core::Session& session, const std::string& path) {
     CaptureReader reader(
         session, log, [] {}, index ? &*index : nullptr);
     ChunkPieces pieces;
+    // A long capture lets the window show its progress and take a cancel now and then.
+    std::size_t chunks = 0;
+    file.keep_going = [&session, &chunks] {
+      if (++chunks % kChunksBetweenYields == 0) session.platform.YieldToEventLoop();
+      return !session.display.open_progress.cancel_requested;
+    };
     outcome.error = file.ReadForward([&](std::string_view chunk) {
       pieces.Feed(chunk, [&](std::string_view piece, std::uint64_t offset) {
         reader.Piece(piece, offset);

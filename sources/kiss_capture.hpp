@@ -22,9 +22,10 @@ inline constexpr std::size_t kKissBeaconFrameLength = 253;
 
 // Reads one capture file, in chunks, and tells what it gave. Its FrameLog lines refer to the file,
 // which stays open while the log holds them (see capture_log_origin.hpp). An unreadable file
-// gives no frames and its reason; a read that fails later keeps the frames before it. The
-// end-of-file actions (channel 0 selected and charted, the navigator's record shown) run in
-// every case.
+// gives no frames and its reason; a read that fails later keeps the frames before it. A long
+// capture yields to the event loop every few megabytes and stops there, keeping what it read,
+// once display.open_progress.cancel_requested is set. The end-of-file actions (channel 0
+// selected and charted, the navigator's record shown) run in every case.
 FileOutcome ReadKissFile(core::Session& session, const std::string& path);
 
 // The same over bytes already in memory, end-of-file actions included (the path stays empty).

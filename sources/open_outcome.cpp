@@ -44,7 +44,7 @@ std::string FileOutcomeText(const FileOutcome& file) {
 }
 
 std::string OpenOutcomeText(const OpenOutcome& outcome) {
-  if (outcome.files.empty()) return "no file read";
+  if (outcome.files.empty() && !outcome.cancelled) return "no file read";
   std::string text;
   for (const FileOutcome& file : outcome.files) {
     if (!text.empty()) text += "; ";
@@ -52,6 +52,12 @@ std::string OpenOutcomeText(const OpenOutcome& outcome) {
   }
   if (outcome.files.size() > 1) {
     text += "; in all " + CountsText(outcome.Beacons(), outcome.Skipped());
+  }
+  if (outcome.cancelled) {
+    if (!text.empty()) text += "; ";
+    text += "cancelled after " + std::to_string(outcome.files.size()) + " of " +
+            std::to_string(outcome.files_given) + (outcome.files_given == 1 ? " file" : " files") +
+            ", the records read are kept";
   }
   return text;
 }

@@ -7,7 +7,10 @@
 //   long lines: "/d/x.csv: 3 beacons decoded, 1 frame skipped (1 line over 65536 characters)"
 //   several:   "/d/a.kss: 300 beacons decoded, 0 frames skipped; cannot read /d/b.kss: ...;
 //               in all 300 beacons decoded, 0 frames skipped"
+//   cancelled: "/d/a.kss: 300 beacons decoded, 0 frames skipped; cancelled after 1 of 3 files,
+//               the records read are kept"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,10 @@ struct FileOutcome {
 
 struct OpenOutcome {
   std::vector<FileOutcome> files;
+  // The operator cancelled the command after `files` (the last perhaps read in part), of
+  // `files_given`; what was read is kept.
+  bool cancelled = false;
+  std::size_t files_given = 0;
 
   long long Beacons() const;
   long long Skipped() const;

@@ -1,8 +1,6 @@
 #include "ui/dropped_files.hpp"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace ui {
 
@@ -15,17 +13,7 @@ std::string LocalPath(const QString& path) { return QFile::encodeName(path).toSt
 std::vector<std::string> DroppedPaths(const QList<QUrl>& urls) {
   std::vector<std::string> paths;
   for (const QUrl& url : urls) {
-    if (!url.isLocalFile()) continue;
-    const QString path = url.toLocalFile();
-    if (!QFileInfo(path).isDir()) {
-      paths.push_back(LocalPath(path));
-      continue;
-    }
-    const QDir folder(path);
-    const QStringList names =
-        folder.entryList({QStringLiteral("*.kss"), QStringLiteral("*.csv")},
-                         QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : names) paths.push_back(LocalPath(folder.filePath(name)));
+    if (url.isLocalFile()) paths.push_back(LocalPath(url.toLocalFile()));
   }
   return paths;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// What a drop on the window opens: every local file as it is, and for every folder the *.kss
-// and *.csv files in it (not in its subfolders), in name order. The files are then read as the
-// command line's are: each by what its first bytes show (sources/file_kind.hpp).
-//   drop {/d/b.kss, /f}, /f holding x.csv, a.kss, notes.txt  => {/d/b.kss, /f/a.kss, /f/x.csv}
+// What a drop on the window opens: every local file and folder, read as the command line's
+// are: a folder gives the *.kss and *.csv files in it, in name order (sources/folder_inputs.hpp),
+// and each file is read by what its first bytes show (sources/file_kind.hpp).
+//   drop {file:///d/b.kss, file:///f, https://x/y.kss}  => {/d/b.kss, /f}
 
 #include <QList>
 #include <QUrl>

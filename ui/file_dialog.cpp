@@ -40,6 +40,15 @@ sources::DialogOutcome ShowOpenDialog(QWidget* parent, const QString& filter) {
   return DialogOutcomeFromPaths(paths);
 }
 
+std::optional<QString> ShowFolderDialog(QWidget* parent) {
+  const QString folder = QFileDialog::getExistingDirectory(parent, QStringLiteral("Open Folder"),
+                                                           LastFolder(kOpenFolder));
+  if (folder.isEmpty()) return std::nullopt;
+  // The folder that holds it is remembered, so the dialog opens where it can be chosen again.
+  RememberFolder(kOpenFolder, folder);
+  return folder;
+}
+
 QString ShowSaveDialog(QWidget* parent, const QString& caption, const QString& filter,
                        const QString& start) {
   QString chosen_filter;

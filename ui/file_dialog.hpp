@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <optional>
 
 #include "sources/batch_opening.hpp"
 
@@ -31,6 +32,10 @@ inline const QString kSaveFolder = QStringLiteral("save");
 
 // Shows the dialog, starting in the folder opened last, and waits for the operator.
 sources::DialogOutcome ShowOpenDialog(QWidget* parent, const QString& filter);
+
+// File > Open Folder's dialog, starting in the folder opened last: the chosen folder, nothing
+// when cancelled.
+std::optional<QString> ShowFolderDialog(QWidget* parent);
 
 // The save dialog, starting at `start` (a folder or a file's path), or without one in the
 // folder saved to last: the chosen path, "" when cancelled.

@@ -48,6 +48,7 @@
 #include "ui/file_dialog.hpp"
 #include "ui/frame_log_view.hpp"
 #include "ui/info_window.hpp"
+#include "ui/open_progress_view.hpp"
 #include "ui/qt_platform.hpp"
 #include "ui/recent_folders.hpp"
 #include "ui/split_handle.hpp"
@@ -162,6 +163,7 @@ Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folde
   if (!program_folder.endsWith(QLatin1Char('/'))) program_folder += QLatin1Char('/');
   program_folder_ = program_folder.toStdString();
   open_dialog_ = [this](const QString& filter) { return ShowOpenDialog(this, filter); };
+  folder_question_ = [this] { return ShowFolderDialog(this); };
   go_to_question_ = [this]() -> std::optional<QString> {
     bool ok = false;
     const QString text = QInputDialog::getText(
@@ -193,10 +195,11 @@ Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folde
   UseClassicPalette(this);  // before the controls set their own colours on top of it
   BuildDesktopManners();
   BuildControls();
+  open_progress_view_ = std::make_unique<OpenProgressView>(session_, status_line_);
   PlaceOnScreen();
 
   platform_.SetMessageParent(this);
-  platform_.SetRefresh([this] { Render(); });
+  platform_.SetRefresh([this] { session_.display.batch_running ? RenderProgress() : Render(); });
   platform_.SetProgramFolder(QString::fromStdString(program_folder_));
   hooks_.write_csv_file = [this] { exports::WriteCsvFile(session_); };
   hooks_.write_jsonl_file = [this] { exports::WriteJsonlFile(session_); };
@@ -542,6 +545,22 @@ void Form1::Render() {
 
 void Form1::RenderChart() { chart_->Render(session_.display.chart); }
 
+// Between the files of an open command the chart, navigator, fields and frame log are not drawn:
+// drawing them after every file would make an archive of N files cost N times its records. They
+// are drawn once, when the command ends.
+void Form1::RenderProgress() {
+  const core::DisplayModel& d = session_.display;
+  ShowText(status_line_, DisplayText(d.status_line));
+  open_progress_view_->Render();
+  if (record_counter_->text() != DisplayText(d.record_counter)) {
+    ShowText(record_counter_, DisplayText(d.record_counter));
+    LayOutControls();
+  }
+  open_kiss_->setEnabled(!d.batch_running);
+  open_satnogs_->setEnabled(!d.batch_running);
+  if (open_folder_ != nullptr) open_folder_->setEnabled(!d.batch_running);
+}
+
 void Form1::RenderFields() {
   const core::DisplayModel& d = session_.display;
   for (int n = 0; n < core::kChannelCount; ++n) {
@@ -576,6 +595,7 @@ void Form1::RenderFields() {
   chart_->SetCursorRecord(session_.RecordCount() > 0 ? d.navigator.value : 0);
   ShowText(status_line_, DisplayText(d.status_line));
   SetColour(status_line_, QPalette::Text, core::ShowsFailure(d) ? kFailureText : kGreyText);
+  open_progress_view_->Render();
   ShowText(connection_text_, forwarding_queue_.empty()
                                  ? LabelText(d.connection_text)
                                  : LabelText(d.connection_text) + QStringLiteral("   ") +
@@ -612,6 +632,7 @@ void Form1::RenderFields() {
   frame_log_->Refresh();
   open_kiss_->setEnabled(!d.batch_running);
   open_satnogs_->setEnabled(!d.batch_running);
+  if (open_folder_ != nullptr) open_folder_->setEnabled(!d.batch_running);
   // Without a record an export would write an empty table or a report of empty fields.
   const bool records_held = session_.RecordCount() > 0;
   write_csv_->setEnabled(records_held);
@@ -773,7 +794,8 @@ std::string Form1::SaveClientArea(const std::string& path) {
 
 void Form1::Timer1_Timer() {
   session_.display.connection_text = Winsock_State();
-  Render();
+  // During an open command the chart is drawn once, at its end (RenderProgress).
+  session_.display.batch_running ? RenderProgress() : Render();
 }
 
 // A burst of frames must not rebuild the chart once per frame; the live client asks for the

@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,7 @@ class ChartView;
 class ClassicFrame;
 class FrameLogView;
 class Info;
+class OpenProgressView;
 class QtPlatform;
 
 inline constexpr int kClientWidth = 737;
@@ -100,10 +102,17 @@ class Form1 final : public QMainWindow {
   // The same without the chart, and the chart alone: live frames replot the chart on a timer.
   void RenderFields();
   void RenderChart();
+  // What an open command shows while it reads: the status line with its progress and Cancel
+  // button (ui/open_progress_view.hpp), the counter, the open commands disabled; the rest is
+  // drawn once when it ends.
+  void RenderProgress();
 
   // The dialog of the open commands; tests put a fake one here.
   using OpenDialog = std::function<sources::DialogOutcome(const QString& filter)>;
   void SetOpenDialog(OpenDialog dialog) { open_dialog_ = std::move(dialog); }
+  // File > Open Folder's dialog: the chosen folder, nothing when cancelled.
+  using FolderQuestion = std::function<std::optional<QString>()>;
+  void SetFolderQuestion(FolderQuestion question) { folder_question_ = std::move(question); }
   // The question of "Go to record or time" and the chart's save dialog; tests answer them.
   using TextQuestion = std::function<std::optional<QString>()>;
   void SetGoToQuestion(TextQuestion question) { go_to_question_ = std::move(question); }
@@ -122,6 +131,8 @@ class Form1 final : public QMainWindow {
   std::string Winsock_State();
   void MnuOpenKISSFile_Click();
   void MnuOpenServerLog_Click();
+  // Every capture and export in the chosen folder, in name order (ui/form1_desktop.cpp).
+  void MnuOpenFolder_Click();
   void MenuFileExit_Click();
   void WriteCSVFile_Click();
   void WriteJSONFile_Click();
@@ -204,6 +215,7 @@ class Form1 final : public QMainWindow {
   std::string forwarding_queue_;
   Form1Hooks hooks_;
   OpenDialog open_dialog_;
+  FolderQuestion folder_question_;
   TextQuestion go_to_question_;
   TextQuestion save_chart_question_;
   ExportQuestion export_question_;
@@ -250,6 +262,7 @@ class Form1 final : public QMainWindow {
   QScrollBar* record_navigator_ = nullptr;
   QAction* open_kiss_ = nullptr;
   QAction* open_satnogs_ = nullptr;
+  QAction* open_folder_ = nullptr;
   QAction* write_csv_ = nullptr;
   QAction* write_jsonl_ = nullptr;
   QAction* write_tlm_ = nullptr;
@@ -258,6 +271,7 @@ class Form1 final : public QMainWindow {
   std::array<QAction*, 3> satellite_choices_{};  // both, PELIKO-5, ORVANIX
   QAction* forward_sids_ = nullptr;
   QMenu* recent_menu_ = nullptr;
+  std::unique_ptr<OpenProgressView> open_progress_view_;
 };
 
 }  // namespace ui

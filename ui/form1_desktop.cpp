@@ -12,6 +12,7 @@
 #include <QMimeData>
 
 #include "core/status_line.hpp"
+#include "sources/folder_inputs.hpp"
 #include "ui/dropped_files.hpp"
 #include "ui/form1.hpp"
 #include "ui/keys_page.hpp"
@@ -35,6 +36,11 @@ void Form1::BuildDesktopManners() {
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   }
   if (auto* file = menuBar()->findChild<QMenu*>(QStringLiteral("MnuFile"))) {
+    open_folder_ = new QAction(QStringLiteral("Open Folder..."), file);
+    open_folder_->setObjectName(QStringLiteral("MnuOpenFolder"));
+    open_folder_->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
+    connect(open_folder_, &QAction::triggered, this, &Form1::MnuOpenFolder_Click);
+    file->insertAction(forward_sids_, open_folder_);
     recent_menu_ = new QMenu(QStringLiteral("Open Recent"), file);
     recent_menu_->setObjectName(QStringLiteral("MnuOpenRecent"));
     file->insertMenu(forward_sids_, recent_menu_);
@@ -80,14 +86,23 @@ void Form1::FillRecentMenu() {
   });
 }
 
+void Form1::MnuOpenFolder_Click() {
+  if (session_.display.batch_running) return;
+  const std::optional<QString> folder = folder_question_ ? folder_question_() : std::nullopt;
+  if (!folder) return;
+  OpenPaths({QFile::encodeName(*folder).toStdString()});
+}
+
 void Form1::OpenPaths(std::vector<std::string> paths) {
   AfterOpening(sources::OpenFiles(session_, std::move(paths)));
 }
 
 void Form1::AfterOpening(const sources::OpenOutcome& outcome) {
+  QStringList read;
   for (const sources::FileOutcome& file : outcome.files) {
-    if (file.Read()) RememberRecentFile(FromPath(file.path));
+    if (file.Read()) read.append(FromPath(file.path));
   }
+  RememberRecentFiles(read);
   if (recent_menu_ != nullptr) FillRecentMenu();
   Render();
 }
@@ -118,7 +133,8 @@ void Form1::dropEvent(QDropEvent* event) {
   if (!event->mimeData()->hasUrls()) return;
   std::vector<std::string> paths = DroppedPaths(event->mimeData()->urls());
   event->acceptProposedAction();
-  if (paths.empty()) {
+  // A drop that gives nothing to read leaves what is shown as it is.
+  if (sources::ExpandFolders(paths).files.empty()) {
     core::ShowFailure(session_.display,
                       "nothing to open: no *.kss or *.csv file in what was dropped");
     Render();

@@ -12,6 +12,7 @@ QString KeysPageText() {
       "<h3>Keys</h3><table>"
       "<tr><td>Ctrl+O</td><td>Open KISS File</td></tr>"
       "<tr><td>Ctrl+Shift+O</td><td>Open SatNOGS CSV</td></tr>"
+      "<tr><td>Ctrl+Alt+O</td><td>Open Folder (every capture and export in it)</td></tr>"
       "<tr><td>Ctrl+G</td><td>Go to record or time</td></tr>"
       "<tr><td>Ctrl+Q</td><td>Exit</td></tr>"
       "<tr><td>F1</td><td>this page</td></tr>"

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <algorithm>
 
 namespace ui {
 
@@ -23,13 +24,21 @@ QStringList RecentFiles() {
   return files;
 }
 
-void RememberRecentFile(const QString& path) {
-  if (path.isEmpty()) return;
-  const QString absolute = QFileInfo(path).absoluteFilePath();
+void RememberRecentFile(const QString& path) { RememberRecentFiles({path}); }
+
+void RememberRecentFiles(const QStringList& paths) {
   QStringList files = RecentFiles();
-  files.removeAll(absolute);
-  files.prepend(absolute);
+  const QStringList before = files;
+  // Only the last kRecentFileCount paths can stay in the list.
+  for (qsizetype i = std::max<qsizetype>(0, paths.size() - kRecentFileCount); i < paths.size();
+       ++i) {
+    if (paths[i].isEmpty()) continue;
+    const QString absolute = QFileInfo(paths[i]).absoluteFilePath();
+    files.removeAll(absolute);
+    files.prepend(absolute);
+  }
   while (files.size() > kRecentFileCount) files.removeLast();
+  if (files == before) return;
   QSettings settings = UserSettings();
   settings.setValue(kKey, files);
 }

@@ -14,6 +14,9 @@ inline constexpr int kRecentFileCount = 10;
 QStringList RecentFiles();
 // Puts the absolute `path` first; it leaves its older place.
 void RememberRecentFile(const QString& path);
+// The same for every path in turn, the last one first, with one write of the settings: an
+// archive of a thousand files must not write them a thousand times.
+void RememberRecentFiles(const QStringList& paths);
 void ForgetRecentFiles();
 
 }  // namespace ui

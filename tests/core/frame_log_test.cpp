@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -153,6 +154,51 @@ TEST(FrameLog, FileFrameLinesComeFromTheirOriginUntilClear) {
   log.Clear();
   EXPECT_EQ(log.OriginCount(), 0u);
   EXPECT_EQ(log.LineCount(), 0u);
+}
+
+// An origin that counts how many of its kind are open: added or shown opens it, Close closes it.
+class CountingOrigin final : public core::FrameLogOrigin {
+ public:
+  explicit CountingOrigin(int& open) : open_(open) { Open(); }
+  void AppendLine(const core::FileFrameRef& ref, std::string& out) const override {
+    Open();
+    out += std::to_string(ref.offset);
+  }
+  void Close() const override {
+    if (is_open_) --open_;
+    is_open_ = false;
+  }
+  bool IsOpen() const { return is_open_; }
+
+ private:
+  void Open() const {
+    if (!is_open_) ++open_;
+    is_open_ = true;
+  }
+  int& open_;
+  mutable bool is_open_ = false;
+};
+
+TEST(FrameLog, HoldsOnlyTheOriginsUsedLastOpen) {
+  int open = 0;
+  core::FrameLog log;
+  std::vector<std::shared_ptr<CountingOrigin>> origins;
+  const auto count = static_cast<std::uint32_t>(core::FrameLog::kOpenOrigins + 10);
+  for (std::uint32_t n = 0; n < count; ++n) {
+    origins.push_back(std::make_shared<CountingOrigin>(open));
+    log.AppendFileFrame(log.AddOrigin(origins.back()), {n, 1, 0}, 4);
+  }
+  EXPECT_EQ(open, static_cast<int>(core::FrameLog::kOpenOrigins));
+  EXPECT_FALSE(origins.front()->IsOpen());
+  EXPECT_TRUE(origins.back()->IsOpen());
+  // Showing a closed origin's line opens it again and closes the one used longest ago instead.
+  EXPECT_EQ(log.Line(0), "0");
+  EXPECT_TRUE(origins.front()->IsOpen());
+  EXPECT_FALSE(origins[10]->IsOpen());
+  EXPECT_EQ(open, static_cast<int>(core::FrameLog::kOpenOrigins));
+  // Every line reads, and the bound holds while a view goes through all of them.
+  for (std::uint32_t n = 0; n < count; ++n) EXPECT_EQ(log.Line(n), std::to_string(n));
+  EXPECT_EQ(open, static_cast<int>(core::FrameLog::kOpenOrigins));
 }
 
 }  // namespace

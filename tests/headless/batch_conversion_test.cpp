@@ -137,6 +137,26 @@ TEST(BatchConversion, FilesFromSeveralFoldersAreAllRead) {
       << run.out;
 }
 
+// `--batch kiss DIR` reads the captures in the folder in name order, as if each were named,
+// and passes over its exports, other files and subfolders.
+TEST(BatchConversion, FolderIsReadAsItsCapturesInNameOrder) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.Path() / "archive" / "old");
+  WriteBytes(folder.File("archive/2022-07-21_.kss"), Capture({4020, 4040}));
+  WriteBytes(folder.File("archive/2022-07-20_.kss"), Capture({3900}));
+  WriteBytes(folder.File("archive/2022-07-20.csv"), SatnogsExport({4100}));
+  WriteBytes(folder.File("archive/old/2022-07-19_.kss"), Capture({3800}));
+  const BatchRun named = RunBatch({"kiss", folder.File("archive/2022-07-21_.kss"),
+                                   folder.File("archive/2022-07-20_.kss"), "--stdout", "--csv"});
+  const BatchRun whole = RunBatch({"kiss", folder.File("archive"), "--stdout", "--csv"});
+  EXPECT_EQ(whole.status, headless::kBatchSucceeded) << whole.err;
+  EXPECT_EQ(whole.out, named.out);
+  EXPECT_EQ(whole.err, named.err);
+  EXPECT_EQ(Lines(whole.out), 4);
+  const std::size_t first = whole.out.find(";3900;"), last = whole.out.find(";4040;");
+  EXPECT_TRUE(first < last && last != std::string::npos) << whole.out;
+}
+
 // A new user opens one sample and exports: the other sample beside it is a file the decoder
 // did not write, so it must come through any number of exports from either unchanged.
 TEST(BatchConversion, ExportingFromEitherSampleNeverTouchesTheOther) {
@@ -206,7 +226,8 @@ TEST(BatchConversion, HelpIsPrinted) {
 TEST(BatchConversion, EachProgramHelpsUnderItsOwnName) {
   const std::string decoder = headless::BatchHelp(settings::FrontEnd::kDecoder);
   const std::string batch = headless::BatchHelp(settings::FrontEnd::kBatch);
-  EXPECT_TRUE(decoder.starts_with("usage: tlm-decoder --batch kiss|satnogs FILE...")) << decoder;
+  EXPECT_TRUE(decoder.starts_with("usage: tlm-decoder --batch kiss|satnogs FILE|DIR..."))
+      << decoder;
   EXPECT_TRUE(batch.starts_with(settings::kBatchUsage)) << batch;
   EXPECT_EQ(batch.find("tlm-decoder --batch"), std::string::npos);
   for (const char* option : {"--output-dir DIR", "--stdout", "-o -", "standard input"}) {
@@ -371,11 +392,13 @@ const FailureCase kFailureCases[] = {
        return WithCapture(d, {"kiss", d.File("none.kss"), "--csv"});
      },
      headless::kBatchFileFailed, "cannot read {}/none.kss: No such file or directory"},
-    {"FolderAsInput",
+    // A folder stands for its files of the kind; one without any says so.
+    {"FolderWithoutExportsAsInput",
      [](const TempFolder& d) {
+       WriteBytes(d.File("a.kss"), Capture({4000}));
        return std::vector<std::string>{"satnogs", d.Path().string()};
      },
-     headless::kBatchFileFailed, "cannot read {}: not a regular file"},
+     headless::kBatchFileFailed, "cannot read {}: no *.csv file in this folder"},
     {"DeviceAsInput",
      [](const TempFolder&) {
        return std::vector<std::string>{"kiss", "/dev/zero", "--csv"};

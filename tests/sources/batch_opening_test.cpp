@@ -12,6 +12,7 @@
 #include "tests/sources/capture_bytes.hpp"
 #include "tests/support/session_fixture.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tools/beacon_generator_files.hpp"
 
 namespace {
 
@@ -328,6 +329,72 @@ TEST_F(BatchOpeningTest, CommandLineFilesAreOneSortedBatchByKind) {
   EXPECT_EQ(TempFolder::Read(b), ExportLine(2, "\n"));
   EXPECT_EQ(session.current_path, c);
   EXPECT_EQ(resets_seen, 1);
+}
+
+// A folder given as an input: its captures and exports in name order, each read by its kind;
+// one that cannot be read is reported with its reason and the rest are read.
+TEST_F(BatchOpeningTest, FolderGivesItsFilesInNameOrderAndReportsTheUnreadableOne) {
+  std::filesystem::create_directories(folder.Path() / "archive" / "old");
+  const std::string c = folder.Write("archive/c.kss", CaptureNamed('c'));
+  const std::string b = folder.Write("archive/b.csv", ExportLine(2, "\r\n"));
+  const std::string a = folder.Write("archive/a.kss", CaptureNamed('a'));
+  folder.Write("archive/notes.txt", CaptureNamed('n'));
+  folder.Write("archive/old/d.kss", CaptureNamed('d'));
+  const std::string gone = folder.File("archive/b2.kss");
+  std::filesystem::create_symlink(folder.File("missing.kss"), gone);
+  HaveOldRecords();
+  const sources::OpenOutcome outcome = sources::OpenFiles(session, {folder.File("archive")});
+
+  EXPECT_EQ(session.display.file_list, (std::vector<std::string>{a, b, gone, c}));
+  ASSERT_EQ(session.RecordCount(), 3);
+  EXPECT_EQ(NameIn(RxTimes()[0]), 'a');
+  EXPECT_EQ(RxTimes()[1], "2022-07-20 02:00:00");
+  EXPECT_EQ(NameIn(RxTimes()[2]), 'c');
+  ASSERT_EQ(outcome.files.size(), 4u);
+  EXPECT_EQ(outcome.files[2].error, "No such file or directory");
+  EXPECT_NE(session.display.status_line.find("cannot read " + gone + ": No such file or directory"),
+            std::string::npos)
+      << session.display.status_line;
+}
+
+TEST_F(BatchOpeningTest, EmptyFolderSaysSoAndReadsNothing) {
+  std::filesystem::create_directories(folder.Path() / "empty");
+  folder.Write("empty/notes.txt", CaptureNamed('n'));
+  HaveOldRecords();
+  const sources::OpenOutcome outcome = sources::OpenFiles(session, {folder.File("empty")});
+  ExpectRecordsCleared();
+  ASSERT_EQ(outcome.files.size(), 1u);
+  EXPECT_EQ(session.display.status_line,
+            "cannot read " + folder.File("empty") + ": no *.kss or *.csv file in this folder");
+}
+
+// A cancel while a long capture is read stops it at the next stretch: the records before stay,
+// the files after it are not read, and the status line says so.
+TEST_F(BatchOpeningTest, CancelDuringALongCaptureKeepsTheRecordsBeforeIt) {
+  tools::CaptureOptions options;
+  options.beacons = 20000;  // some 6 MB: more than one stretch between yields
+  const std::string a = folder.Write("a.kss", tools::MakeCapture(options));
+  const std::string b = folder.Write("b.kss", CaptureNamed('b'));
+  int records_at_cancel = -1;
+  platform.on_yield = [&] {
+    if (session.RecordCount() == 0 || records_at_cancel >= 0) return;
+    records_at_cancel = session.RecordCount();
+    session.display.open_progress.cancel_requested = true;
+  };
+  const sources::OpenOutcome outcome = sources::OpenFiles(session, {b, a});
+
+  EXPECT_GT(records_at_cancel, 0);
+  EXPECT_LT(records_at_cancel, options.beacons);
+  EXPECT_EQ(session.RecordCount(), records_at_cancel);
+  EXPECT_TRUE(outcome.cancelled);
+  ASSERT_EQ(outcome.files.size(), 1u);
+  EXPECT_EQ(outcome.files[0].beacons, records_at_cancel);
+  EXPECT_EQ(session.display.status_line,
+            a + ": " + std::to_string(records_at_cancel) +
+                " beacons decoded, 0 frames skipped; cancelled after 1 of 2 files, the records "
+                "read are kept");
+  EXPECT_EQ(session.display.chart.row_count, records_at_cancel);
+  EXPECT_FALSE(session.display.batch_running);
 }
 
 // A file given to the command of the other kind is not read, says what it is and which command

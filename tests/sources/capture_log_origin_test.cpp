@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +75,29 @@ std::string CaptureWithoutOwnStamps() {
          KissEncode(0x00, Bytes({0x01, 0xC0, 0xDB}));
 }
 
+// An archive of `count` small daily captures, named so that they sort by day; every fifth has
+// no timestamps of its own and takes the reception time of the one before it.
+std::vector<std::pair<std::string, std::string>> DailyCaptures(int count) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int day = 0; day < count; ++day) {
+    tools::CaptureOptions options;
+    options.beacons = 2;
+    options.seed = static_cast<std::uint32_t>(day + 1);
+    options.start_utc_seconds += std::int64_t{86400} * day;
+    options.timestamps = day % 5 == 4 ? tools::TimestampStyle::kNone : tools::TimestampStyle::kText;
+    char name[16];
+    std::snprintf(name, sizeof name, "d%04d.kss", day);
+    files.emplace_back(name, tools::MakeCapture(options));
+  }
+  return files;
+}
+
+// Descriptors the process holds open.
+std::size_t OpenDescriptors() {
+  const std::filesystem::directory_iterator fds("/proc/self/fd");
+  return static_cast<std::size_t>(std::distance(begin(fds), end(fds)));
+}
+
 struct LogCase {
   const char* name;
   // Names and bytes of files to write; a name without bytes is a sample file of the repository.
@@ -93,6 +118,8 @@ const LogCase kLogCases[] = {
     {"CaptureAndExport",
      {{"a.kss", Capture(tools::TimestampStyle::kText, 20, 4)},
       {"b.csv", tools::MakeExport(tools::ExportOptions{})}}},
+    // More captures than the log holds open: the lines of the closed ones are read again by path.
+    {"ThreeHundredCaptures", DailyCaptures(300)},
 };
 
 class WindowLogEqualsBatchLog : public testing::TestWithParam<LogCase> {};
@@ -108,8 +135,10 @@ TEST_P(WindowLogEqualsBatchLog, LineForLine) {
   ASSERT_FALSE(expected.empty());
 
   test_support::SessionFixture fixture;
+  const std::size_t descriptors_before = OpenDescriptors();
   sources::OpenFiles(fixture.session, paths);
   const core::FrameLog& log = fixture.session.display.frame_log;
+  EXPECT_LE(OpenDescriptors(), descriptors_before + core::FrameLog::kOpenOrigins);
   // Every capture's lines are read back from it, not kept as text.
   EXPECT_EQ(log.OriginCount(),
             static_cast<std::size_t>(std::count_if(paths.begin(), paths.end(),
@@ -123,6 +152,7 @@ TEST_P(WindowLogEqualsBatchLog, LineForLine) {
   }
   EXPECT_EQ(log.LongestLine(), longest);
   EXPECT_EQ(log.Text(), expected);
+  EXPECT_LE(OpenDescriptors(), descriptors_before + core::FrameLog::kOpenOrigins);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowLogEqualsBatchLog, testing::ValuesIn(kLogCases),
@@ -168,6 +198,45 @@ TEST_F(ChangedCaptureTest, OverwrittenCaptureSaysItChanged) {
     EXPECT_NE(Log().Line(i).find("can no longer be read: the file has changed"), std::string::npos)
         << Log().Line(i);
   }
+}
+
+// A capture whose descriptor the log let go of, because more captures than it holds open were
+// read after it: its lines are read again from its path, but only from the same file.
+class ClosedCaptureTest : public test_support::SessionFixture, public testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<std::string> paths = {
+        folder_.Write("a.kss", Capture(tools::TimestampStyle::kText, 3, 0))};
+    for (const auto& [name, bytes] :
+         DailyCaptures(static_cast<int>(core::FrameLog::kOpenOrigins))) {
+      paths.push_back(folder_.Write(name, bytes));
+    }
+    sources::OpenFiles(session, paths);
+    path_ = paths.front();
+  }
+  const core::FrameLog& Log() const { return session.display.frame_log; }
+
+  TempFolder folder_;
+  std::string path_;
+};
+
+TEST_F(ClosedCaptureTest, SameFileIsReadAgain) {
+  const std::string expected = BatchLog({path_});
+  EXPECT_EQ(Log().Line(0) + "\r\n", expected.substr(0, expected.find("\r\n") + 2));
+}
+
+TEST_F(ClosedCaptureTest, AnotherFileAtItsPathSaysSo) {
+  const std::string other = folder_.Write("other.kss", Capture(tools::TimestampStyle::kText, 3, 0));
+  std::filesystem::rename(other, path_);
+  EXPECT_EQ(Log().Line(0), "(frame at byte 31 of " + path_ +
+                               " can no longer be read: another file is at its path now)");
+}
+
+TEST_F(ClosedCaptureTest, RemovedCaptureGivesTheSystemsReason) {
+  std::filesystem::remove(path_);
+  EXPECT_NE(Log().Line(0).find(path_ + " can no longer be read: No such file or directory"),
+            std::string::npos)
+      << Log().Line(0);
 }
 
 }  // namespace

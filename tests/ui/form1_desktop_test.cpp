@@ -228,6 +228,33 @@ TEST_F(Desktop, DropOpensFilesByKindAndFoldersTheirCapturesAndExports) {
       << fixture.window->windowTitle().toStdString();
 }
 
+// File > Open Folder reads the folder's captures and exports in name order; a folder without
+// any says so on the status line.
+TEST_F(Desktop, OpenFolderReadsItsCapturesAndExportsInNameOrder) {
+  const QDir folder(QString::fromStdString(Folder()));
+  ASSERT_TRUE(folder.mkpath(QStringLiteral("archive")));
+  ASSERT_TRUE(folder.mkpath(QStringLiteral("empty")));
+  const std::string archive = Folder() + "archive";
+  WriteFile(archive + "/2022-07-21_.kss", Capture("2022-07-21 10:00:00.000 UTC"));
+  WriteFile(archive + "/2022-07-20_.kss", Capture("2022-07-20 10:00:00.000 UTC"));
+  WriteFile(archive + "/2022-07-20.csv", SatnogsExport());
+  QString chosen = QString::fromStdString(archive);
+  fixture.window->SetFolderQuestion([&chosen] { return std::optional<QString>(chosen); });
+
+  MenuItem("MnuOpenFolder")->trigger();
+  EXPECT_EQ(fixture.session.display.file_list,
+            (std::vector<std::string>{archive + "/2022-07-20.csv", archive + "/2022-07-20_.kss",
+                                      archive + "/2022-07-21_.kss"}));
+  ASSERT_EQ(fixture.session.RecordCount(), 3);
+  EXPECT_EQ(fixture.session.records.Slot(3)->rx_time, "2022-07-21 10:00:00.000 UTC");
+  EXPECT_TRUE(Status().ends_with("in all 3 beacons decoded, 0 frames skipped")) << Status();
+
+  chosen = QString::fromStdString(Folder() + "empty");
+  MenuItem("MnuOpenFolder")->trigger();
+  EXPECT_EQ(fixture.session.RecordCount(), 0);
+  EXPECT_EQ(Status(), "cannot read " + Folder() + "empty: no *.kss or *.csv file in this folder");
+}
+
 TEST_F(Desktop, DragWithoutLocalFilesIsNotTaken) {
   QMimeData data;
   data.setUrls({QUrl(QStringLiteral("https://example.org/pass.kss"))});

@@ -419,7 +419,8 @@ TEST_F(BatchMode, HelpDocumentsTheBatchMode) {
   EXPECT_EQ(process.exitCode(), 0);
   const QString help = QString::fromUtf8(process.readAllStandardOutput());
   EXPECT_TRUE(help.contains(QStringLiteral(
-      "usage: tlm-decoder --batch kiss|satnogs FILE... [--csv] [--jsonl] [--tlm] [--log PATH]")));
+      "usage: tlm-decoder --batch kiss|satnogs FILE|DIR... [--csv] [--jsonl] [--tlm] "
+      "[--log PATH]")));
   EXPECT_TRUE(help.contains(QStringLiteral("  --jsonl      write JSON Lines")));
   EXPECT_TRUE(help.contains(QStringLiteral("--screenshot PNG")));
 }

@@ -127,8 +127,8 @@ TEST_F(MainWindow, OpensWithTheClassicClientAreaBelowTheMenuBarAndCanBeResized) 
   EXPECT_FALSE(window.windowIcon().isNull());
 }
 
-// The classic menus, with the desktop's keys on the open commands and Exit and the recent files
-// after the open commands; the TLM File menu keeps its classic form.
+// The classic menus, with the desktop's keys on the open commands and Exit, and Open Folder and
+// the recent files after the open commands; the TLM File menu keeps its classic form.
 TEST_F(MainWindow, MenusAreFileTlmFileViewAndInfoWithTheDesktopKeys) {
   const QList<QAction*> bar = window.menuBar()->actions();
   ASSERT_EQ(bar.size(), 4);
@@ -137,12 +137,13 @@ TEST_F(MainWindow, MenusAreFileTlmFileViewAndInfoWithTheDesktopKeys) {
   EXPECT_EQ(bar[2]->text(), QStringLiteral("View"));
   EXPECT_EQ(bar[3]->text(), QStringLiteral("Info"));
   EXPECT_EQ(bar[3]->menu(), nullptr);  // a command on the bar itself
-  const QStringList expected[] = {
-      {"Open KISS File", "Open SatNOGS CSV", "Open Recent", "Forward to SatNOGS DB", "Exit"},
-      {"Write CSV File", "Write JSON File", "Write TLM File"}};
+  const QStringList expected[] = {{"Open KISS File", "Open SatNOGS CSV", "Open Folder...",
+                                   "Open Recent", "Forward to SatNOGS DB", "Exit"},
+                                  {"Write CSV File", "Write JSON File", "Write TLM File"}};
   const QList<QKeySequence> keys[] = {
       {QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
-       QKeySequence(), QKeySequence(), QKeySequence(Qt::CTRL | Qt::Key_Q)},
+       QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O), QKeySequence(), QKeySequence(),
+       QKeySequence(Qt::CTRL | Qt::Key_Q)},
       {QKeySequence(), QKeySequence(), QKeySequence()}};
   for (int m = 0; m < 2; ++m) {
     ASSERT_NE(bar[m]->menu(), nullptr);
