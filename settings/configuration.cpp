@@ -117,8 +117,9 @@ class Reader final {
 
   Configuration Result() && {
     // A SOURCE line naming what TCP_SERVER/TCP_PORT name in the end would connect twice.
-    const std::vector<SourceAddress> first =
-        ReceiverSources(Configuration{.server = config_.server});
+    Configuration servers_only;
+    servers_only.server = config_.server;
+    const std::vector<SourceAddress> first = ReceiverSources(servers_only);
     for (std::size_t i = 0; i < config_.sources.size(); ++i) {
       if (!first.empty() && SameSource(first.front(), config_.sources[i])) {
         config_.notices.push_back(
