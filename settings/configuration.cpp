@@ -156,6 +156,13 @@ class Reader final {
       config_.server.port = port;
       port_text_ = std::string(value);
       ShowServer();
+    } else if (key == "KISS_SERVER_PORT") {
+      const auto port = PortNumber(value);
+      if (!port) return Unreadable(key, value, "a port number (1 to 65535)"), true;
+      config_.kiss_server_port = port;
+    } else if (key == "KISS_SERVER_ADDRESS") {
+      if (value.empty()) return Unreadable(key, value, "an IP address"), true;
+      config_.kiss_server_address = std::string(value);
     } else if (key == "SCREENSHOT") {
       const auto yes = YesNo(value);
       if (!yes) return Unreadable(key, value, "YES or NO"), true;

@@ -20,6 +20,8 @@
 //                                     port number (1 to 65535); the line has no effect"
 //   SOURCE=serial:/dev/ttyUSB0     => one more source after TCP_SERVER/TCP_PORT; every SOURCE
 //                                     line counts (settings/source_address.hpp)
+//   KISS_SERVER_PORT=8100          => received frames served to KISS clients on 127.0.0.1:8100
+//   KISS_SERVER_ADDRESS=0.0.0.0    => ... on every address of the station
 //   COLOR=red                      => notice "line 1: COLOR: unknown key; the line has no effect"
 
 #include <cstdint>
@@ -81,6 +83,9 @@ struct Configuration {
   // The SOURCE lines in order, each naming a source that neither TCP_SERVER/TCP_PORT nor an
   // earlier SOURCE line names.
   std::vector<SourceAddress> sources;
+  // The KISS feed for other programs (live/kiss_feed_server.hpp): off without a port.
+  std::optional<std::uint16_t> kiss_server_port;
+  std::string kiss_server_address = "127.0.0.1";
   std::vector<ConfNotice> notices;  // the lines that could not be read, in file order
 };
 
