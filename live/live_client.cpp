@@ -84,7 +84,7 @@ void LiveClient::SetReconnectWait(std::optional<sources::LiveReconnectWait> wait
   for (auto& source : sources_) source->reconnect_wait = wait;
 }
 
-bool LiveClient::Uses(std::size_t index) const {
+bool LiveClient::Used(std::size_t index) const {
   // Without TCP_SERVER/TCP_PORT the socket is only used when it is the one source.
   if (index != 0 || sources_.size() == 1) return true;
   return !socket_->Remote().host.empty() && socket_->Remote().port.has_value();
@@ -94,11 +94,11 @@ void LiveClient::ApplyTcpClientBox() {
   core::DisplayModel& display = session_.display;
   if (display.tcp_client_checked) {
     std::size_t used = 0;
-    for (std::size_t i = 0; i < sources_.size(); ++i) used += Uses(i) ? 1 : 0;
+    for (std::size_t i = 0; i < sources_.size(); ++i) used += Used(i) ? 1 : 0;
     // One source alone keeps its log lines and outputs as they always were.
     several_sources_ = used > 1;
     for (std::size_t i = 0; i < sources_.size(); ++i) {
-      if (!Uses(i)) continue;
+      if (!Used(i)) continue;
       Source& source = *sources_[i];
       // The operator's tick starts afresh: the first failure waits the shortest time again.
       if (source.reconnect_wait) source.reconnect_wait->Connected();
@@ -219,12 +219,12 @@ LiveClient::SourceStatus LiveClient::Status(std::size_t index) const {
 
 int LiveClient::CombinedState() const {
   for (std::size_t i = 0; i < sources_.size(); ++i) {
-    if (Uses(i) && sources_[i]->link->State() == sources::kSocketConnected) {
+    if (Used(i) && sources_[i]->link->State() == sources::kSocketConnected) {
       return sources::kSocketConnected;
     }
   }
   for (std::size_t i = 0; i < sources_.size(); ++i) {
-    if (Uses(i)) return sources_[i]->link->State();
+    if (Used(i)) return sources_[i]->link->State();
   }
   return socket_->State();
 }
@@ -234,7 +234,7 @@ std::string LiveClient::CountsText() const {
   std::string per_source;
   std::size_t used = 0;
   for (std::size_t i = 0; i < sources_.size(); ++i) {
-    if (!Uses(i)) continue;
+    if (!Used(i)) continue;
     per_source += used++ == 0 ? " " : ", ";
     per_source +=
         sources_[i]->link->Address() + " " + std::to_string(duplicates_->DuplicatesFrom(i));

@@ -67,6 +67,9 @@ class LiveClient final : public QObject {
     std::uint64_t duplicates = 0;  // frames another source had brought already
   };
   SourceStatus Status(std::size_t source) const;
+  // Whether the source is read: all are, except the socket when conf.ini names no TCP_SERVER and
+  // TCP_PORT but other sources.
+  bool Used(std::size_t source) const;
   // The state the lamp shows: connected while any source is, else the socket's.
   int CombinedState() const;
   // Unique frames and duplicates per source, for the status and the recorder's summary:
@@ -122,7 +125,6 @@ class LiveClient final : public QObject {
   void OnStateChanged(Source& source, std::size_t index, int state);
   bool ReadSource(Source& source, std::size_t index);
   void OnFrame(Source& source, std::size_t index, std::string_view raw, bool& any);
-  bool Uses(std::size_t index) const;
 
   core::Session& session_;
   std::string capture_folder_;

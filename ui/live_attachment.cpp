@@ -1,6 +1,7 @@
 #include "ui/live_attachment.hpp"
 
 #include "sources/live_socket_state.hpp"
+#include "ui/sources_dialog.hpp"
 
 namespace ui {
 
@@ -55,6 +56,12 @@ void AttachToWindow(live::LiveClient& client, Form1& window) {
                      &Form1::KissSocket_DataArrival);
   }
   QObject::connect(&client, &live::LiveClient::ChartDue, &window, &Form1::RenderChart);
+  AttachSourcesDialog(client, window);
+  // A copy that another source brought first shows the counts instead of a capture line.
+  QObject::connect(&client, &live::LiveClient::DuplicateHeard, &window,
+                   [&client](std::size_t, std::size_t) {
+                     client.SessionShown().display.status_line = client.CountsText();
+                   });
   // Emitted after the client's own handling, which has set the retry by then.
   QObject::connect(&client, &live::LiveClient::SourceStateChanged, &window,
                    [&client, &window](std::size_t source, int state) {
