@@ -16,6 +16,15 @@
 #include "tests/live/live_test_support.hpp"
 #include "tests/sources/capture_bytes.hpp"
 
+// AddressSanitizer holds freed memory back on purpose, so a peak memory figure says nothing there.
+#if defined(__SANITIZE_ADDRESS__)
+#define TLM_MEMORY_FIGURES_MEAN_NOTHING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TLM_MEMORY_FIGURES_MEAN_NOTHING 1
+#endif
+#endif
+
 namespace {
 
 using test_support::RunEventsUntil;
@@ -112,9 +121,8 @@ TEST(KissFeedServing, ReaderGetsEveryFrameByteForByteAndAStalledClientIsDropped)
                             return line.find(" dropped: it left ") != std::string::npos;
                           }),
             1);
-#if !defined(__SANITIZE_ADDRESS__)
-  // The stalled client costs at most its backlog: the 11 MB the test sent are not kept. (Under
-  // AddressSanitizer freed memory is held back on purpose, so the figure says nothing there.)
+#if !defined(TLM_MEMORY_FIGURES_MEAN_NOTHING)
+  // The stalled client costs at most its backlog: the 11 MB the test sent are not kept.
   EXPECT_LT(PeakKilobytes() - peak_before, 8 * 1024);
 #endif
 }
