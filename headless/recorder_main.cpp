@@ -1,7 +1,7 @@
 // tlm-recorder: the unattended live recorder as a program of its own, for a station without a
-// screen. It links Qt Core and Qt Network only (no GUI library, no platform plugin, no
-// QCustomPlot), so a station that never opens the window installs only what this needs; the
-// systemd user unit tlm-decoder-recorder.service starts it.
+// screen. It links Qt Core, Qt Network and Qt Serial Port only (no GUI library, no platform
+// plugin, no QCustomPlot), so a station that never opens the window installs only what this needs;
+// the systemd user unit tlm-decoder-recorder.service starts it.
 //   tlm-recorder                                       the same run as   tlm-decoder --live
 //   tlm-recorder --config station.ini --capture-dir /srv/captures
 // "--live" is accepted and changes nothing, so a command line written for tlm-decoder works.
