@@ -7,12 +7,12 @@ DuplicateFilter::DuplicateFilter(std::size_t source_count, std::chrono::millisec
 
 void DuplicateFilter::Forget(std::int64_t now_ms) {
   while (!order_.empty() &&
-         (now_ms - order_.front().first > window_.count() || order_.size() > kMaxFrames)) {
-    const auto found = frames_.find(*order_.front().second);
-    // A frame heard again later has a newer place in the order; only its last place forgets it.
-    if (found != frames_.end() && found->second.heard_ms == order_.front().first) {
-      frames_.erase(found);
-    }
+         (now_ms - order_.front().heard_ms > window_.count() || order_.size() > kMaxFrames)) {
+    const Place& oldest = order_.front();
+    // Only the frame's newest place forgets it: a frame that went on again, even within the same
+    // millisecond, keeps its own window. Its older places all come first, so the frame is there.
+    const auto found = frames_.find(*oldest.frame);
+    if (found != frames_.end() && found->second.serial == oldest.serial) frames_.erase(found);
     order_.pop_front();
   }
 }
@@ -27,11 +27,12 @@ DuplicateFilter::Verdict DuplicateFilter::Heard(std::string_view frame, std::siz
     ++duplicates_[source];
     return {false, entry.first_source};
   }
+  entry.serial = next_serial_++;
   entry.heard_ms = now_ms;
   entry.first_source = source;
   entry.heard_by.assign(first_.size(), false);
   entry.heard_by[source] = true;
-  order_.emplace_back(now_ms, &it->first);
+  order_.push_back({now_ms, &it->first, entry.serial});
   ++unique_;
   ++first_[source];
   return {true, source};

@@ -46,6 +46,7 @@ class DuplicateFilter final {
 
  private:
   struct Entry {
+    std::uint64_t serial = 0;  // of its newest place in order_
     std::int64_t heard_ms = 0;
     std::size_t first_source = 0;
     std::vector<bool> heard_by;
@@ -54,7 +55,15 @@ class DuplicateFilter final {
 
   std::chrono::milliseconds window_;
   std::unordered_map<std::string, Entry> frames_;
-  std::deque<std::pair<std::int64_t, const std::string*>> order_;  // oldest first
+  // The frames in the order they went on, oldest first; a frame that went on again has a place
+  // for each time, and only the newest (its serial) forgets it.
+  struct Place {
+    std::int64_t heard_ms;
+    const std::string* frame;
+    std::uint64_t serial;
+  };
+  std::deque<Place> order_;
+  std::uint64_t next_serial_ = 0;
   std::uint64_t unique_ = 0;
   std::vector<std::uint64_t> first_;
   std::vector<std::uint64_t> duplicates_;

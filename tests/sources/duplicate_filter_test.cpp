@@ -61,6 +61,12 @@ const FilterCase kFilterCases[] = {
      {{0, "A", 0, true, 0}, {1, "A", 1000, false, 0}, {2, "A", 1001, true, 0}}},
     {"OnlyTheWholeFrameMatches",
      {{0, "AB", 0, true, 0}, {1, "A", 1, true, 0}, {2, "ABC", 2, true, 0}, {2, "AB", 3, false, 0}}},
+    {"ARepeatInTheSameMillisecondKeepsTheFrame",
+     {{0, "A", 0, true, 0},
+      {0, "A", 0, true, 0},
+      {1, "B", 1001, true, 0},
+      {1, "A", 1001, true, 0},
+      {2, "A", 1002, false, 1}}},
     {"ARepeatKeepsTheFrameForItsOwnWindow",
      {{0, "A", 0, true, 0}, {0, "A", 900, true, 0}, {1, "A", 1500, false, 0}}},
 };
