@@ -50,7 +50,9 @@ constexpr std::string_view kModes =
     "  -h, --help         print this help and end\n"
     "  --version          print the version and end\n"
     "\n"
-    "conf.ini keys (KEY=value): TCP_SERVER, TCP_PORT, IMAGE_PATH, SCREENSHOT, CAPTURE_PATH,\n"
+    "conf.ini keys (KEY=value): TCP_SERVER, TCP_PORT, SOURCE (repeatable: tcp://HOST:PORT or\n"
+    "serial:DEVICE?baud=N, more receivers), KISS_SERVER_PORT and KISS_SERVER_ADDRESS (a KISS\n"
+    "feed of received frames, 127.0.0.1 by default), IMAGE_PATH, SCREENSHOT, CAPTURE_PATH,\n"
     "MIN_FREE_MB (default 512, 0 for none), FOREIGN_CAPTURE_MB (default 64); forwarding beacons\n"
     "to SatNOGS DB: SIDS_SUBMIT (YES turns it on), SIDS_URL (repeatable; default\n"
     "https://db.satnogs.org/api/telemetry/), CALLSIGN, LATITUDE, LONGITUDE, NORAD_PELIKO5,\n"
@@ -148,6 +150,8 @@ int RunWindow(const settings::CommandLine& line) {
   live::SidsSender sids(forwarding::SetUpSids(window.SidsKeys()), window.CaptureFolder(), {},
                         spool);
   ui::AttachForwarding(sids, live, window);
+  live::KissFeedServer kiss_feed;
+  ui::AttachKissFeed(kiss_feed, live, window);
   window.show();
 
   if (!line.files.empty() || line.screenshot) {

@@ -3,6 +3,10 @@
 // append to the day's capture file. "FullChartRedraw" copies every row of the chart again, as a
 // redraw without the chart's kept rows would, for comparison. "RecorderFrame" is the same frame
 // in the headless recorder's session: the newest record alone, the log line printed and dropped.
+// "ThreeSourcesFrame" is one beacon heard by three receivers, as the live client handles it: each
+// copy assembled and looked up in the duplicate filter, the first one handled, the two others
+// only counted; its time per beacon against RecorderFrame's is the price of the second and third
+// receiver.
 //   build/bin/live_bench
 
 #include <benchmark/benchmark.h>
@@ -14,6 +18,7 @@
 
 #include "core/beacon_decoder.hpp"
 #include "core/channel_selection.hpp"
+#include "sources/duplicate_filter.hpp"
 #include "sources/kiss_format.hpp"
 #include "sources/live_frame_handler.hpp"
 #include "sources/live_stream_assembler.hpp"
@@ -104,6 +109,42 @@ void BM_RecorderFrame(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_RecorderFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_ThreeSourcesFrame(benchmark::State& state) {
+  constexpr std::size_t kSources = 3;
+  LiveSession& live = Shared();
+  test_support::FakePlatform platform;
+  core::Session session{platform, core::RegionalDateFormat("C")};
+  core::InitChannels(session);
+  session.records.KeepNewestOnly();
+  const std::string folder = (live.folder / "three").string();
+  sources::KissStreamAssembler assemblers[kSources];
+  sources::LiveStreamState stream;
+  sources::DuplicateFilter duplicates(kSources);
+  std::vector<std::string> complete;
+  std::size_t i = 0;
+  std::int64_t now_ms = 0;
+  for (auto _ : state) {
+    // Each lap over the frames comes after the filter's window, as the next pass would.
+    if (++i % live.frames.size() == 0) now_ms += sources::DuplicateFilter::kWindow.count() + 1;
+    const std::string& beacon = live.frames[i % live.frames.size()];
+    ++now_ms;
+    for (std::size_t source = 0; source < kSources; ++source) {
+      complete.clear();
+      assemblers[source].Feed(beacon, complete);
+      for (const std::string& raw : complete) {
+        const std::string text = sources::LiveFrameText(raw);
+        if (!duplicates.Heard(text, source, now_ms).first) continue;
+        stream.source_name = "127.0.0.1:8001";
+        sources::HandleLiveFrame(session, raw, folder, stream);
+        session.display.frame_log.Clear();
+      }
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+  state.counters["unique"] = static_cast<double>(duplicates.Unique());
+}
+BENCHMARK(BM_ThreeSourcesFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_StreamAssembly(benchmark::State& state) {
   std::mt19937 rng(2);

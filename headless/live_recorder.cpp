@@ -10,6 +10,7 @@
 
 #include "core/session.hpp"
 #include "live/guarded_application.hpp"
+#include "live/kiss_feed_server.hpp"
 #include "live/live_client.hpp"
 #include "live/sids_sender.hpp"
 #include "settings/configuration.hpp"
@@ -67,7 +68,7 @@ void PrintLine(std::string_view text) {
 // A state line of the socket. While the server stays away, each retry would print the same
 // "Connecting" and failure lines: only the first failure of a run is printed, its repeats are
 // counted and said when the run ends.
-void PrintState(const live::KissSocket& socket, int state, sources::RepeatedFailure& failures) {
+void PrintState(const live::KissLink& socket, int state, sources::RepeatedFailure& failures) {
   const std::string text = sources::SocketStateText(state);
   switch (state) {
     case sources::kSocketError:
@@ -128,8 +129,8 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
                  std::string(settings::kNoDataFolder).c_str());
     return 2;
   }
-  if (config.server.host.empty() || !config.server.port) {
-    std::fprintf(stderr, "%s: %s names no TCP_SERVER and TCP_PORT to connect to\n",
+  if (settings::ReceiverSources(config).empty()) {
+    std::fprintf(stderr, "%s: %s names no TCP_SERVER and TCP_PORT (nor a SOURCE) to connect to\n",
                  qPrintable(QCoreApplication::applicationName()), config_path.c_str());
     return 2;
   }
@@ -152,10 +153,20 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
   client.SetServer(config.server);
   client.SetCaptureLimits(settings::CaptureLimitsOf(config));
   client.SetReconnectDelay(kRecorderReconnectDelay);
-  sources::RepeatedFailure failures;
-  QObject::connect(
-      &client.Socket(), &live::KissSocket::StateChanged,
-      [&client, &failures](int state) { PrintState(client.Socket(), state, failures); });
+  for (const settings::SourceAddress& source : config.sources) client.AddSource(source);
+  // Each source's failures are counted on their own, so one receiver away for the night does
+  // not hide another's.
+  std::vector<sources::RepeatedFailure> failures(client.SourceCount());
+  QObject::connect(&client, &live::LiveClient::SourceStateChanged,
+                   [&client, &failures](std::size_t source, int state) {
+                     PrintState(client.Link(source), state, failures[source]);
+                   });
+  QObject::connect(&client, &live::LiveClient::DuplicateHeard,
+                   [&session](std::size_t, std::size_t) {
+                     core::FrameLog& log = session.display.frame_log;
+                     PrintLine(log.Line(log.LineCount() - 1));
+                     log.Clear();
+                   });
   QObject::connect(&client, &live::LiveClient::FrameHandled,
                    [&session](const sources::LiveFrameOutcome& outcome) {
                      core::FrameLog& log = session.display.frame_log;
@@ -177,10 +188,26 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
     sender.SetEnabled(true);
     live::ForwardFrames(client, sender);
   }
+  live::KissFeedServer feed;
+  QObject::connect(&feed, &live::KissFeedServer::Notice,
+                   [](const std::string& line) { PrintLine(line); });
+  if (config.kiss_server_port) {
+    const std::string failure = feed.Listen(config.kiss_server_address, *config.kiss_server_port);
+    if (!failure.empty()) {
+      std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                   failure.c_str());
+      return 2;
+    }
+    PrintLine("KISS feed on " + feed.Address());
+    live::ServeFrames(client, feed);
+  }
   session.display.tcp_client_checked = true;
   client.ApplyTcpClientBox();
   const int code = app.exec();
-  if (const auto summary = failures.Ended()) PrintLine(*summary);
+  for (sources::RepeatedFailure& source_failures : failures) {
+    if (const auto summary = source_failures.Ended()) PrintLine(*summary);
+  }
+  if (const std::string counts = client.CountsText(); !counts.empty()) PrintLine(counts);
   session.display.tcp_client_checked = false;
   client.ApplyTcpClientBox();
   return code;

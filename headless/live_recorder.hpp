@@ -9,11 +9,16 @@
 //   Connected to 127.0.0.1:8001
 //   2022-07-20 10:11:12.005 | 96A4...
 //   255 bytes has been added to /opt/tlm/2022-07-20_ORVANIX.kss
-// Unlike the window it reconnects by itself, every 5 s after a failed attempt or a close by the
-// server. A failure names its address and reason ("Error: cannot connect to 127.0.0.1:8001:
-// connection refused"); while the same failure repeats, it is counted instead of printed again,
-// and the count is said when the run ends. conf.ini lines that could not be read are named on
-// standard error before it starts. With SIDS_SUBMIT=YES it forwards the beacons to SiDS servers
+// With SOURCE lines it reads every source at once (serial TNCs too); a frame another source
+// brought already prints one line naming both, and the run ends with the counts ("3 sources:
+// 201 frames; duplicates 127.0.0.1:8001 0, /dev/ttyUSB0 57, 10.0.0.2:8001 63").
+// With KISS_SERVER_PORT it serves every handled frame to KISS TCP clients
+// (live/kiss_feed_server.hpp) and prints a line when one connects, leaves or is dropped. Unlike the
+// window it reconnects by itself, every 5 s after a failed attempt or a close by the server. A
+// failure names its address and reason ("Error: cannot connect to 127.0.0.1:8001: connection
+// refused"); while the same failure repeats, it is counted instead of printed again, and the count
+// is said when the run ends. conf.ini lines that could not be read are named on standard error
+// before it starts. With SIDS_SUBMIT=YES it forwards the beacons to SiDS servers
 // (live/sids_sender.hpp) from the same spools as the window, and prints a line for each failure or
 // drop. SIGINT or SIGTERM ends it between two frames, so the capture holds whole frames only.
 

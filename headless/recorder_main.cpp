@@ -1,7 +1,7 @@
 // tlm-recorder: the unattended live recorder as a program of its own, for a station without a
-// screen. It links Qt Core and Qt Network only (no GUI library, no platform plugin, no
-// QCustomPlot), so a station that never opens the window installs only what this needs; the
-// systemd user unit tlm-decoder-recorder.service starts it.
+// screen. It links Qt Core, Qt Network and Qt Serial Port only (no GUI library, no platform
+// plugin, no QCustomPlot), so a station that never opens the window installs only what this needs;
+// the systemd user unit tlm-decoder-recorder.service starts it.
 //   tlm-recorder                                       the same run as   tlm-decoder --live
 //   tlm-recorder --config station.ini --capture-dir /srv/captures
 // "--live" is accepted and changes nothing, so a command line written for tlm-decoder works.
@@ -32,7 +32,7 @@ constexpr std::string_view kUsage =
 constexpr std::string_view kHelp =
     "Records a KISS server's beacons without a window, for an unattended station: the\n"
     "recorder of tlm-decoder --live in a program that loads no GUI library. It connects\n"
-    "to the server that conf.ini names (TCP_SERVER, TCP_PORT), appends every beacon to\n"
+    "to the sources that conf.ini names (TCP_SERVER, TCP_PORT, SOURCE), appends every beacon to\n"
     "the day's capture (YYYY-MM-DD_SATELLITE.kss), prints the connection state and one\n"
     "line per frame, reconnects by itself and ends on SIGINT or SIGTERM.\n"
     "\n"
@@ -43,7 +43,9 @@ constexpr std::string_view kHelp =
     "  -h, --help         print this help and end\n"
     "  --version          print the version and end\n"
     "\n"
-    "conf.ini keys: TCP_SERVER, TCP_PORT, CAPTURE_PATH, MIN_FREE_MB, FOREIGN_CAPTURE_MB,\n"
+    "conf.ini keys: TCP_SERVER, TCP_PORT, SOURCE (repeatable: tcp://HOST:PORT or\n"
+    "serial:DEVICE?baud=N), KISS_SERVER_PORT, KISS_SERVER_ADDRESS (a KISS feed of the\n"
+    "frames received), CAPTURE_PATH, MIN_FREE_MB, FOREIGN_CAPTURE_MB,\n"
     "SIDS_SUBMIT, SIDS_URL, CALLSIGN, LATITUDE, LONGITUDE, NORAD_PELIKO5, NORAD_ORVANIX;\n"
     "see tlm-decoder(1). Exit status 0 after a signal, 2 for a command line or a\n"
     "conf.ini it cannot use.\n"

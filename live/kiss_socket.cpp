@@ -55,7 +55,14 @@ int SocketStateNumber(QAbstractSocket::SocketState state, SocketEvent event) {
   return sources::kSocketError;
 }
 
-KissSocket::KissSocket(QObject* parent) : QObject(parent) {
+KissSocket::KissSocket(const settings::SourceAddress& address, QObject* parent)
+    : KissSocket(parent) {
+  server_.host = address.host;
+  server_.port = address.port;
+  ipv6_brackets_ = address.host.find(':') != std::string::npos;
+}
+
+KissSocket::KissSocket(QObject* parent) : KissLink(parent) {
   socket_.setReadBufferSize(kReadBufferBytes);
   connect(&socket_, &QTcpSocket::readyRead, this, &KissSocket::DataArrival);
   connect(&socket_, &QTcpSocket::errorOccurred, this, &KissSocket::OnError);
@@ -66,6 +73,7 @@ KissSocket::KissSocket(QObject* parent) : QObject(parent) {
 }
 
 std::string KissSocket::Address() const {
+  if (ipv6_brackets_) return "[" + server_.host + "]:" + std::to_string(server_.port.value_or(0));
   return server_.host + ":" + (server_.port ? std::to_string(*server_.port) : std::string());
 }
 

@@ -10,10 +10,10 @@
 // operator learns why ("cannot connect to 127.0.0.1:8101: connection refused").
 
 #include <QByteArray>
-#include <QObject>
 #include <QTcpSocket>
 #include <string>
 
+#include "live/kiss_link.hpp"
 #include "settings/configuration.hpp"
 
 namespace live {
@@ -24,7 +24,7 @@ enum class SocketEvent { kNone, kFailed, kClosedByServer };
 // The state number for Qt's state and the last held event.
 int SocketStateNumber(QAbstractSocket::SocketState state, SocketEvent event);
 
-class KissSocket final : public QObject {
+class KissSocket final : public KissLink {
   Q_OBJECT
 
  public:
@@ -33,34 +33,28 @@ class KissSocket final : public QObject {
   static constexpr qint64 kReadBufferBytes = qint64{1} << 20;
 
   explicit KissSocket(QObject* parent = nullptr);
+  // A further receiver of the station, from a SOURCE line: its host is kept as written.
+  KissSocket(const settings::SourceAddress& address, QObject* parent = nullptr);
 
   // The remote host and port, set once from conf.ini.
   void SetRemote(const settings::KissServer& server) { server_ = server; }
   const settings::KissServer& Remote() const { return server_; }
 
   // Connects to the remote host and port. Without a host or a port the attempt fails at once.
-  void Connect();
+  void Connect() override;
   // Drops the connection (and any held event): the state is "Closed" at once.
-  void Close();
+  void Close() override;
 
-  int State() const { return SocketStateNumber(socket_.state(), event_); }
+  int State() const override { return SocketStateNumber(socket_.state(), event_); }
   // Why the last attempt or connection failed or ended, with the address; empty while none
   // has since the last Connect or Close.
-  const std::string& Failure() const { return failure_; }
+  const std::string& Failure() const override { return failure_; }
   // "HOST:PORT" as conf.ini gives them.
-  std::string Address() const;
-  // At most `max` of the bytes waiting; the rest stays for the next call.
-  QByteArray Read(qint64 max) { return socket_.read(max); }
-  qint64 BytesWaiting() const { return socket_.bytesAvailable(); }
-  // Asks for another DataArrival from the event loop, after the events already waiting: a
-  // reader that took only part of what came lets the window breathe before it goes on.
-  void ContinueLater();
-
- signals:
-  // Bytes are waiting.
-  void DataArrival();
-  // The state number changed; `state` is the new one.
-  void StateChanged(int state);
+  std::string Address() const override;
+  QByteArray Read(qint64 max) override { return socket_.read(max); }
+  qint64 BytesWaiting() const override { return socket_.bytesAvailable(); }
+  // A reader that took only part of what came lets the window breathe before it goes on.
+  void ContinueLater() override;
 
  private:
   void OnError(QAbstractSocket::SocketError error);
@@ -72,6 +66,7 @@ class KissSocket final : public QObject {
   bool was_connected_ = false;  // since the last Connect: a failure then is a lost connection
   std::string failure_;
   int announced_ = 0;
+  bool ipv6_brackets_ = false;  // an IPv6 address from a SOURCE line shows as [ADDRESS]:PORT
 };
 
 }  // namespace live

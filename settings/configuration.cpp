@@ -1,8 +1,10 @@
 #include "settings/configuration.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <iterator>
+#include <variant>
 
 #include "settings/ini_text.hpp"
 #include "sources/byte_file.hpp"
@@ -66,10 +68,29 @@ class Reader final {
     }
     const std::string key = UpperCase(TrimBlanks(line.substr(0, equals)));
     const std::string_view value = TrimBlanks(WithoutComment(line.substr(equals + 1)));
-    if (!KnownKey(key, value) && !SidsLine(key, value)) Notice(key, "unknown key");
+    if (!KnownKey(key, value) && !SidsLine(key, value) && !SourceLine(key, value)) {
+      Notice(key, "unknown key");
+    }
   }
 
-  Configuration Result() && { return std::move(config_); }
+  Configuration Result() && {
+    // A SOURCE line naming what TCP_SERVER/TCP_PORT name in the end would connect twice.
+    Configuration servers_only;
+    servers_only.server = config_.server;
+    const std::vector<SourceAddress> first = ReceiverSources(servers_only);
+    for (std::size_t i = 0; i < config_.sources.size(); ++i) {
+      if (!first.empty() && SameSource(first.front(), config_.sources[i])) {
+        config_.notices.push_back(
+            {source_lines_[i], "SOURCE", "names the source TCP_SERVER and TCP_PORT name already"});
+        config_.sources.erase(config_.sources.begin() + static_cast<std::ptrdiff_t>(i));
+        source_lines_.erase(source_lines_.begin() + static_cast<std::ptrdiff_t>(i));
+        std::stable_sort(config_.notices.begin(), config_.notices.end(),
+                         [](const ConfNotice& a, const ConfNotice& b) { return a.line < b.line; });
+        break;
+      }
+    }
+    return std::move(config_);
+  }
 
  private:
   void Notice(const std::string& key, std::string reason) {
@@ -95,6 +116,13 @@ class Reader final {
       config_.server.port = port;
       port_text_ = std::string(value);
       ShowServer();
+    } else if (key == "KISS_SERVER_PORT") {
+      const auto port = PortNumber(value);
+      if (!port) return Unreadable(key, value, "a port number (1 to 65535)"), true;
+      config_.kiss_server_port = port;
+    } else if (key == "KISS_SERVER_ADDRESS") {
+      if (value.empty()) return Unreadable(key, value, "an IP address"), true;
+      config_.kiss_server_address = std::string(value);
     } else if (key == "SCREENSHOT") {
       const auto yes = YesNo(value);
       if (!yes) return Unreadable(key, value, "YES or NO"), true;
@@ -137,12 +165,33 @@ class Reader final {
     return true;
   }
 
+  // A receiver of the station besides TCP_SERVER/TCP_PORT; false for a key that is not SOURCE.
+  bool SourceLine(const std::string& key, std::string_view value) {
+    if (key != "SOURCE") return false;
+    auto parsed = ParseSourceAddress(value);
+    if (const std::string* reason = std::get_if<std::string>(&parsed)) {
+      Notice(key, Quoted(value) + ": " + *reason);
+      return true;
+    }
+    const SourceAddress& address = std::get<SourceAddress>(parsed);
+    for (const SourceAddress& earlier : config_.sources) {
+      if (SameSource(earlier, address)) {
+        Notice(key, Quoted(value) + ": names a source an earlier SOURCE line names");
+        return true;
+      }
+    }
+    config_.sources.push_back(address);
+    source_lines_.push_back(line_number_);
+    return true;
+  }
+
   void ShowServer() {
     config_.connection_text = "[" + config_.server.host + ":" + port_text_ + "]";
   }
 
   Configuration config_;
-  std::string port_text_;  // the port as written on its last valid line
+  std::string port_text_;          // the port as written on its last valid line
+  std::vector<int> source_lines_;  // the line of each of config_.sources
   int line_number_ = 0;
 };
 
@@ -176,6 +225,20 @@ Configuration ParseConfiguration(std::string_view text) {
     text.remove_prefix(end + 1);
   }
   return std::move(reader).Result();
+}
+
+std::vector<SourceAddress> ReceiverSources(const Configuration& config) {
+  std::vector<SourceAddress> all;
+  all.reserve(config.sources.size() + 1);
+  if (!config.server.host.empty() && config.server.port) {
+    SourceAddress first;
+    first.kind = SourceKind::kTcp;
+    first.host = config.server.host;
+    first.port = *config.server.port;
+    all.push_back(std::move(first));
+  }
+  all.insert(all.end(), config.sources.begin(), config.sources.end());
+  return all;
 }
 
 sources::CaptureLimits CaptureLimitsOf(const Configuration& config) {

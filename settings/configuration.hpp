@@ -18,6 +18,10 @@
 //   CALLSIGN=dl1abc                => "DL1ABC"; LATITUDE, LONGITUDE, NORAD_* kept as written
 //   TCP_PORT=99999999              => no port; notice "line 1: TCP_PORT: "99999999" is not a
 //                                     port number (1 to 65535); the line has no effect"
+//   SOURCE=serial:/dev/ttyUSB0     => one more source after TCP_SERVER/TCP_PORT; every SOURCE
+//                                     line counts (settings/source_address.hpp)
+//   KISS_SERVER_PORT=8100          => received frames served to KISS clients on 127.0.0.1:8100
+//   KISS_SERVER_ADDRESS=0.0.0.0    => ... on every address of the station
 //   COLOR=red                      => notice "line 1: COLOR: unknown key; the line has no effect"
 
 #include <cstdint>
@@ -26,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/source_address.hpp"
 #include "sources/capture_guard.hpp"
 
 namespace settings {
@@ -76,6 +81,12 @@ struct Configuration {
   std::optional<std::uint64_t> min_free_mb;
   std::optional<std::uint64_t> foreign_capture_mb;
   SidsKeys sids;
+  // The SOURCE lines in order, each naming a source that neither TCP_SERVER/TCP_PORT nor an
+  // earlier SOURCE line names.
+  std::vector<SourceAddress> sources;
+  // The KISS feed for other programs (live/kiss_feed_server.hpp): off without a port.
+  std::optional<std::uint16_t> kiss_server_port;
+  std::string kiss_server_address = "127.0.0.1";
   std::vector<ConfNotice> notices;  // the lines that could not be read, in file order
 };
 
@@ -83,11 +94,15 @@ inline constexpr std::string_view kConfigurationFileName = "conf.ini";
 
 // The keys conf.ini knows, in the order the example file and the manual page list them.
 inline constexpr std::string_view kConfigurationKeys[] = {
-    "TCP_SERVER", "TCP_PORT",   "CAPTURE_PATH",  "MIN_FREE_MB",   "FOREIGN_CAPTURE_MB",
-    "IMAGE_PATH", "SCREENSHOT", "SIDS_SUBMIT",   "SIDS_URL",      "CALLSIGN",
-    "LATITUDE",   "LONGITUDE",  "NORAD_PELIKO5", "NORAD_ORVANIX", "LIMITS"};
+    "TCP_SERVER",         "TCP_PORT",   "SOURCE",     "CAPTURE_PATH",  "MIN_FREE_MB",
+    "FOREIGN_CAPTURE_MB", "IMAGE_PATH", "SCREENSHOT", "SIDS_SUBMIT",   "SIDS_URL",
+    "CALLSIGN",           "LATITUDE",   "LONGITUDE",  "NORAD_PELIKO5", "NORAD_ORVANIX", "LIMITS"};
 
 Configuration ParseConfiguration(std::string_view text);
+
+// Every source the station listens to: TCP_SERVER/TCP_PORT first when both are set, then the
+// SOURCE lines in order.
+std::vector<SourceAddress> ReceiverSources(const Configuration& config);
 
 // The capture guard's limits that conf.ini sets, the defaults for what it does not.
 sources::CaptureLimits CaptureLimitsOf(const Configuration& config);

@@ -101,7 +101,13 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
   }
   session.frame_buffer.Store(
       1, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-  session.display.frame_log.AppendKeptFrame(session.current_rx_time, text);
+  if (state.source_name.empty()) {
+    session.display.frame_log.AppendKeptFrame(session.current_rx_time, text);
+  } else {
+    session.display.frame_log.AppendKeptFrame(session.current_rx_time + " via " + state.source_name,
+                                              text);
+  }
+  outcome.source = state.source_name;
 
   if (text.size() == kLiveBeaconLength) outcome.decoded = core::DecodeFrameGuarded(session);
   if (outcome.decoded) LogNewAlarms(session, outcome);
@@ -130,11 +136,11 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
   // The timestamp frame's text is left in CurrentRxTime whether or not the frame is stored, so
   // the session ends up the same either way.
   session.current_rx_time = ReceptionStamp(session, sender_stamp) + " UTC";
-  if (!failure) {
-    std::string timestamp_frame;
-    AppendTextTimestampFrame(timestamp_frame, session.current_rx_time);
-    failure = state.captures.Append(outcome.capture_path, {timestamp_frame, raw_frame});
-  }
+  std::string timestamp_frame;
+  AppendTextTimestampFrame(timestamp_frame, session.current_rx_time);
+  if (!failure) failure = state.captures.Append(outcome.capture_path, {timestamp_frame, raw_frame});
+  outcome.stamped_frame = std::move(timestamp_frame);
+  outcome.stamped_frame += raw_frame;
   outcome.captured = !failure;
   const std::string count = std::to_string(raw_frame.size());
   if (failure) {

@@ -44,16 +44,24 @@ struct LiveFrameOutcome {
   // When the frame was received, in milliseconds since 1970 UTC: the server's time when it sent
   // one right before the frame, else the time of arrival. Set for handled frames.
   std::int64_t reception_unix_ms = 0;
-  std::string frame;                // the frame text (see LiveFrameText)
-  std::string satellite;            // "PELIKO-5" or "ORVANIX" when decoded as their beacon, else ""
+  std::string frame;      // the frame text (see LiveFrameText)
+  std::string satellite;  // "PELIKO-5" or "ORVANIX" when decoded as their beacon, else ""
   std::vector<std::string> alarms;  // the level changes the beacon completed (AlarmLine)
+  std::string source;     // the stream's source_name
+  // The timestamp frame and the frame as received, the bytes the capture got (or would have
+  // got): what the KISS feed serves to other programs.
+  std::string stamped_frame;
 };
 
 // What the handling of one stream's frames carries from frame to frame: the day's capture kept
-// open, and the time of a timestamp frame that waits for its data frame.
+// open, and the time of a timestamp frame that waits for its data frame. With several sources,
+// `source_name` names the one the frame came from: its log line then says so after the time
+// ("2022-07-20 10:11:12.005 via 127.0.0.1:8002 | 96A4..."); a single source leaves it empty and
+// its lines as they always were.
 struct LiveStreamState {
   CaptureFiles captures;
   std::optional<std::int64_t> sender_time_ms;
+  std::string source_name;
 };
 
 // The frame text: every FEND removed, the escapes undone, the command byte dropped.

@@ -57,7 +57,9 @@ class KissTestServer::Connection final : public QObject {
     while (feed_.HasNext() && feed_.Sent() < due) {
       std::string write;
       for (int i = 0; i < o.frames_per_write && feed_.HasNext(); ++i) {
-        write += feed_.Next(QDateTime::currentMSecsSinceEpoch());
+        const std::string frame = feed_.Next(QDateTime::currentMSecsSinceEpoch());
+        if (frame.empty()) continue;
+        write += frame;
         ++server_.frames_sent_;
       }
       for (std::string& piece : CutIntoPieces(write, o.writes_per_frame))

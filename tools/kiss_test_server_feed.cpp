@@ -72,8 +72,24 @@ std::string KissFeed::NextPayload() {
   return AsBytes(MakeBeacon(RandomBeaconFields(rng_, obc_time_++)));
 }
 
+bool KissFeedDrops(std::int64_t index, int drop_percent, std::uint32_t drop_seed) {
+  if (drop_percent <= 0) return false;
+  // splitmix64 of the seed and the index: the same frames for the same seed, on any machine.
+  std::uint64_t z = (std::uint64_t{drop_seed} << 32) ^ static_cast<std::uint64_t>(index);
+  z += 0x9E3779B97F4A7C15ULL;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  z ^= z >> 31;
+  return static_cast<int>(z % 100) < drop_percent;
+}
+
 std::string KissFeed::Next(std::int64_t utc_millis) {
   std::string out;
+  if (KissFeedDrops(sent_, options_.drop_percent, options_.drop_seed)) {
+    NextPayload();  // the stream goes on without it, as the other receivers hear it
+    ++sent_;
+    return out;
+  }
   if (options_.garbage) AppendGarbage(rng_, out);
   if (options_.timestamps) {
     const std::int64_t millis =

@@ -29,7 +29,15 @@ struct KissFeedOptions {
   bool garbage = false;  // a few stray bytes (never a FEND) before every frame
   int other_every = 0;   // every n-th generated frame is another station's packet
   std::uint32_t seed = 1;
+  // A receiver that misses some of the pass: this share of the data frames (0 to 100 percent) is
+  // left out, which ones chosen by drop_seed alone (see KissFeedDrops), so servers with the same
+  // seed but different drop seeds miss different frames of the same stream.
+  int drop_percent = 0;
+  std::uint32_t drop_seed = 1;
 };
+
+// Whether the data frame at `index` (0 for the first) is left out.
+bool KissFeedDrops(std::int64_t index, int drop_percent, std::uint32_t drop_seed);
 
 // Produces the bytes of one data frame after the other. Generated frames are random beacons of
 // both satellites with on-board times one second apart; chosen payloads are sent in order.
@@ -41,6 +49,7 @@ class KissFeed final {
   bool HasNext() const;
   // The wire bytes of the next data frame, with its stray bytes and timestamp frame before it.
   // `utc_millis` is the timestamp frame's time unless the options replay from a start time.
+  // Empty for a frame the drop pattern leaves out.
   std::string Next(std::int64_t utc_millis);
   std::int64_t Sent() const { return sent_; }
 

@@ -2,11 +2,13 @@
 // simulated pass in the decoder or for driving its live client in tests and benchmarks.
 //   kiss_test_server --port 8001 --rate 0.1            a beacon every ten seconds, for ever
 //   kiss_test_server --rate 1000 --count 60000         a flood, on a port the system picks
+//   kiss_test_server --drop 30 --drop-seed 2          a receiver that misses 30 % of the pass
 //   kiss_test_server --timestamps --replay-start 1658311872005
 //                                                      a recording of 2022-07-20 played back
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 
 #include "tools/kiss_test_server.hpp"
@@ -39,8 +41,11 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption other("other-every", "Make every n-th frame another station's packet.",
                                  "n", "0");
   const QCommandLineOption seed("seed", "Seed of the generated telemetry.", "n", "1");
+  const QCommandLineOption drop("drop", "Leave out this share of the data frames (percent).", "p",
+                                "0");
+  const QCommandLineOption drop_seed("drop-seed", "Which frames --drop leaves out.", "n", "1");
   parser.addOptions({port, rate, count, close_after, merge, split, timestamps, text_timestamps,
-                     replay_start, garbage, other, seed});
+                     replay_start, garbage, other, seed, drop, drop_seed});
   parser.process(app);
 
   tools::KissFeedOptions options;
@@ -58,6 +63,8 @@ int main(int argc, char* argv[]) {
   options.garbage = parser.isSet(garbage);
   options.other_every = std::max(0, parser.value(other).toInt());
   options.seed = parser.value(seed).toUInt();
+  options.drop_percent = std::clamp(parser.value(drop).toInt(), 0, 100);
+  options.drop_seed = parser.value(drop_seed).toUInt();
 
   tools::KissTestServer server(options);
   const quint16 listening = server.Listen(static_cast<quint16>(parser.value(port).toUInt()));

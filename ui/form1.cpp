@@ -530,6 +530,9 @@ void Form1::Form_Load() {
     core::ShowFailure(session_.display, std::string(settings::kNoDataFolder));
   }
   server_ = config.server;
+  sources_ = config.sources;
+  kiss_feed_port_ = config.kiss_server_port;
+  kiss_feed_address_ = config.kiss_server_address;
   if (config.connection_text) session_.display.connection_text = *config.connection_text;
   if (config.screenshot_visible) session_.display.screenshot_visible = *config.screenshot_visible;
   // CaptureSurface: never shown, a persistent picture measured in pixels.

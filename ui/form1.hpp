@@ -155,6 +155,11 @@ class Form1 final : public QMainWindow {
   void OpenCommandLineFiles(std::vector<std::string> paths);
 
   const settings::KissServer& ConfiguredServer() const { return server_; }
+  // The further receivers of conf.ini's SOURCE lines.
+  const std::vector<settings::SourceAddress>& ConfiguredSources() const { return sources_; }
+  // KISS_SERVER_PORT (none: no feed) and KISS_SERVER_ADDRESS.
+  std::optional<std::uint16_t> KissFeedPort() const { return kiss_feed_port_; }
+  const std::string& KissFeedAddress() const { return kiss_feed_address_; }
   // Each ends with "/".
   const std::string& ProgramFolder() const { return program_folder_; }
   const std::string& CaptureFolder() const { return capture_folder_; }
@@ -220,6 +225,9 @@ class Form1 final : public QMainWindow {
   TextQuestion save_chart_question_;
   ExportQuestion export_question_;
   settings::KissServer server_;
+  std::vector<settings::SourceAddress> sources_;
+  std::optional<std::uint16_t> kiss_feed_port_;
+  std::string kiss_feed_address_;
   QTimer state_timer_;
   QPixmap capture_surface_;
   QPointer<Info> info_;

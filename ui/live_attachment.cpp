@@ -2,6 +2,7 @@
 
 #include "core/status_line.hpp"
 #include "sources/live_socket_state.hpp"
+#include "ui/sources_dialog.hpp"
 
 namespace ui {
 
@@ -15,18 +16,21 @@ std::string WaitText(std::chrono::milliseconds wait) {
 // A failure says the address and the reason, and when the client tries again; a connection
 // and the operator's disconnection say so, so that the failure before them does not stay on the
 // status line.
-void ShowLiveState(live::LiveClient& client, Form1& window, int state) {
+void ShowLiveState(live::LiveClient& client, Form1& window, std::size_t source, int state) {
   std::string& status = client.SessionShown().display.status_line;
+  live::KissLink& link = client.Link(source);
   if (state == sources::kSocketError || state == sources::kSocketPeerClosing) {
-    const std::string& failure = client.Socket().Failure();
+    const std::string& failure = link.Failure();
     status = failure.empty() ? sources::SocketStateText(state) : failure;
-    if (const auto wait = client.PendingRetry()) status += "; trying again in " + WaitText(*wait);
+    if (const auto wait = client.PendingRetry(source)) {
+      status += "; trying again in " + WaitText(*wait);
+    }
     core::MarkFailure(client.SessionShown().display);
   } else if (state == sources::kSocketConnected) {
-    status = "connected to " + client.Socket().Address();
+    status = "connected to " + link.Address();
   } else if (state == sources::kSocketClosed && !client.SessionShown().display.tcp_client_checked) {
     // The operator cleared the box: no attempt is pending any more, whatever the line said.
-    status = "disconnected from " + client.Socket().Address();
+    status = "disconnected from " + link.Address();
   } else {
     return;
   }
@@ -38,19 +42,33 @@ void ShowLiveState(live::LiveClient& client, Form1& window, int state) {
 void AttachToWindow(live::LiveClient& client, Form1& window) {
   client.SetServer(window.ConfiguredServer());
   client.SetReconnectWait(sources::LiveReconnectWait(kWindowFirstRetry, kWindowRetryLimit));
+  for (const settings::SourceAddress& source : window.ConfiguredSources()) {
+    client.AddSource(source);
+  }
   Form1Hooks& hooks = window.Hooks();
   hooks.tcp_client_click = [&client] { client.ApplyTcpClientBox(); };
-  hooks.socket_state = [&client] { return client.Socket().State(); };
+  // The lamp is green while any source is connected.
+  hooks.socket_state = [&client] { return client.CombinedState(); };
   hooks.socket_pass = [&client] { return client.PassText(); };
   hooks.socket_data_arrival = [&client] { client.ReadArrivedBytes(); };
-  QObject::disconnect(&client.Socket(), &live::KissSocket::DataArrival, &client,
-                      &live::LiveClient::ReadArrivedBytes);
-  QObject::connect(&client.Socket(), &live::KissSocket::DataArrival, &window,
-                   &Form1::KissSocket_DataArrival);
+  for (std::size_t i = 0; i < client.SourceCount(); ++i) {
+    QObject::disconnect(&client.Link(i), &live::KissLink::DataArrival, &client,
+                        &live::LiveClient::ReadArrivedBytes);
+    QObject::connect(&client.Link(i), &live::KissLink::DataArrival, &window,
+                     &Form1::KissSocket_DataArrival);
+  }
   QObject::connect(&client, &live::LiveClient::ChartDue, &window, &Form1::RenderChart);
-  // After the client's own handler, which has set the retry by then.
-  QObject::connect(&client.Socket(), &live::KissSocket::StateChanged, &window,
-                   [&client, &window](int state) { ShowLiveState(client, window, state); });
+  AttachSourcesDialog(client, window);
+  // A copy that another source brought first shows the counts instead of a capture line.
+  QObject::connect(&client, &live::LiveClient::DuplicateHeard, &window,
+                   [&client](std::size_t, std::size_t) {
+                     client.SessionShown().display.status_line = client.CountsText();
+                   });
+  // Emitted after the client's own handling, which has set the retry by then.
+  QObject::connect(&client, &live::LiveClient::SourceStateChanged, &window,
+                   [&client, &window](std::size_t source, int state) {
+                     ShowLiveState(client, window, source, state);
+                   });
 }
 
 void AttachForwarding(live::SidsSender& sender, live::LiveClient& client, Form1& window) {
@@ -61,6 +79,17 @@ void AttachForwarding(live::SidsSender& sender, live::LiveClient& client, Form1&
   });
   window.Hooks().forward_sids = [&sender](bool on) { return sender.SetEnabled(on); };
   if (window.SidsKeys().submit) window.MnuForwardSids_Click(true);
+}
+
+void AttachKissFeed(live::KissFeedServer& feed, live::LiveClient& client, Form1& window) {
+  if (!window.KissFeedPort()) return;
+  QObject::connect(&feed, &live::KissFeedServer::Notice, &window, &Form1::ShowForwardingNotice);
+  const std::string failure = feed.Listen(window.KissFeedAddress(), *window.KissFeedPort());
+  if (!failure.empty()) {
+    window.ShowForwardingNotice(failure);
+    return;
+  }
+  live::ServeFrames(client, feed);
 }
 
 }  // namespace ui

@@ -10,6 +10,7 @@
 // StatusLine with the wait ("cannot connect to 127.0.0.1:8101: connection refused; trying again
 // in 4 s"); while connected, ConnectionText says since when and the beacons of this pass.
 
+#include "live/kiss_feed_server.hpp"
 #include "live/live_client.hpp"
 #include "live/sids_sender.hpp"
 #include "ui/form1.hpp"
@@ -27,5 +28,9 @@ void AttachToWindow(live::LiveClient& client, Form1& window);
 // SIDS_SUBMIT says; the client's beacons go to it; its queue shows after ConnectionText and its
 // notices in FrameLog and StatusLine.
 void AttachForwarding(live::SidsSender& sender, live::LiveClient& client, Form1& window);
+
+// With KISS_SERVER_PORT in conf.ini, `feed` serves the client's frames to other programs; its
+// lines (and a failure to listen) show in FrameLog and StatusLine.
+void AttachKissFeed(live::KissFeedServer& feed, live::LiveClient& client, Form1& window);
 
 }  // namespace ui

@@ -8,9 +8,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTcpSocket>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "settings/folders.hpp"
@@ -316,5 +319,73 @@ INSTANTIATE_TEST_SUITE_P(
                         "tlm-recorder: cannot read /nonexistent/tlm-recorder-test/station.ini",
                         {}}),
     [](const testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// Two receivers of one pass, each missing a different part, and a program reading the
+// recorder's KISS feed: the captures hold the union once, the feed brings each beacon once, and
+// the run ends with the counts.
+TEST_F(RecorderProcess, TwoReceiversAreRecordedOnceAndServedOnTheKissFeed) {
+  constexpr int kPass = 40;
+  constexpr std::uint32_t kDropSeeds[] = {5, 6};
+  std::vector<std::unique_ptr<tools::KissTestServer>> servers;
+  std::set<std::int64_t> heard;
+  std::size_t sent = 0;
+  std::vector<quint16> ports;
+  for (const std::uint32_t drop_seed : kDropSeeds) {
+    tools::KissFeedOptions options{.rate = 100, .count = kPass, .timestamps = true};
+    options.replay_start_ms = 1658311872005;
+    options.drop_percent = 30;
+    options.drop_seed = drop_seed;
+    for (std::int64_t i = 0; i < kPass; ++i) {
+      if (tools::KissFeedDrops(i, 30, drop_seed)) continue;
+      heard.insert(i);
+      ++sent;
+    }
+    servers.push_back(std::make_unique<tools::KissTestServer>(options));
+    ports.push_back(test_support::UnusedPort());
+  }
+  const quint16 feed_port = test_support::UnusedPort();
+  folder.Write("conf.ini", "TCP_SERVER=127.0.0.1\nTCP_PORT=" + std::to_string(ports[0]) +
+                               "\nSOURCE=tcp://127.0.0.1:" + std::to_string(ports[1]) +
+                               "\nKISS_SERVER_PORT=" + std::to_string(feed_port) + "\n");
+  Start({});
+  ASSERT_TRUE(RunEventsUntil([&] { return Count("KISS feed on 127.0.0.1:") == 1; }))
+      << output.toStdString();
+  QTcpSocket feed;
+  QByteArray fed;
+  QObject::connect(&feed, &QTcpSocket::readyRead, [&] { fed += feed.readAll(); });
+  feed.connectToHost(QHostAddress::LocalHost, feed_port);
+  ASSERT_TRUE(RunEventsUntil([&] { return Count("KISS feed: 127.0.0.1:") == 1; }))
+      << output.toStdString();
+  // The receivers come up only now, so the feed's client is there before their first frame: the
+  // recorder finds them at its next attempt.
+  for (std::size_t s = 0; s < servers.size(); ++s)
+    ASSERT_EQ(servers[s]->Listen(ports[s]), ports[s]);
+  ASSERT_TRUE(RunEventsUntil([&] { return Count("Connected to ") == 2; })) << output.toStdString();
+
+  // Every frame either goes on or is a copy of one that went on.
+  const int copies = static_cast<int>(sent - heard.size());
+  ASSERT_TRUE(RunEventsUntil([&] {
+    return Count(" bytes has been added to ") == static_cast<int>(heard.size()) &&
+           Count("(the same frame heard via ") == copies;
+  })) << output.toStdString();
+  process.terminate();
+  ASSERT_TRUE(process.waitForFinished());
+  output += QString::fromUtf8(process.readAllStandardOutput());
+
+  EXPECT_EQ(RecordsInCaptures(), static_cast<int>(heard.size()));
+  // Every frame on the feed once, each behind its timestamp frame.
+  test_support::SessionFixture from_feed;
+  const std::string fed_path = folder.Write("fed.kss", fed.toStdString());
+  sources::ReadKissFile(from_feed.session, fed_path);
+  EXPECT_EQ(from_feed.session.RecordCount(), static_cast<int>(heard.size()));
+  EXPECT_EQ(Count(QString::fromStdString("2 sources: " + std::to_string(heard.size()) +
+                                         " frames; duplicates 127.0.0.1:")),
+            1)
+      << output.toStdString();
+}
 
 }  // namespace

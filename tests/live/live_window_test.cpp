@@ -8,15 +8,19 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
 #include <chrono>
 #include <memory>
 
 #include "tests/live/live_test_support.hpp"
 #include "tests/live/sids_test_server.hpp"
+#include "tests/support/temp_folder.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "tools/kiss_test_server.hpp"
 #include "ui/chart_view.hpp"
 #include "ui/live_attachment.hpp"
+#include "ui/sources_dialog.hpp"
 
 namespace {
 
@@ -173,6 +177,50 @@ TEST(LiveWindow, ForwardingWithoutAStationStaysOffAndSaysWhy) {
   EXPECT_FALSE(forward->isChecked());
   EXPECT_EQ(live.fixture.Find<QLineEdit>("Text4")->text(),
             "SiDS forwarding off: conf.ini sets no LATITUDE");
+}
+
+}  // namespace
+
+namespace {
+
+// Two further sources: a second server that serves the pass, and a TNC that is not plugged in.
+TEST(LiveWindowSources, LampIsGreenWhileAnySourceIsConnectedAndItsClickListsEverySource) {
+  tools::KissTestServer second(tools::KissFeedOptions{.rate = 50, .count = 3});
+  const quint16 second_port = second.Listen();
+  test_support::TempFolder folder;
+  const std::string missing = folder.Folder() + "/ttyUSB9";
+  LiveWindow live(test_support::UnusedPort(),
+                  "SOURCE=tcp://127.0.0.1:" + std::to_string(second_port) +
+                      "\nSOURCE=serial:" + missing + "?baud=1200\n");
+  ASSERT_EQ(live.client.SourceCount(), 3u);
+  ui_test::Click(live.Box());
+  ASSERT_TRUE(RunEventsUntil([&] { return live.fixture.session.RecordCount() == 3; }));
+  ASSERT_TRUE(RunEventsUntil([&] { return live.client.Socket().State() == 9; }));
+  live.fixture.window->Timer1_Timer();
+  EXPECT_EQ(live.Lamp(), QColor(0, 255, 0));
+
+  QFrame* lamp = live.fixture.Find<QFrame>("Shape10");
+  QTest::mouseClick(lamp, Qt::LeftButton);
+  auto* dialog = live.fixture.window->findChild<ui::SourcesDialog*>("SourcesDialog");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  const QTreeWidget& rows = dialog->Rows();
+  ASSERT_EQ(rows.topLevelItemCount(), 3);
+  const auto cell = [&rows](int row, int column) {
+    return rows.topLevelItem(row)->text(column).toStdString();
+  };
+  EXPECT_EQ(cell(0, ui::SourcesDialog::kState), "Error");
+  EXPECT_TRUE(cell(0, ui::SourcesDialog::kLastFailure).ends_with(": connection refused"));
+  EXPECT_EQ(cell(1, ui::SourcesDialog::kName), "127.0.0.1:" + std::to_string(second_port));
+  EXPECT_EQ(cell(1, ui::SourcesDialog::kState), "Connected");
+  EXPECT_TRUE(cell(1, ui::SourcesDialog::kPass).ends_with(", 3 beacons")) << cell(1, 2);
+  EXPECT_EQ(cell(2, ui::SourcesDialog::kName), missing);
+  EXPECT_EQ(cell(2, ui::SourcesDialog::kLastFailure),
+            "cannot open " + missing + ": no such device");
+
+  // Clearing the box closes every source.
+  ui_test::Click(live.Box());
+  EXPECT_EQ(live.Lamp(), QColor(192, 192, 192));
 }
 
 }  // namespace

@@ -256,3 +256,21 @@ TEST(ConfFile, ReadingReportsWhatStandsInTheWay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConfKissFeed, PortTurnsItOnAndTheAddressDefaultsToThisMachineOnly) {
+  const settings::Configuration off = settings::ParseConfiguration("TCP_PORT=8001\n");
+  EXPECT_FALSE(off.kiss_server_port.has_value());
+  EXPECT_EQ(off.kiss_server_address, "127.0.0.1");
+
+  const settings::Configuration on = settings::ParseConfiguration(
+      "kiss_server_port = 8100\nKISS_SERVER_ADDRESS=0.0.0.0\nKISS_SERVER_PORT=0\n");
+  EXPECT_EQ(on.kiss_server_port, std::optional<std::uint16_t>(8100));
+  EXPECT_EQ(on.kiss_server_address, "0.0.0.0");
+  ASSERT_EQ(on.notices.size(), 1u);
+  EXPECT_EQ(on.notices[0].line, 3);
+  EXPECT_EQ(on.notices[0].key, "KISS_SERVER_PORT");
+}
+
+}  // namespace
