@@ -171,7 +171,8 @@ std::string ParseHttpUrl(std::string_view url, HttpUrl& parsed) {
 }
 
 HttpAnswer HttpPost(const HttpUrl& url, std::string_view body,
-                    const std::vector<std::string>& headers, std::chrono::milliseconds timeout) {
+                    const std::vector<std::string>& headers, std::chrono::milliseconds timeout,
+                    std::size_t body_limit) {
   const Clock::time_point deadline = Clock::now() + timeout;
   std::string error;
   const Socket socket(Connect(url, deadline, error));
@@ -192,8 +193,7 @@ HttpAnswer HttpPost(const HttpUrl& url, std::string_view body,
   for (;;) {
     const ssize_t got = ::recv(socket.fd(), buffer, sizeof buffer, 0);
     if (got > 0) {
-      if (reply.size() < kHttpBodyLimit + 16384)
-        reply.append(buffer, static_cast<std::size_t>(got));
+      if (reply.size() < body_limit + 16384) reply.append(buffer, static_cast<std::size_t>(got));
       continue;
     }
     if (got == 0) break;
@@ -219,7 +219,7 @@ HttpAnswer HttpPost(const HttpUrl& url, std::string_view body,
     if (head.find("transfer-encoding: chunked") != std::string::npos) {
       answer.body = Unchunked(answer.body);
     }
-    if (answer.body.size() > kHttpBodyLimit) answer.body.resize(kHttpBodyLimit);
+    if (answer.body.size() > body_limit) answer.body.resize(body_limit);
   }
   return answer;
 }

@@ -26,7 +26,7 @@ std::string ParseHttpUrl(std::string_view url, HttpUrl& parsed);
 struct HttpAnswer {
   int status = 0;      // 0: no answer
   std::string reason;  // the status line's text, or why no answer came
-  std::string body;    // at most kHttpBodyLimit bytes of it
+  std::string body;    // at most the limit's bytes of it
   bool timed_out = false;
 };
 
@@ -35,6 +35,7 @@ inline constexpr std::size_t kHttpBodyLimit = 64 * 1024;
 // `headers` are whole lines without their line end. The request, connection included, ends
 // after `timeout` at the latest.
 HttpAnswer HttpPost(const HttpUrl& url, std::string_view body,
-                    const std::vector<std::string>& headers, std::chrono::milliseconds timeout);
+                    const std::vector<std::string>& headers, std::chrono::milliseconds timeout,
+                    std::size_t body_limit = kHttpBodyLimit);
 
 }  // namespace forwarding

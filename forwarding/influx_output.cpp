@@ -55,9 +55,10 @@ std::string ParseInfluxUrl(std::string_view url, std::string token, InfluxTarget
   }
   if (target.version2 && token.empty()) return "INFLUX_URL: InfluxDB 2.x needs INFLUX_TOKEN";
   if (QueryHas(path, "precision")) return "INFLUX_URL: the precision is ms and set by the decoder";
+  target.logged = target.url.host + ":" + std::to_string(target.url.port) + std::string(endpoint);
+  // `endpoint` looks into `path`: it is not read after this.
   path += path.find('?') == std::string::npos ? "?precision=ms" : "&precision=ms";
   target.token = std::move(token);
-  target.logged = target.url.host + ":" + std::to_string(target.url.port) + std::string(endpoint);
   return {};
 }
 

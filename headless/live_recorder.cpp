@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/session.hpp"
+#include "live/dashboard_feed.hpp"
 #include "live/guarded_application.hpp"
 #include "live/live_client.hpp"
 #include "live/sids_sender.hpp"
@@ -162,9 +163,22 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
     sender.SetEnabled(true);
     live::ForwardFrames(client, sender);
   }
+  // The dashboards whose keys conf.ini sets; their failures and drops are printed as they come.
+  forwarding::StationOutputs dashboards(config.dashboards, config.sids.callsign.value_or(""),
+                                        {capture_folder, spool, {}, live::HostName()});
+  live::DashboardFeed feed(session, dashboards);
+  QObject::connect(&feed, &live::DashboardFeed::Notice,
+                   [](const std::string& line) { PrintLine(line); });
+  for (const auto which : {forwarding::Dashboard::kMqtt, forwarding::Dashboard::kInflux}) {
+    if (dashboards.Configured(which)) dashboards.SetEnabled(which, true);
+  }
+  feed.Connect(client);
+  feed.Poll();
   session.display.tcp_client_checked = true;
   client.ApplyTcpClientBox();
   const int code = app.exec();
+  feed.Poll();
+  for (const std::string& text : dashboards.QueueTexts()) PrintLine(text);
   if (const auto summary = failures.Ended()) PrintLine(*summary);
   session.display.tcp_client_checked = false;
   client.ApplyTcpClientBox();

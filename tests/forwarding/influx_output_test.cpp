@@ -21,6 +21,9 @@ TEST_P(InfluxUrl, WriteEndpointOfEitherVersionGetsMillisecondPrecision) {
   EXPECT_EQ(forwarding::ParseInfluxUrl(c.url, c.token, target), c.problem);
   if (std::string(c.problem).empty()) {
     EXPECT_EQ(target.url.target, c.target);
+    // Log lines name the endpoint, never the query with the database or the token.
+    EXPECT_TRUE(target.logged.ends_with("/write")) << target.logged;
+    EXPECT_EQ(target.logged.find('?'), std::string::npos) << target.logged;
   }
 }
 

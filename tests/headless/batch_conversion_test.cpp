@@ -450,7 +450,7 @@ const FailureCase kFailureCases[] = {
        return WithCapture(d, {"kiss", "--stdout", "--csv", "--jsonl"});
      },
      headless::kBatchUsageError,
-     "--stdout writes one output: give exactly one of --csv, --jsonl, --tlm"},
+     "--stdout writes one output: give exactly one of --csv, --jsonl, --tlm, --line-protocol"},
     {"ConfigGiven",
      [](const TempFolder& d) {
        return WithCapture(d, {"kiss", "--config", d.File("conf.ini")});
