@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <regex>
@@ -135,6 +137,31 @@ TEST(LineProtocol, RecordWithoutAUtcTimeHasNoPointInTheFile) {
   EXPECT_EQ(out, "");
   EXPECT_TRUE(format.is_own(format.head.substr(0, format.head.size() - 1)));
   EXPECT_FALSE(format.is_own("beacon,satellite=ORVANIX a=1i 1"));
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped Grafana dashboard asks only for fields the points have, of both satellites.
+TEST(GrafanaDashboard, QueriesNameOnlyFieldsOfThePointsForBothSatellites) {
+  std::ifstream file(std::string(TLM_SOURCE_DIR) + "/packaging/examples/grafana-dashboard.json");
+  ASSERT_TRUE(file.is_open());
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::set<std::string> keys;
+  for (int c = 0; c < core::kChannelCount; ++c) keys.insert(forwarding::ChannelKey(c));
+  // In the JSON text a field reads mean(\"battery_volt\").
+  const std::regex field(R"((mean|last)\(\\"([a-z0-9_]+)\\"\))");
+  int fields = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), field);
+       it != std::sregex_iterator(); ++it) {
+    EXPECT_TRUE(keys.contains((*it)[2].str())) << (*it)[2].str();
+    ++fields;
+  }
+  EXPECT_GT(fields, 20);
+  for (const std::string satellite : {"PELIKO-5", "ORVANIX"}) {
+    EXPECT_NE(text.find("\\\"satellite\\\" = '" + satellite + "'"), std::string::npos) << satellite;
+  }
 }
 
 }  // namespace
