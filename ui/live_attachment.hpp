@@ -10,6 +10,8 @@
 // StatusLine with the wait ("cannot connect to 127.0.0.1:8101: connection refused; trying again
 // in 4 s"); while connected, ConnectionText says since when and the beacons of this pass.
 
+#include "forwarding/station_outputs.hpp"
+#include "live/dashboard_feed.hpp"
 #include "live/live_client.hpp"
 #include "live/sids_sender.hpp"
 #include "ui/form1.hpp"
@@ -27,5 +29,10 @@ void AttachToWindow(live::LiveClient& client, Form1& window);
 // SIDS_SUBMIT says; the client's beacons go to it; its queue shows after ConnectionText and its
 // notices in FrameLog and StatusLine.
 void AttachForwarding(live::SidsSender& sender, live::LiveClient& client, Form1& window);
+
+// The dashboards' menu commands, queues and log lines; with MQTT_URL or INFLUX_URL set in
+// conf.ini each starts on.
+void AttachDashboards(live::DashboardFeed& feed, forwarding::StationOutputs& outputs,
+                      live::LiveClient& client, Form1& window);
 
 }  // namespace ui
