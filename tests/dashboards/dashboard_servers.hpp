@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -179,7 +180,11 @@ class MosquittoServer {
       : folder_(folder), port_(FreePort()) {
     std::ofstream config(folder_ + "/mosquitto.conf");
     config << "listener " << port_ << " 127.0.0.1\n"
-           << "persistence true\npersistence_location " << folder_ << "/\n"
+           << "persistence true\npersistence_location " << folder_
+           << "/\n"
+           // Run as root (as in CI), mosquitto would become the user "mosquitto", which cannot
+           // write the test's folder: it stays the user that runs the test.
+           << "user " << ::getpwuid(::geteuid())->pw_name << "\n"
            << "log_dest stdout\n";
     if (user.empty()) {
       config << "allow_anonymous true\n";
