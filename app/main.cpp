@@ -56,7 +56,9 @@ constexpr std::string_view kModes =
     "MIN_FREE_MB (default 512, 0 for none), FOREIGN_CAPTURE_MB (default 64); forwarding beacons\n"
     "to SatNOGS DB: SIDS_SUBMIT (YES turns it on), SIDS_URL (repeatable; default\n"
     "https://db.satnogs.org/api/telemetry/), CALLSIGN, LATITUDE, LONGITUDE, NORAD_PELIKO5,\n"
-    "NORAD_ORVANIX; see tlm-decoder(1). A \"#\" in the first column or after a blank starts a\n"
+    "NORAD_ORVANIX; the station's dashboards: MQTT_URL (mqtt:// or mqtts://), MQTT_USER,\n"
+    "MQTT_PASSWORD, MQTT_TOPIC, INFLUX_URL (the /write or /api/v2/write endpoint),\n"
+    "INFLUX_TOKEN; see tlm-decoder(1). A \"#\" in the first column or after a blank starts a\n"
     "comment; a line that cannot be read is named with its number and has no effect.\n";
 
 constexpr std::string_view kWithoutWindow =
@@ -152,6 +154,11 @@ int RunWindow(const settings::CommandLine& line) {
   ui::AttachForwarding(sids, live, window);
   live::KissFeedServer kiss_feed;
   ui::AttachKissFeed(kiss_feed, live, window);
+  forwarding::StationOutputs dashboards(window.DashboardKeys(),
+                                        window.SidsKeys().callsign.value_or(""),
+                                        {window.CaptureFolder(), spool, {}, live::HostName()});
+  live::DashboardFeed dashboard_feed(session, dashboards);
+  ui::AttachDashboards(dashboard_feed, dashboards, live, window);
   window.show();
 
   if (!line.files.empty() || line.screenshot) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -20,8 +21,10 @@
 #include "exports/pass_table.hpp"
 #include "exports/record_file.hpp"
 #include "exports/tlm_report.hpp"
+#include "forwarding/line_protocol.hpp"
 #include "headless/batch_progress.hpp"
 #include "headless/console_platform.hpp"
+#include "headless/influx_backfill.hpp"
 #include "settings/folders.hpp"
 #include "settings/limits_file.hpp"
 #include "sources/batch_opening.hpp"
@@ -153,8 +156,9 @@ std::uint64_t InputBytes(const std::vector<std::string>& paths) {
 // window shows after opening and the TLM report prints.
 class RecordStream final {
  public:
-  RecordStream(core::Session& session, std::vector<exports::RecordFileWriter*> files)
-      : session_(session), files_(std::move(files)) {}
+  RecordStream(core::Session& session, std::vector<exports::RecordFileWriter*> files,
+               InfluxBackfill* influx = nullptr)
+      : session_(session), files_(std::move(files)), influx_(influx) {}
 
   // Every record in the store, in order (normally the one just decoded), then an empty store.
   void Drain() {
@@ -167,6 +171,7 @@ class RecordStream final {
         if (const core::RecordTexts* texts = session_.record_texts.For(n)) first_texts_ = *texts;
       }
       for (exports::RecordFileWriter* file : files_) file->Add(record);
+      if (influx_ != nullptr) influx_->Add(record);
     }
     total_ += count;
     session_.records.Clear();
@@ -188,6 +193,7 @@ class RecordStream final {
  private:
   core::Session& session_;
   std::vector<exports::RecordFileWriter*> files_;
+  InfluxBackfill* influx_;
   std::optional<core::TelemetryRecord> first_;
   core::RecordTexts first_texts_;
   long long total_ = 0;
@@ -262,6 +268,7 @@ exports::ExportResult WriteTlmReportTo(core::Session& session, std::ostream& out
 constexpr std::string_view kDecoderBatchUsage =
     "usage: tlm-decoder --batch kiss|satnogs FILE|DIR... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
     "                           [--passes] [--alarms] [--limits PATH]\n"
+    "                           [--line-protocol] [--influx URL] [--station CALL]\n"
     "                           [--output-dir DIR | --stdout]\n";
 
 constexpr std::string_view kBatchProgramOptions =
@@ -306,7 +313,8 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
              BatchConsole console) {
   Failures failures(err, line.front_end);
   const bool outputs_elsewhere = line.to_stdout || line.output_dir.has_value();
-  const bool any_output = line.csv || line.jsonl || line.tlm || line.passes || line.alarms;
+  const bool any_output =
+      line.csv || line.jsonl || line.tlm || line.passes || line.alarms || line.line_protocol;
   const sources::FileKind kind = line.batch_kind == settings::BatchKind::kKiss
                                      ? sources::FileKind::kKiss
                                      : sources::FileKind::kSatnogs;
@@ -398,6 +406,8 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
   std::optional<exports::RecordFileWriter> json_lines;
   std::optional<exports::RecordFileWriter> pass_table;
   std::optional<exports::RecordFileWriter> alarm_table;
+  std::optional<exports::RecordFileWriter> line_protocol;
+  std::optional<InfluxBackfill> influx;
   std::optional<exports::ExportFile> log_file;
   std::vector<exports::RecordFileWriter*> record_files;
   core::LimitTable limits{};
@@ -432,9 +442,26 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
     };
     if (line.passes) add_table(pass_table, exports::PassTableFormat(session, limits), "_passes");
     if (line.alarms) add_table(alarm_table, exports::AlarmTableFormat(session, limits), "_alarms");
+    if (line.line_protocol) {
+      const exports::RecordFormat format =
+          forwarding::LineProtocolFormat(session, line.station.value_or(""));
+      record_files.push_back(line.to_stdout ? &line_protocol.emplace(format, out, stdout_name)
+                                            : &line_protocol.emplace(session, format));
+    }
+    if (line.influx_url) {
+      forwarding::InfluxTarget target;
+      const char* token = std::getenv("INFLUX_TOKEN");
+      const std::string problem =
+          forwarding::ParseInfluxUrl(*line.influx_url, token ? token : "", target);
+      if (!problem.empty()) {
+        failures.Fail("--influx: " + problem);
+        return kBatchUsageError;
+      }
+      influx.emplace(std::move(target), line.station.value_or(""), session.date_format, status_out);
+    }
     if (line.log_path) log_file.emplace(*line.log_path);
   }
-  RecordStream records(session, record_files);
+  RecordStream records(session, record_files, influx ? &*influx : nullptr);
 
   sources::OpenOutcome opened;
   opened.files = std::move(inputs.unreadable);
@@ -473,8 +500,16 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
   }
 
   // The outputs take their places in the order the commands have always written them.
+  if (influx) {
+    const std::string failure = influx->Finish();
+    status_out << influx->Summary() << '\n' << std::flush;
+    if (!failure.empty()) {
+      failures.Fail(failure);
+      return kBatchFileFailed;
+    }
+  }
   for (std::optional<exports::RecordFileWriter>* file :
-       {&table, &json_lines, &pass_table, &alarm_table}) {
+       {&table, &json_lines, &line_protocol, &pass_table, &alarm_table}) {
     if (!*file) continue;
     const exports::ExportResult result = (*file)->Commit(session);
     status.Update();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/session.hpp"
+#include "live/dashboard_feed.hpp"
 #include "live/guarded_application.hpp"
 #include "live/kiss_feed_server.hpp"
 #include "live/live_client.hpp"
@@ -201,9 +202,22 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
     PrintLine("KISS feed on " + feed.Address());
     live::ServeFrames(client, feed);
   }
+  // The dashboards whose keys conf.ini sets; their failures and drops are printed as they come.
+  forwarding::StationOutputs dashboards(config.dashboards, config.sids.callsign.value_or(""),
+                                        {capture_folder, spool, {}, live::HostName()});
+  live::DashboardFeed dashboard_feed(session, dashboards);
+  QObject::connect(&dashboard_feed, &live::DashboardFeed::Notice,
+                   [](const std::string& line) { PrintLine(line); });
+  for (const auto which : {forwarding::Dashboard::kMqtt, forwarding::Dashboard::kInflux}) {
+    if (dashboards.Configured(which)) dashboards.SetEnabled(which, true);
+  }
+  dashboard_feed.Connect(client);
+  dashboard_feed.Poll();
   session.display.tcp_client_checked = true;
   client.ApplyTcpClientBox();
   const int code = app.exec();
+  dashboard_feed.Poll();
+  for (const std::string& text : dashboards.QueueTexts()) PrintLine(text);
   for (sources::RepeatedFailure& source_failures : failures) {
     if (const auto summary = source_failures.Ended()) PrintLine(*summary);
   }

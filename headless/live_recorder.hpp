@@ -20,7 +20,10 @@
 // is said when the run ends. conf.ini lines that could not be read are named on standard error
 // before it starts. With SIDS_SUBMIT=YES it forwards the beacons to SiDS servers
 // (live/sids_sender.hpp) from the same spools as the window, and prints a line for each failure or
-// drop. SIGINT or SIGTERM ends it between two frames, so the capture holds whole frames only.
+// drop. With MQTT_URL or INFLUX_URL it publishes every beacon to the broker or writes it into
+// the database through the outbox (forwarding/station_outputs.hpp), printing each failure and
+// drop, and the queues when it ends ("MQTT: 120 sent, 0 waiting"). SIGINT or SIGTERM ends it
+// between two frames, so the capture holds whole frames only.
 
 #include <chrono>
 #include <string>

@@ -128,6 +128,8 @@ class Parser final {
     if (name == "--log") return &line_.log_path;
     if (name == "--limits") return &line_.limits_path;
     if (name == "--output-dir") return &line_.output_dir;
+    if (name == "--influx") return &line_.influx_url;
+    if (name == "--station") return &line_.station;
     if (name == "-o") return &output_;
     if (IsBatchProgram()) return nullptr;
     if (name == "--screenshot") return &line_.screenshot;
@@ -142,6 +144,7 @@ class Parser final {
     if (name == "--tlm") return &line_.tlm;
     if (name == "--passes") return &line_.passes;
     if (name == "--alarms") return &line_.alarms;
+    if (name == "--line-protocol") return &line_.line_protocol;
     if (name == "--stdout") return &line_.to_stdout;
     return nullptr;
   }
@@ -164,6 +167,9 @@ class Parser final {
       if (line_.passes) return Belongs("--passes", "--batch");
       if (line_.alarms) return Belongs("--alarms", "--batch");
       if (line_.limits_path) return Belongs("--limits", "--batch");
+      if (line_.line_protocol) return Belongs("--line-protocol", "--batch");
+      if (line_.influx_url) return Belongs("--influx", "--batch");
+      if (line_.station) return Belongs("--station", "--batch");
       if (line_.log_path) return Belongs("--log", "--batch");
       if (line_.output_dir) return Belongs("--output-dir", "--batch");
       if (line_.to_stdout) return Belongs("--stdout", "--batch");
@@ -200,15 +206,15 @@ class Parser final {
       }
       line_.to_stdout = true;
     }
-    const int outputs =
-        int{line_.csv} + int{line_.jsonl} + int{line_.tlm} + int{line_.passes} + int{line_.alarms};
+    const int outputs = int{line_.csv} + int{line_.jsonl} + int{line_.tlm} + int{line_.passes} +
+                        int{line_.alarms} + int{line_.line_protocol};
     if (line_.to_stdout && line_.output_dir) {
       return Refuse("--stdout and --output-dir are two places for the outputs: give one");
     }
     if (line_.to_stdout && outputs != 1) {
       return Refuse(
           "--stdout writes one output: give exactly one of --csv, --jsonl, --tlm, --passes, "
-          "--alarms");
+          "--alarms, --line-protocol");
     }
     const auto stdin_count = std::count(line_.files.begin(), line_.files.end(), kStandardInput);
     if (stdin_count > 1) return Refuse("- (standard input) can be read only once");

@@ -4,7 +4,7 @@
 // the usage, the help and every error:
 //   tlm-decoder [--screenshot PNG] [--config PATH] [--capture-dir DIR] [FILE...]   the window
 //   tlm-decoder --batch kiss|satnogs FILE... [--csv] [--jsonl] [--tlm] [--log PATH]
-//               [--output-dir DIR | --stdout]
+//               [--line-protocol] [--influx URL] [--station CALL] [--output-dir DIR | --stdout]
 //   tlm-decoder --live [--config PATH] [--capture-dir DIR]
 //   tlm-decoder --check-config [--config PATH] [--capture-dir DIR]
 //   tlm-decoder --help | -h | --version
@@ -44,6 +44,12 @@ struct CommandLine {
   bool passes = false;                     // the pass table, <name>_passes.csv
   bool alarms = false;                     // the level changes, <name>_alarms.csv
   std::optional<std::string> limits_path;  // --limits: another file than the limits.ini found
+  // The batch's way into InfluxDB: a .lp file (--line-protocol), or the database itself
+  // (--influx URL, its token from the environment's INFLUX_TOKEN); --station names the
+  // receiving station in the points' station tag.
+  bool line_protocol = false;
+  std::optional<std::string> influx_url;
+  std::optional<std::string> station;
   std::optional<std::string> log_path;
   // Where the batch's outputs go instead of beside the last file: a folder, or standard output
   // (one output only, the status lines then going to standard error).
@@ -71,14 +77,18 @@ std::string UsageErrorText(std::string_view reason, FrontEnd front_end = FrontEn
 inline constexpr std::string_view kUsage =
     "usage: tlm-decoder [--screenshot PNG] [--config PATH] [--capture-dir DIR] [FILE|DIR...]\n"
     "       tlm-decoder --batch kiss|satnogs FILE|DIR... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
-    "                   [--passes] [--alarms] [--limits PATH] [--output-dir DIR | --stdout]\n"
+    "                   [--passes] [--alarms] [--limits PATH]\n"
+    "                   [--line-protocol] [--influx URL] [--station CALL]\n"
+    "                   [--output-dir DIR | --stdout]\n"
     "       tlm-decoder --live [--config PATH] [--capture-dir DIR]\n"
     "       tlm-decoder --check-config [--config PATH] [--capture-dir DIR]\n"
     "       tlm-decoder --help | --version\n";
 
 inline constexpr std::string_view kBatchUsage =
     "usage: tlm-batch kiss|satnogs FILE|DIR... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
-    "                 [--passes] [--alarms] [--limits PATH] [--output-dir DIR | --stdout]\n"
+    "                 [--passes] [--alarms] [--limits PATH]\n"
+    "                 [--line-protocol] [--influx URL] [--station CALL]\n"
+    "                 [--output-dir DIR | --stdout]\n"
     "       tlm-batch --help | --version\n";
 
 // kUsage or kBatchUsage.

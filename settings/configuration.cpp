@@ -68,7 +68,8 @@ class Reader final {
     }
     const std::string key = UpperCase(TrimBlanks(line.substr(0, equals)));
     const std::string_view value = TrimBlanks(WithoutComment(line.substr(equals + 1)));
-    if (!KnownKey(key, value) && !SidsLine(key, value) && !SourceLine(key, value)) {
+    if (!KnownKey(key, value) && !SidsLine(key, value) && !SourceLine(key, value) &&
+        !DashboardLine(key, value)) {
       Notice(key, "unknown key");
     }
   }
@@ -182,6 +183,22 @@ class Reader final {
     }
     config_.sources.push_back(address);
     source_lines_.push_back(line_number_);
+    return true;
+  }
+
+  // The keys of the MQTT and InfluxDB outputs; false for a key that is none of them. The
+  // values keep their case: a password, a token and a topic depend on it.
+  bool DashboardLine(const std::string& key, std::string_view value) {
+    DashboardKeys& keys = config_.dashboards;
+    std::optional<std::string>* target = key == "MQTT_URL"        ? &keys.mqtt_url
+                                         : key == "MQTT_USER"     ? &keys.mqtt_user
+                                         : key == "MQTT_PASSWORD" ? &keys.mqtt_password
+                                         : key == "MQTT_TOPIC"    ? &keys.mqtt_topic
+                                         : key == "INFLUX_URL"    ? &keys.influx_url
+                                         : key == "INFLUX_TOKEN"  ? &keys.influx_token
+                                                                  : nullptr;
+    if (target == nullptr) return false;
+    *target = std::string(value);
     return true;
   }
 

@@ -16,6 +16,7 @@
 //   SIDS_SUBMIT=yes                => beacons are forwarded to SiDS servers (forwarding/)
 //   SIDS_URL=http://a/ SIDS_URL=https://b/  => two servers: every SIDS_URL line counts
 //   CALLSIGN=dl1abc                => "DL1ABC"; LATITUDE, LONGITUDE, NORAD_* kept as written
+//   MQTT_URL, MQTT_USER, MQTT_PASSWORD, MQTT_TOPIC, INFLUX_URL, INFLUX_TOKEN => kept as written
 //   TCP_PORT=99999999              => no port; notice "line 1: TCP_PORT: "99999999" is not a
 //                                     port number (1 to 65535); the line has no effect"
 //   SOURCE=serial:/dev/ttyUSB0     => one more source after TCP_SERVER/TCP_PORT; every SOURCE
@@ -53,6 +54,18 @@ struct SidsKeys {
   std::optional<std::string> norad_orvanix;
 };
 
+// The station's dashboards as conf.ini sets them; forwarding/station_outputs.hpp checks the values
+// and says what is wrong with them. The password and the token are never shown or logged.
+//   MQTT_URL=mqtt://127.0.0.1:1883  MQTT_TOPIC=tlm/station1  INFLUX_URL=http://db:8086/write?db=tlm
+struct DashboardKeys {
+  std::optional<std::string> mqtt_url;
+  std::optional<std::string> mqtt_user;
+  std::optional<std::string> mqtt_password;
+  std::optional<std::string> mqtt_topic;
+  std::optional<std::string> influx_url;
+  std::optional<std::string> influx_token;
+};
+
 // A line of conf.ini that had no effect, and why. `key` is as written (upper-cased), empty
 // when the line has none.
 struct ConfNotice {
@@ -87,6 +100,7 @@ struct Configuration {
   // The KISS feed for other programs (live/kiss_feed_server.hpp): off without a port.
   std::optional<std::uint16_t> kiss_server_port;
   std::string kiss_server_address = "127.0.0.1";
+  DashboardKeys dashboards;
   std::vector<ConfNotice> notices;  // the lines that could not be read, in file order
 };
 
@@ -94,9 +108,11 @@ inline constexpr std::string_view kConfigurationFileName = "conf.ini";
 
 // The keys conf.ini knows, in the order the example file and the manual page list them.
 inline constexpr std::string_view kConfigurationKeys[] = {
-    "TCP_SERVER",         "TCP_PORT",   "SOURCE",     "CAPTURE_PATH",  "MIN_FREE_MB",
-    "FOREIGN_CAPTURE_MB", "IMAGE_PATH", "SCREENSHOT", "SIDS_SUBMIT",   "SIDS_URL",
-    "CALLSIGN",           "LATITUDE",   "LONGITUDE",  "NORAD_PELIKO5", "NORAD_ORVANIX", "LIMITS"};
+    "TCP_SERVER",         "TCP_PORT",   "SOURCE",        "CAPTURE_PATH",  "MIN_FREE_MB",
+    "FOREIGN_CAPTURE_MB", "IMAGE_PATH", "SCREENSHOT",    "SIDS_SUBMIT",   "SIDS_URL",
+    "CALLSIGN",           "LATITUDE",   "LONGITUDE",     "NORAD_PELIKO5", "NORAD_ORVANIX",
+    "MQTT_URL",           "MQTT_USER",  "MQTT_PASSWORD", "MQTT_TOPIC",    "INFLUX_URL",
+    "INFLUX_TOKEN",       "LIMITS"};
 
 Configuration ParseConfiguration(std::string_view text);
 

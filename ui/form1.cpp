@@ -286,6 +286,14 @@ void Form1::BuildMenus() {
   forward_sids_->setObjectName(QStringLiteral("MnuForwardSids"));
   forward_sids_->setCheckable(true);
   connect(forward_sids_, &QAction::triggered, this, &Form1::MnuForwardSids_Click);
+  publish_mqtt_ = file->addAction(QStringLiteral("Publish to MQTT"));
+  publish_mqtt_->setObjectName(QStringLiteral("MnuPublishMqtt"));
+  publish_mqtt_->setCheckable(true);
+  connect(publish_mqtt_, &QAction::triggered, this, &Form1::MnuPublishMqtt_Click);
+  write_influx_ = file->addAction(QStringLiteral("Write to InfluxDB"));
+  write_influx_->setObjectName(QStringLiteral("MnuWriteInflux"));
+  write_influx_->setCheckable(true);
+  connect(write_influx_, &QAction::triggered, this, &Form1::MnuWriteInflux_Click);
   file->addAction(QStringLiteral("Exit"), this, &Form1::MenuFileExit_Click)
       ->setObjectName(QStringLiteral("MenuFileExit"));
 
@@ -524,6 +532,7 @@ void Form1::Form_Load() {
   capture_limits_ = settings::CaptureLimitsOf(config);
   sids_keys_ = config.sids;
   forward_sids_->setChecked(sids_keys_.submit);
+  dashboard_keys_ = config.dashboards;
   session_.image_path = settings::ScreenshotFolder(env, config.image_path);
   capture_folder_ = settings::CaptureFolder(env, options_.capture_dir, config.capture_path);
   if (capture_folder_.empty() && session_.display.status_line.empty()) {
@@ -599,10 +608,11 @@ void Form1::RenderFields() {
   ShowText(status_line_, DisplayText(d.status_line));
   SetColour(status_line_, QPalette::Text, core::ShowsFailure(d) ? kFailureText : kGreyText);
   open_progress_view_->Render();
-  ShowText(connection_text_, forwarding_queue_.empty()
-                                 ? LabelText(d.connection_text)
-                                 : LabelText(d.connection_text) + QStringLiteral("   ") +
-                                       QString::fromStdString(forwarding_queue_));
+  QString connection = LabelText(d.connection_text);
+  for (const std::string* queue : {&forwarding_queue_, &dashboard_queues_}) {
+    if (!queue->empty()) connection += QStringLiteral("   ") + QString::fromStdString(*queue);
+  }
+  ShowText(connection_text_, connection);
   SetColour(connection_lamp_, QPalette::Window, ToQColor(d.connection_lamp));
   {
     // The model's navigator may have its minimum above its maximum (maximum 0 with no
@@ -853,6 +863,23 @@ void Form1::MnuForwardSids_Click(bool checked) {
   const bool on = hooks_.forward_sids ? hooks_.forward_sids(checked) : checked;
   forward_sids_->setChecked(on);
   Render();
+}
+
+void Form1::MnuPublishMqtt_Click(bool checked) {
+  const bool on = hooks_.publish_mqtt ? hooks_.publish_mqtt(checked) : checked;
+  publish_mqtt_->setChecked(on);
+  Render();
+}
+
+void Form1::MnuWriteInflux_Click(bool checked) {
+  const bool on = hooks_.write_influx ? hooks_.write_influx(checked) : checked;
+  write_influx_->setChecked(on);
+  Render();
+}
+
+void Form1::ShowDashboardQueues(const std::string& text) {
+  dashboard_queues_ = text;
+  RenderFields();
 }
 
 void Form1::ShowForwardingQueue(const std::string& text) {

@@ -15,6 +15,7 @@
 //   socket_state                      KissSocket's state number for Winsock_State
 //   socket_pass                       what follows the state in ConnectionText (the live pass)
 //   forward_sids                      "Forward to SatNOGS DB" toggled; gives whether it is on
+//   publish_mqtt, write_influx        "Publish to MQTT", "Write to InfluxDB" toggled; the same
 //
 // Beyond the classic window, for exploring the records: a "View" menu (time axis, which
 // satellites, follow the newest beacon, "Go to record or time" on Ctrl+G); the arrow keys,
@@ -78,6 +79,8 @@ struct Form1Hooks {
   std::function<int()> socket_state;  // none: the socket counts as closed
   std::function<std::string()> socket_pass;
   std::function<bool(bool)> forward_sids;
+  std::function<bool(bool)> publish_mqtt;
+  std::function<bool(bool)> write_influx;
 };
 
 // What the command line says about settings and folders (--config, --capture-dir).
@@ -144,6 +147,11 @@ class Form1 final : public QMainWindow {
   void MnuGoTo_Click();
   void SaveChart_Click();
   void MnuForwardSids_Click(bool checked);
+  // The dashboards, for this run: with MQTT_URL or INFLUX_URL set they start on.
+  void MnuPublishMqtt_Click(bool checked);
+  void MnuWriteInflux_Click(bool checked);
+  // "MQTT: 120 sent, 0 waiting   InfluxDB: ..." beside the connection state; "" for none.
+  void ShowDashboardQueues(const std::string& text);
 
   // The forwarding queue ("SiDS: 3 sent, 0 waiting, 0 failed"), shown after ConnectionText;
   // "" shows nothing.
@@ -167,6 +175,7 @@ class Form1 final : public QMainWindow {
   const std::string& ConfigPath() const { return config_path_; }
   const sources::CaptureLimits& CaptureLimits() const { return capture_limits_; }
   const settings::SidsKeys& SidsKeys() const { return sids_keys_; }
+  const settings::DashboardKeys& DashboardKeys() const { return dashboard_keys_; }
   QTimer& StateTimer() { return state_timer_; }
   // The client area (what a screenshot copies) and the picture surface kept at its size.
   QWidget* ClientArea() const { return client_; }
@@ -217,6 +226,8 @@ class Form1 final : public QMainWindow {
   std::string capture_folder_;
   sources::CaptureLimits capture_limits_;
   settings::SidsKeys sids_keys_;
+  settings::DashboardKeys dashboard_keys_;
+  std::string dashboard_queues_;
   std::string forwarding_queue_;
   Form1Hooks hooks_;
   OpenDialog open_dialog_;
@@ -278,6 +289,8 @@ class Form1 final : public QMainWindow {
   QAction* follow_newest_ = nullptr;
   std::array<QAction*, 3> satellite_choices_{};  // both, PELIKO-5, ORVANIX
   QAction* forward_sids_ = nullptr;
+  QAction* publish_mqtt_ = nullptr;
+  QAction* write_influx_ = nullptr;
   QMenu* recent_menu_ = nullptr;
   std::unique_ptr<OpenProgressView> open_progress_view_;
 };

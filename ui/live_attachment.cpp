@@ -92,4 +92,27 @@ void AttachKissFeed(live::KissFeedServer& feed, live::LiveClient& client, Form1&
   live::ServeFrames(client, feed);
 }
 
+void AttachDashboards(live::DashboardFeed& feed, forwarding::StationOutputs& outputs,
+                      live::LiveClient& client, Form1& window) {
+  feed.Connect(client);
+  QObject::connect(&feed, &live::DashboardFeed::Notice, &window, &Form1::ShowForwardingNotice);
+  QObject::connect(&feed, &live::DashboardFeed::QueueChanged, &window, [&outputs, &window] {
+    std::string text;
+    for (const std::string& queue : outputs.QueueTexts())
+      text += (text.empty() ? "" : "   ") + queue;
+    window.ShowDashboardQueues(text);
+  });
+  const auto toggle = [&outputs, &feed](forwarding::Dashboard which) {
+    return [&outputs, &feed, which](bool on) {
+      const bool now = outputs.SetEnabled(which, on);
+      feed.Poll();
+      return now;
+    };
+  };
+  window.Hooks().publish_mqtt = toggle(forwarding::Dashboard::kMqtt);
+  window.Hooks().write_influx = toggle(forwarding::Dashboard::kInflux);
+  if (outputs.Configured(forwarding::Dashboard::kMqtt)) window.MnuPublishMqtt_Click(true);
+  if (outputs.Configured(forwarding::Dashboard::kInflux)) window.MnuWriteInflux_Click(true);
+}
+
 }  // namespace ui

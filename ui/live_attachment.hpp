@@ -10,6 +10,8 @@
 // StatusLine with the wait ("cannot connect to 127.0.0.1:8101: connection refused; trying again
 // in 4 s"); while connected, ConnectionText says since when and the beacons of this pass.
 
+#include "forwarding/station_outputs.hpp"
+#include "live/dashboard_feed.hpp"
 #include "live/kiss_feed_server.hpp"
 #include "live/live_client.hpp"
 #include "live/sids_sender.hpp"
@@ -32,5 +34,9 @@ void AttachForwarding(live::SidsSender& sender, live::LiveClient& client, Form1&
 // With KISS_SERVER_PORT in conf.ini, `feed` serves the client's frames to other programs; its
 // lines (and a failure to listen) show in FrameLog and StatusLine.
 void AttachKissFeed(live::KissFeedServer& feed, live::LiveClient& client, Form1& window);
+// The dashboards' menu commands, queues and log lines; with MQTT_URL or INFLUX_URL set in
+// conf.ini each starts on.
+void AttachDashboards(live::DashboardFeed& feed, forwarding::StationOutputs& outputs,
+                      live::LiveClient& client, Form1& window);
 
 }  // namespace ui

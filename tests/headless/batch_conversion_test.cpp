@@ -473,7 +473,8 @@ const FailureCase kFailureCases[] = {
        return WithCapture(d, {"kiss", "--stdout", "--csv", "--jsonl"});
      },
      headless::kBatchUsageError,
-     "--stdout writes one output: give exactly one of --csv, --jsonl, --tlm, --passes, --alarms"},
+     "--stdout writes one output: give exactly one of --csv, --jsonl, --tlm, --passes, --alarms, "
+     "--line-protocol"},
     {"ConfigGiven",
      [](const TempFolder& d) {
        return WithCapture(d, {"kiss", "--config", d.File("conf.ini")});

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 
+#include "tests/dashboards/dashboard_servers.hpp"
 #include "tests/live/live_test_support.hpp"
 #include "tests/live/sids_test_server.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -177,6 +178,40 @@ TEST(LiveWindow, ForwardingWithoutAStationStaysOffAndSaysWhy) {
   EXPECT_FALSE(forward->isChecked());
   EXPECT_EQ(live.fixture.Find<QLineEdit>("Text4")->text(),
             "SiDS forwarding off: conf.ini sets no LATITUDE");
+}
+
+// The dashboards in the window: "Publish to MQTT" starts on with MQTT_URL set, its queue shows
+// after the connection state, clearing it stops publishing; "Write to InfluxDB" without
+// INFLUX_URL stays off and says why.
+TEST(LiveWindow, DashboardCommandsStartWithTheirKeysAndTheQueueShows) {
+  test_support::TempFolder broker_data;
+  test_support::MosquittoServer broker(broker_data.Folder());
+  tools::KissTestServer server(tools::KissFeedOptions{.rate = 50, .count = 4});
+  LiveWindow live(server.Listen(), "CALLSIGN=DL1ABC\nMQTT_URL=" + broker.Url() + "\n");
+  ui::Form1& window = *live.fixture.window;
+  forwarding::StationOutputs outputs(window.DashboardKeys(), "DL1ABC",
+                                     {window.CaptureFolder(), {}, {}, "testhost"});
+  live::DashboardFeed feed(live.fixture.session, outputs);
+  ui::AttachDashboards(feed, outputs, live.client, window);
+  QAction* mqtt = live.fixture.Find<QAction>("MnuPublishMqtt");
+  QAction* influx = live.fixture.Find<QAction>("MnuWriteInflux");
+  ASSERT_NE(mqtt, nullptr);
+  ASSERT_NE(influx, nullptr);
+  EXPECT_TRUE(mqtt->isChecked());
+  EXPECT_FALSE(influx->isChecked());
+
+  ui_test::Click(live.Box());
+  ASSERT_TRUE(RunEventsUntil(
+      [&] { return live.ConnectionText().endsWith("MQTT: 4 sent, 0 waiting"); }, 20000))
+      << live.ConnectionText().toStdString();
+
+  mqtt->trigger();
+  EXPECT_FALSE(mqtt->isChecked());
+  EXPECT_FALSE(outputs.Enabled(forwarding::Dashboard::kMqtt));
+  influx->trigger();
+  EXPECT_FALSE(influx->isChecked());
+  EXPECT_EQ(live.fixture.Find<QLineEdit>("Text4")->text(),
+            "InfluxDB off: conf.ini sets no INFLUX_URL");
 }
 
 }  // namespace

@@ -120,12 +120,14 @@ const LineCase kLineCases[] = {
      {"--batch", "kiss", "a.kss", "--stdout", "--csv", "--tlm"},
      Mode::kBatch,
      {},
-     "--stdout writes one output: give exactly one of --csv, --jsonl, --tlm, --passes, --alarms"},
+     "--stdout writes one output: give exactly one of --csv, --jsonl, --tlm, --passes, --alarms, "
+     "--line-protocol"},
     {"StdoutTakesOneOutputNotNone",
      {"--batch", "kiss", "a.kss", "-o", "-"},
      Mode::kBatch,
      {},
-     "--stdout writes one output: give exactly one of --csv, --jsonl, --tlm, --passes, --alarms"},
+     "--stdout writes one output: give exactly one of --csv, --jsonl, --tlm, --passes, --alarms, "
+     "--line-protocol"},
     {"StdoutOrAFolderNotBoth",
      {"--batch", "kiss", "a.kss", "--jsonl", "--stdout", "--output-dir=out"},
      Mode::kBatch,

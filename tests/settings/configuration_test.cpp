@@ -140,6 +140,23 @@ TEST(ConfSids, KeysKeepEveryServerAndTheValuesAsWritten) {
   EXPECT_FALSE(settings::ParseConfiguration("").sids.submit);
 }
 
+// The dashboards' keys keep their case: a password, a token and a topic depend on it.
+TEST(ConfDashboards, KeysAreKeptAsWrittenAndTheLastLineWins) {
+  const settings::Configuration config = settings::ParseConfiguration(
+      "mqtt_url = mqtts://Broker.Example:8883\nMQTT_USER=Op\nMQTT_PASSWORD=Se=cret\n"
+      "MQTT_TOPIC=Tlm/Station1\nINFLUX_URL=http://a/write?db=x\n"
+      "INFLUX_URL=http://db:8086/write?db=Tlm\nINFLUX_TOKEN=AbC==\n");
+  const settings::DashboardKeys& keys = config.dashboards;
+  EXPECT_TRUE(config.notices.empty());
+  EXPECT_EQ(keys.mqtt_url, "mqtts://Broker.Example:8883");
+  EXPECT_EQ(keys.mqtt_user, "Op");
+  EXPECT_EQ(keys.mqtt_password, "Se=cret");
+  EXPECT_EQ(keys.mqtt_topic, "Tlm/Station1");
+  EXPECT_EQ(keys.influx_url, "http://db:8086/write?db=Tlm");
+  EXPECT_EQ(keys.influx_token, "AbC==");
+  EXPECT_FALSE(settings::ParseConfiguration("").dashboards.mqtt_url.has_value());
+}
+
 // Every line that has no effect is named: its number, its key and why; the default stays.
 struct NoticeCase {
   const char* name;

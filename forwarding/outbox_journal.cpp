@@ -1,4 +1,4 @@
-#include "forwarding/sids_spool.hpp"
+#include "forwarding/outbox_journal.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -38,7 +38,7 @@ void MakeParentFolder(const std::string& path) {
   if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
 }
 
-std::string FormLine(const SidsSpool::Entry& entry) {
+std::string FormLine(const OutboxJournal::Entry& entry) {
   return "F " + std::to_string(entry.number) + " " + entry.form + "\n";
 }
 
@@ -49,19 +49,19 @@ std::string ParentFolder(const std::string& path) {
 
 }  // namespace
 
-SidsSpool::SidsSpool(std::string path, std::string_view title, std::size_t limit)
-    : SidsSpool(std::move(path), title, [limit] {
+OutboxJournal::OutboxJournal(std::string path, std::string_view title, std::size_t limit)
+    : OutboxJournal(std::move(path), title, [limit] {
         SpoolOptions options;
         options.limit = limit;
         return options;
       }()) {}
 
-SidsSpool::SidsSpool(std::string path, std::string_view title, SpoolOptions options)
+OutboxJournal::OutboxJournal(std::string path, std::string_view title, SpoolOptions options)
     : path_(std::move(path)),
       folder_(ParentFolder(path_)),
-      header_("# tlm-decoder SiDS spool for "),
       options_(std::move(options)),
       floor_(options_.min_free_bytes) {
+  header_ = "# tlm-decoder " + options_.journal_name + " for ";
   // The title comes from conf.ini: a line end in it would make a line of its own.
   for (const char c : title) header_ += c == '\n' || c == '\r' ? ' ' : c;
   header_ += '\n';
@@ -69,11 +69,11 @@ SidsSpool::SidsSpool(std::string path, std::string_view title, SpoolOptions opti
   EnsureWritable(0);
 }
 
-SidsSpool::~SidsSpool() {
+OutboxJournal::~OutboxJournal() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void SidsSpool::Load() {
+void OutboxJournal::Load() {
   struct stat status {};
   if (::stat(path_.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR)) return;
   sources::ChunkedFile file;
@@ -136,7 +136,7 @@ void SidsSpool::Load() {
   while (entries_.size() > options_.limit) entries_.pop_front();
 }
 
-bool SidsSpool::WriteAll(int fd, std::string_view bytes) {
+bool OutboxJournal::WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = options_.write ? options_.write(fd, bytes.data(), bytes.size())
                                            : ::write(fd, bytes.data(), bytes.size());
@@ -149,7 +149,7 @@ bool SidsSpool::WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-void SidsSpool::Fail(std::string_view what, int error) {
+void OutboxJournal::Fail(std::string_view what, int error) {
   if (error_.empty()) {
     error_ = "cannot " + std::string(what) + " " + path_ + ": " + std::strerror(error);
     Note(error_ + "; frames wait in memory (at most " + std::to_string(options_.limit) +
@@ -159,7 +159,7 @@ void SidsSpool::Fail(std::string_view what, int error) {
   fd_ = -1;
 }
 
-bool SidsSpool::Rewrite() {
+bool OutboxJournal::Rewrite() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   MakeParentFolder(path_);
@@ -204,12 +204,12 @@ bool SidsSpool::Rewrite() {
   return true;
 }
 
-bool SidsSpool::FileReplaced() const {
+bool OutboxJournal::FileReplaced() const {
   struct stat status {};
   return ::stat(path_.c_str(), &status) != 0 || status.st_dev != device_ || status.st_ino != inode_;
 }
 
-bool SidsSpool::RoomForWrite(std::size_t bytes) {
+bool OutboxJournal::RoomForWrite(std::size_t bytes) {
   if (floor_.MinFreeBytes() == 0) return true;
   const std::optional<std::uint64_t> free =
       options_.free_bytes ? options_.free_bytes(folder_) : core::FolderFreeBytes(folder_);
@@ -225,7 +225,7 @@ bool SidsSpool::RoomForWrite(std::size_t bytes) {
   return verdict.write;
 }
 
-bool SidsSpool::EnsureWritable(std::size_t bytes) {
+bool OutboxJournal::EnsureWritable(std::size_t bytes) {
   if (read_failed_) return false;
   if (fd_ >= 0 && FileReplaced()) {
     ::close(fd_);
@@ -253,17 +253,17 @@ bool SidsSpool::EnsureWritable(std::size_t bytes) {
   return true;
 }
 
-void SidsSpool::AppendLine(const std::string& line) {
+void OutboxJournal::AppendLine(const std::string& line) {
   if (!EnsureWritable(line.size())) return;
   if (!WriteAll(fd_, line)) Fail("write", errno);
 }
 
-std::string SidsSpool::Describe(const Entry& entry) const {
+std::string OutboxJournal::Describe(const Entry& entry) const {
   return options_.describe ? options_.describe(entry.form)
                            : "number " + std::to_string(entry.number);
 }
 
-std::optional<SidsSpool::Entry> SidsSpool::Append(std::string form) {
+std::optional<OutboxJournal::Entry> OutboxJournal::Append(std::string form) {
   std::optional<Entry> dropped;
   if (options_.limit > 0 && entries_.size() >= options_.limit) {
     dropped = std::move(entries_.front());
@@ -282,7 +282,7 @@ std::optional<SidsSpool::Entry> SidsSpool::Append(std::string form) {
   return dropped;
 }
 
-void SidsSpool::Remove(std::uint64_t number) {
+void OutboxJournal::Remove(std::uint64_t number) {
   const auto found = std::find_if(entries_.begin(), entries_.end(),
                                   [number](const Entry& entry) { return entry.number == number; });
   if (found == entries_.end()) return;
@@ -303,15 +303,15 @@ void SidsSpool::Remove(std::uint64_t number) {
   }
 }
 
-void SidsSpool::Retry() { EnsureWritable(0); }
+void OutboxJournal::Retry() { EnsureWritable(0); }
 
-std::vector<std::string> SidsSpool::TakeNotices() {
+std::vector<std::string> OutboxJournal::TakeNotices() {
   std::vector<std::string> notices;
   notices.swap(notices_);
   return notices;
 }
 
-SpoolLock::SpoolLock(const std::string& path) {
+OutboxLock::OutboxLock(const std::string& path) {
   MakeParentFolder(path);
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd_ < 0) {
@@ -326,7 +326,7 @@ SpoolLock::SpoolLock(const std::string& path) {
   }
 }
 
-SpoolLock::~SpoolLock() {
+OutboxLock::~OutboxLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 

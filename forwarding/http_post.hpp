@@ -1,0 +1,41 @@
+#pragma once
+// A blocking HTTP/1.1 POST over plain TCP, for the outbox's threads (which may wait) and the
+// batch (which links no Qt): one request per connection ("Connection: close"), the answer read
+// until the server closes. Only http:// URLs: an https:// one is refused with a reason, so a
+// station that needs TLS puts a local proxy (or InfluxDB's own http listener) in front.
+//   HttpPost("http://127.0.0.1:8086/write?db=tlm&precision=ms", body, {"Authorization: Token x"})
+//     => {204, "No Content", ""}       or {0, "Connection refused"} when no server answers
+//     => {400, "Bad Request", "{\"error\":\"partial write: field type conflict ...\"}"}
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace forwarding {
+
+struct HttpUrl {
+  std::string host;
+  int port = 80;
+  std::string target;  // path and query, "/write?db=tlm"
+};
+
+// Reads "http://host[:port][/path][?query]"; "" when it reads, else why not.
+std::string ParseHttpUrl(std::string_view url, HttpUrl& parsed);
+
+struct HttpAnswer {
+  int status = 0;      // 0: no answer
+  std::string reason;  // the status line's text, or why no answer came
+  std::string body;    // at most the limit's bytes of it
+  bool timed_out = false;
+};
+
+inline constexpr std::size_t kHttpBodyLimit = 64 * 1024;
+
+// `headers` are whole lines without their line end. The request, connection included, ends
+// after `timeout` at the latest.
+HttpAnswer HttpPost(const HttpUrl& url, std::string_view body,
+                    const std::vector<std::string>& headers, std::chrono::milliseconds timeout,
+                    std::size_t body_limit = kHttpBodyLimit);
+
+}  // namespace forwarding

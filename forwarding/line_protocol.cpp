@@ -1,0 +1,164 @@
+#include "forwarding/line_protocol.hpp"
+
+#include <array>
+#include <cmath>
+#include <memory>
+
+#include "core/beacon_decoder.hpp"
+#include "core/code_tables.hpp"
+#include "core/satellite.hpp"
+#include "exports/jsonl_export.hpp"
+
+namespace forwarding {
+
+namespace {
+
+constexpr std::string_view kHead =
+    "# tlm-decoder line protocol, precision ms (influx write --precision ms)";
+
+std::string MakeKey(std::string_view caption) {
+  std::string key;
+  bool gap = false;
+  for (const char c : caption) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    const bool upper = c >= 'A' && c <= 'Z';
+    if (!letter && !upper) {
+      gap = !key.empty();
+      continue;
+    }
+    if (gap) key += '_';
+    gap = false;
+    key += upper ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return key;
+}
+
+// Tag values escape commas, equals signs and blanks; a line end cannot be escaped at all, so it
+// becomes a blank.
+void AppendTag(std::string& out, std::string_view key, std::string_view value) {
+  if (value.empty()) return;
+  out += ',';
+  out += key;
+  out += '=';
+  for (const char c : value) {
+    if (c == '\n' || c == '\r') {
+      out += "\\ ";
+      continue;
+    }
+    if (c == ',' || c == '=' || c == ' ' || c == '\\') out += '\\';
+    out += c;
+  }
+}
+
+void AppendStringField(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '"';
+}
+
+bool Digits(std::string_view text, std::size_t first, std::size_t count, int& value) {
+  if (first + count > text.size()) return false;
+  value = 0;
+  for (std::size_t i = first; i < first + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's days_from_civil).
+std::int64_t DaysFromCivil(int year, int month, int day) {
+  year -= month <= 2 ? 1 : 0;
+  const int era = (year >= 0 ? year : year - 399) / 400;
+  const int year_of_era = year - era * 400;
+  const int day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return std::int64_t{era} * 146097 + day_of_era - 719468;
+}
+
+}  // namespace
+
+const std::string& ChannelKey(int channel) {
+  static const std::array<std::string, core::kChannelCount> keys = [] {
+    std::array<std::string, core::kChannelCount> all;
+    for (std::size_t c = 0; c < all.size(); ++c) all[c] = MakeKey(core::kFieldTable[c].caption);
+    return all;
+  }();
+  return keys[static_cast<std::size_t>(channel)];
+}
+
+std::optional<std::int64_t> IsoTimeToUnixMs(std::string_view iso) {
+  // JsonTime has checked the date already; this only reads its fixed form back.
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millis = 0;
+  if (iso.size() != 24 || iso[4] != '-' || iso[7] != '-' || iso[10] != 'T' || iso[13] != ':' ||
+      iso[16] != ':' || iso[19] != '.' || iso[23] != 'Z' || !Digits(iso, 0, 4, year) ||
+      !Digits(iso, 5, 2, month) || !Digits(iso, 8, 2, day) || !Digits(iso, 11, 2, hour) ||
+      !Digits(iso, 14, 2, minute) || !Digits(iso, 17, 2, second) || !Digits(iso, 20, 3, millis) ||
+      month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) {
+    return std::nullopt;
+  }
+  const std::int64_t seconds =
+      DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+  return seconds * 1000 + millis;
+}
+
+std::optional<std::int64_t> RecordUnixMs(const core::TelemetryRecord& record,
+                                         const core::RegionalDateFormat& format) {
+  const std::optional<std::string> iso = exports::JsonTime(record.rx_time, format);
+  if (!iso) return std::nullopt;
+  return IsoTimeToUnixMs(*iso);
+}
+
+void AppendLineProtocol(std::string& out, const core::TelemetryRecord& record,
+                        std::string_view station, std::int64_t unix_ms) {
+  out += "beacon";
+  if (record.satellite != core::Satellite::kUnknown) {
+    AppendTag(out, "satellite", core::SatelliteText(record.satellite));
+  }
+  AppendTag(out, "source", core::SenderCallsign(record.sender));
+  AppendTag(out, "station", station);
+  char separator = ' ';
+  for (int c = 0; c < core::kChannelCount; ++c) {
+    const double value = record.values[static_cast<std::size_t>(c)];
+    if (!std::isfinite(value)) continue;  // only a hand-built record holds one
+    const std::string& key = ChannelKey(c);
+    const long long number = std::llround(value);
+    out += separator;
+    separator = ',';
+    if (core::IsCodedChannel(c)) {
+      out += key;
+      out += '=';
+      const auto name = core::CodeText(c, value);
+      AppendStringField(out, name ? std::string(*name) : std::to_string(number));
+      out += ',';
+      out += key;
+      out += "_code=";
+    } else {
+      out += key;
+      out += '=';
+    }
+    out += std::to_string(number);
+    out += 'i';
+  }
+  out += ' ';
+  out += std::to_string(unix_ms);
+  out += '\n';
+}
+
+exports::RecordFormat LineProtocolFormat(const core::Session& session, std::string station) {
+  const core::RegionalDateFormat* format = &session.date_format;
+  return {"lp", IsLineProtocolLine, std::string(kHead) + "\n",
+          [format, station = std::move(station)](std::string& out,
+                                                 const core::TelemetryRecord& record) {
+            if (const auto unix_ms = RecordUnixMs(record, *format)) {
+              AppendLineProtocol(out, record, station, *unix_ms);
+            }
+          }};
+}
+
+bool IsLineProtocolLine(std::string_view first_line) { return first_line == kHead; }
+
+}  // namespace forwarding

@@ -1,0 +1,54 @@
+#pragma once
+// A beacon as an InfluxDB point in line protocol, the form InfluxDB's /write and
+// /api/v2/write take and `influx write` reads from a .lp file. One line per beacon:
+//   beacon,satellite=ORVANIX,source=TK9WMB,station=DL1ABC obdh_temperature=-14i,
+//     satellite_mode="TRANSMIT",satellite_mode_code=3i,...,message_rssi=-90i 1658311872005
+//   measurement  beacon
+//   tags         satellite (PELIKO-5, ORVANIX), source (the sender's callsign), station (the
+//                receiving station's CALLSIGN); a tag with no text is left out
+//   fields       one per channel, named by its key (ChannelKey: the caption in lower case, every
+//                run of other characters one "_": "Temp -Z" => temp_z). Every channel is an
+//                integer (a field times an integer factor), written with the i suffix; a coded
+//                channel is its name as a string field plus its code as the integer field
+//                <key>_code (a code that names nothing: its digits as the name). So each field
+//                has one type forever, which InfluxDB requires of a field of a measurement.
+//   time         the reception time in milliseconds since 1970 UTC: the writes ask for
+//                precision=ms. A beacon written twice is the same series and time, so InfluxDB
+//                keeps one point: a resend after a crash does no harm.
+// A record whose reception time names no UTC moment (see exports::JsonTime) has no point.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/date_time.hpp"
+#include "core/telemetry_record.hpp"
+#include "exports/record_file.hpp"
+
+namespace forwarding {
+
+// The channel's key in line protocol and in MQTT topics: "OBDH Temperature" => obdh_temperature.
+const std::string& ChannelKey(int channel);
+
+// "2022-07-20T10:11:12.005Z" => 1658311872005; nullopt for any other text.
+std::optional<std::int64_t> IsoTimeToUnixMs(std::string_view iso);
+
+// The record's reception time in ms since 1970 UTC, when its stamp names one.
+std::optional<std::int64_t> RecordUnixMs(const core::TelemetryRecord& record,
+                                         const core::RegionalDateFormat& format);
+
+// Appends the point of `record` received at `unix_ms`, with its line end, to `out`.
+void AppendLineProtocol(std::string& out, const core::TelemetryRecord& record,
+                        std::string_view station, std::int64_t unix_ms);
+
+// Line protocol as a format of the record exports: <name>.lp by the rule of every export, a
+// comment line naming the precision, then the points of the records that have a UTC time:
+//   # tlm-decoder line protocol, precision ms (influx write --precision ms)
+// That first line tells an earlier file of this export, so a foreign .lp file is never replaced.
+exports::RecordFormat LineProtocolFormat(const core::Session& session, std::string station);
+
+// Whether a line has the shape of a line this format writes.
+bool IsLineProtocolLine(std::string_view first_line);
+
+}  // namespace forwarding

@@ -1,0 +1,179 @@
+#include "forwarding/station_outputs.hpp"
+
+#include <cstdio>
+
+#include "core/satellite.hpp"
+#include "exports/jsonl_export.hpp"
+#include "forwarding/line_protocol.hpp"
+
+namespace forwarding {
+
+namespace {
+
+// FNV-1a: a stable file name for a destination, whose URL no file name could hold.
+std::string JournalPath(const std::string& folder, std::string_view kind, std::string_view url) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const char c : url) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ULL;
+  }
+  char name[48];
+  std::snprintf(name, sizeof name, "%.*s-outbox-%016llx.txt", static_cast<int>(kind.size()),
+                kind.data(), static_cast<unsigned long long>(hash));
+  return folder + name;
+}
+
+std::string Folder(const std::string& folder) {
+  return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
+}  // namespace
+
+struct StationOutputs::Destination {
+  std::string name;  // "MQTT", "InfluxDB"
+  bool enabled = false;
+  std::unique_ptr<OutboxLock> lock;
+  std::unique_ptr<OutboxWorker> worker;
+};
+
+StationOutputs::StationOutputs(settings::DashboardKeys keys, std::string callsign,
+                               StationOutputOptions options)
+    : keys_(std::move(keys)),
+      station_(callsign.empty() ? options.host_name : std::move(callsign)),
+      options_(std::move(options)),
+      mqtt_(std::make_unique<Destination>()),
+      influx_(std::make_unique<Destination>()) {
+  options_.capture_folder = Folder(options_.capture_folder);
+  mqtt_->name = "MQTT";
+  influx_->name = "InfluxDB";
+}
+
+StationOutputs::~StationOutputs() = default;
+
+StationOutputs::Destination& StationOutputs::Of(Dashboard which) const {
+  return which == Dashboard::kMqtt ? *mqtt_ : *influx_;
+}
+
+bool StationOutputs::Configured(Dashboard which) const {
+  const auto& url = which == Dashboard::kMqtt ? keys_.mqtt_url : keys_.influx_url;
+  return url && !url->empty();
+}
+
+bool StationOutputs::Enabled(Dashboard which) const { return Of(which).enabled; }
+
+bool StationOutputs::SetEnabled(Dashboard which, bool on) {
+  Destination& destination = Of(which);
+  if (!on) {
+    // The worker ends after the attempt on its way; the journal keeps the rest.
+    destination.worker.reset();
+    destination.lock.reset();
+    destination.enabled = false;
+    return false;
+  }
+  if (!destination.enabled) destination.enabled = Open(which);
+  return destination.enabled;
+}
+
+bool StationOutputs::Open(Dashboard which) {
+  Destination& destination = Of(which);
+  const auto off = [this, &destination](const std::string& why) {
+    notices_.push_back(destination.name + " off: " + why);
+    destination.lock.reset();
+    return false;
+  };
+  if (!Configured(which)) {
+    return off(which == Dashboard::kMqtt ? "conf.ini sets no MQTT_URL"
+                                         : "conf.ini sets no "
+                                           "INFLUX_URL");
+  }
+  std::unique_ptr<OutboxTransport> transport;
+  std::string journal_key;
+  std::string logged;
+  if (which == Dashboard::kMqtt) {
+    MqttTarget target;
+    const std::string problem = ParseMqttSetup(
+        *keys_.mqtt_url, keys_.mqtt_user.value_or(""), keys_.mqtt_password.value_or(""),
+        keys_.mqtt_topic.value_or(""), station_, options_.host_name, target);
+    if (!problem.empty()) return off(problem);
+    journal_key = target.logged + "/" + target.prefix;
+    logged = target.logged + " under " + target.prefix + "/";
+    destination.lock = std::make_unique<OutboxLock>(options_.capture_folder + "mqtt-outbox.lock");
+    if (!destination.lock->Held()) return off(destination.lock->Error());
+    transport = std::make_unique<MqttTransport>(std::move(target));
+  } else {
+    InfluxTarget target;
+    const std::string problem =
+        ParseInfluxUrl(*keys_.influx_url, keys_.influx_token.value_or(""), target);
+    if (!problem.empty()) return off(problem);
+    journal_key = *keys_.influx_url;
+    logged = target.logged;
+    destination.lock = std::make_unique<OutboxLock>(options_.capture_folder + "influx-outbox.lock");
+    if (!destination.lock->Held()) return off(destination.lock->Error());
+    transport = std::make_unique<InfluxTransport>(std::move(target));
+  }
+  auto outbox = std::make_unique<Outbox>(
+      destination.name,
+      JournalPath(options_.capture_folder, which == Dashboard::kMqtt ? "mqtt" : "influx",
+                  journal_key),
+      logged, options_.policy, options_.journal);
+  notices_.push_back(destination.name + ": writing to " + logged + ", " +
+                     std::to_string(outbox->Counts().waiting) + " waiting");
+  for (std::string& notice : outbox->TakeNotices()) notices_.push_back(std::move(notice));
+  destination.worker = std::make_unique<OutboxWorker>(std::move(outbox), std::move(transport));
+  return true;
+}
+
+void StationOutputs::Offer(const core::Session& session, const core::TelemetryRecord& record,
+                           std::int64_t reception_unix_ms) {
+  if (record.satellite == core::Satellite::kUnknown) return;
+  if (influx_->enabled) {
+    std::string point;
+    AppendLineProtocol(point, record, station_, reception_unix_ms);
+    point.pop_back();  // the journal's entry is the line without its end
+    influx_->worker->Add(point);
+  }
+  if (mqtt_->enabled) {
+    if (!json_) json_ = exports::JsonLinesFormat(session);
+    std::string json;
+    json_->append_record(json, record);
+    // "...}}\n" => "...}, "station": "DL1ABC"}"
+    json.resize(json.size() - 2);
+    json += ", \"station\": ";
+    exports::AppendJsonString(json, station_);
+    json += '}';
+    mqtt_->worker->Add(MqttEntry(core::SatelliteText(record.satellite), json, record));
+  }
+}
+
+std::vector<std::string> StationOutputs::QueueTexts() const {
+  std::vector<std::string> texts;
+  for (const Destination* destination : {mqtt_.get(), influx_.get()}) {
+    if (destination->worker) texts.push_back(destination->worker->QueueText());
+  }
+  return texts;
+}
+
+std::optional<OutboxCounts> StationOutputs::Counts(Dashboard which) const {
+  const Destination& destination = Of(which);
+  if (!destination.worker) return std::nullopt;
+  return destination.worker->Counts();
+}
+
+std::vector<std::string> StationOutputs::TakeNotices() {
+  std::vector<std::string> notices;
+  notices.swap(notices_);
+  for (const Destination* destination : {mqtt_.get(), influx_.get()}) {
+    if (!destination->worker) continue;
+    for (std::string& notice : destination->worker->TakeNotices()) {
+      notices.push_back(std::move(notice));
+    }
+  }
+  return notices;
+}
+
+bool StationOutputs::Drain(Dashboard which, std::chrono::milliseconds limit) {
+  const Destination& destination = Of(which);
+  return !destination.worker || destination.worker->WaitUntilEmpty(limit);
+}
+
+}  // namespace forwarding

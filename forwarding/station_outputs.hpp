@@ -1,0 +1,77 @@
+#pragma once
+// The station's dashboards: the MQTT broker and the InfluxDB database that conf.ini names, each
+// one destination of the outbox with its journal in the capture folder, fed the same decoded
+// beacons. The window, the recorder and the batch (--influx) all go through this.
+//   MQTT_URL=mqtt://127.0.0.1:1883, CALLSIGN=DL1ABC
+//     => /caps/mqtt-outbox-<hash>.txt, topics tlm-decoder/DL1ABC/ORVANIX/beacon, ...
+//   INFLUX_URL=http://127.0.0.1:8086/write?db=tlm
+//     => /caps/influx-outbox-<hash>.txt, points beacon,satellite=ORVANIX,...
+// One program at a time works on a folder's journals of a destination: the lock files
+// mqtt-outbox.lock and influx-outbox.lock keep a second one away, which would send twice.
+// Notices carry every failure and drop, one line each, the password and the token never.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/session.hpp"
+#include "exports/record_file.hpp"
+#include "forwarding/influx_output.hpp"
+#include "forwarding/mqtt_output.hpp"
+#include "forwarding/outbox_worker.hpp"
+#include "settings/configuration.hpp"
+
+namespace forwarding {
+
+enum class Dashboard { kMqtt, kInflux };
+
+struct StationOutputOptions {
+  std::string capture_folder;
+  SpoolOptions journal;  // limit and free-space floor
+  RetryPolicy policy;
+  std::string host_name;  // for the station's name when conf.ini sets no CALLSIGN
+};
+
+class StationOutputs final {
+ public:
+  StationOutputs(settings::DashboardKeys keys, std::string callsign, StationOutputOptions options);
+  ~StationOutputs();
+
+  // Whether conf.ini names the destination at all.
+  bool Configured(Dashboard which) const;
+  // Starts or stops one destination: on opens its journal (what waits there goes at once) and
+  // connects; off stops sending, and what waits stays in the journal. Gives whether it is on:
+  // not when its keys cannot be used or another program holds the folder (a notice says why).
+  bool SetEnabled(Dashboard which, bool on);
+  bool Enabled(Dashboard which) const;
+
+  // A decoded beacon received at `reception_unix_ms`, for every destination that is on. The
+  // session gives the JSON object's captions and must outlive this object.
+  void Offer(const core::Session& session, const core::TelemetryRecord& record,
+             std::int64_t reception_unix_ms);
+
+  // "MQTT: 120 sent, 0 waiting" and "InfluxDB: ..." of the destinations that are on.
+  std::vector<std::string> QueueTexts() const;
+  std::optional<OutboxCounts> Counts(Dashboard which) const;
+  std::vector<std::string> TakeNotices();
+  // Sends what waits and waits until nothing does or `limit` has passed; whether nothing waits.
+  bool Drain(Dashboard which, std::chrono::milliseconds limit);
+  const std::string& Station() const { return station_; }
+
+ private:
+  struct Destination;
+  Destination& Of(Dashboard which) const;
+  bool Open(Dashboard which);
+
+  settings::DashboardKeys keys_;
+  std::string station_;
+  StationOutputOptions options_;
+  std::unique_ptr<Destination> mqtt_;
+  std::unique_ptr<Destination> influx_;
+  std::optional<exports::RecordFormat> json_;
+  std::vector<std::string> notices_;
+};
+
+}  // namespace forwarding

@@ -1,0 +1,409 @@
+// The dashboards end to end against the real servers: beacons through the outbox into influxd
+// and mosquitto, read back from them and compared with the JSON Lines export of the same
+// beacons; the servers stopped in the middle and started again; refusals and wrong credentials.
+
+#include <gtest/gtest.h>
+#include <mosquitto.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/beacon_decoder.hpp"
+#include "core/code_tables.hpp"
+#include "core/record_display.hpp"
+#include "exports/jsonl_export.hpp"
+#include "forwarding/line_protocol.hpp"
+#include "forwarding/station_outputs.hpp"
+#include "headless/batch_conversion.hpp"
+#include "tests/dashboards/dashboard_servers.hpp"
+#include "tests/dashboards/subscriber.hpp"
+#include "tests/support/session_fixture.hpp"
+#include "tests/support/temp_folder.hpp"
+#include "tools/beacon_generator_files.hpp"
+
+namespace {
+
+using forwarding::Dashboard;
+using test_support::SessionFixture;
+using test_support::TempFolder;
+
+constexpr std::chrono::seconds kDrainLimit{60};
+
+// The decoder's beacons, decoded into a session of their own: records and JSON Lines.
+struct Beacons {
+  SessionFixture fixture;
+  std::vector<core::TelemetryRecord> records;
+  std::vector<std::string> json_lines;
+  std::vector<std::int64_t> times;
+
+  explicit Beacons(int count, std::uint32_t seed = 3) {
+    core::Session& session = fixture.session;
+    const exports::RecordFormat json = exports::JsonLinesFormat(session);
+    std::mt19937 rng(seed);
+    for (int n = 0; n < count; ++n) {
+      const std::int64_t unix_ms = 1658311872005 + std::int64_t{n} * 1000;
+      tools::BeaconFields fields = tools::RandomBeaconFields(rng, 1658311872 + n);
+      fixture.Load(fields);
+      session.current_rx_time = JsonStampOf(unix_ms);
+      core::DecodeFrame(session);
+      records.push_back(*session.records.Slot(session.RecordCount()));
+      std::string line;
+      json.append_record(line, records.back());
+      json_lines.push_back(line);
+      times.push_back(unix_ms);
+    }
+  }
+  // "2022-07-20 10:11:12.005", the live client's stamp.
+  static std::string JsonStampOf(std::int64_t unix_ms) {
+    const std::time_t seconds = unix_ms / 1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(unix_ms % 1000));
+    return text;
+  }
+};
+
+// The rows of "SELECT * FROM beacon", by time.
+std::map<std::int64_t, QJsonObject> Rows(const std::string& answer) {
+  std::map<std::int64_t, QJsonObject> rows;
+  const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(answer)).object();
+  for (const QJsonValue result : root["results"].toArray()) {
+    for (const QJsonValue series : result.toObject()["series"].toArray()) {
+      const QJsonArray columns = series.toObject()["columns"].toArray();
+      for (const QJsonValue values : series.toObject()["values"].toArray()) {
+        QJsonObject row;
+        const QJsonArray cells = values.toArray();
+        for (qsizetype i = 0; i < columns.size(); ++i) row[columns[i].toString()] = cells[i];
+        rows[static_cast<std::int64_t>(row["time"].toDouble())] = row;
+      }
+    }
+  }
+  return rows;
+}
+
+// Every value of a JSON Lines object is in the database's row: numbers as they are, a coded
+// channel's name and its code, the tags.
+void ExpectRowHoldsJsonLine(const QJsonObject& row, const std::string& json_line,
+                            const core::Session& session, const std::string& station) {
+  const QJsonObject line = QJsonDocument::fromJson(QByteArray::fromStdString(json_line)).object();
+  EXPECT_EQ(row["satellite"].toString(), line["satellite"].toString());
+  EXPECT_EQ(row["source"].toString(), line["source"].toString());
+  EXPECT_EQ(row["station"].toString().toStdString(), station);
+  const QJsonObject values = line["values"].toObject();
+  for (int c = 0; c < core::kChannelCount; ++c) {
+    const QString key = QString::fromStdString(forwarding::ChannelKey(c));
+    const QJsonValue exported = values[QString::fromStdString(session.display.channel_buttons[c])];
+    ASSERT_FALSE(exported.isUndefined()) << c;
+    if (core::IsCodedChannel(c)) {
+      const QString name =
+          exported.isString() ? exported.toString() : QString::number(exported.toInteger());
+      EXPECT_EQ(row[key].toString(), name) << key.toStdString();
+      EXPECT_TRUE(row[key + "_code"].isDouble()) << key.toStdString();
+    } else {
+      EXPECT_EQ(row[key].toDouble(), exported.toDouble()) << key.toStdString();
+    }
+  }
+}
+
+forwarding::StationOutputOptions Options(const std::string& folder) {
+  forwarding::StationOutputOptions options;
+  options.capture_folder = folder;
+  options.policy.first_delay = std::chrono::milliseconds(200);
+  options.policy.longest_delay = std::chrono::milliseconds(1000);
+  options.host_name = "testhost";
+  return options;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  return all;
+}
+
+class InfluxDashboard : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    data_ = new TempFolder;
+    server_ = new test_support::InfluxServer(data_->Folder());
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete data_;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(server_->Ping()) << "influxd did not start";
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    db = "t" + std::to_string(std::hash<std::string>{}(name) % 100000);
+    server_->Query("CREATE DATABASE " + db);
+  }
+  static inline TempFolder* data_ = nullptr;
+  static inline test_support::InfluxServer* server_ = nullptr;
+  TempFolder folder;
+  std::string db;
+};
+
+// The database away for a few seconds in the middle: every point arrives all the same, and
+// sending the same beacons again leaves one point each.
+TEST_F(InfluxDashboard, EveryBeaconArrivesThroughAnOutageAndAResendAddsNoPoint) {
+  Beacons beacons(300);
+  settings::DashboardKeys keys;
+  keys.influx_url = server_->WriteUrl(db);
+  {
+    forwarding::StationOutputs outputs(keys, "DL1ABC", Options(folder.Folder()));
+    ASSERT_TRUE(outputs.SetEnabled(Dashboard::kInflux, true));
+    for (int n = 0; n < 150; ++n) {
+      outputs.Offer(beacons.fixture.session, beacons.records[n], beacons.times[n]);
+    }
+    ASSERT_TRUE(outputs.Drain(Dashboard::kInflux, kDrainLimit));
+    server_->Stop();
+    for (int n = 150; n < 300; ++n) {
+      outputs.Offer(beacons.fixture.session, beacons.records[n], beacons.times[n]);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_GT(outputs.Counts(Dashboard::kInflux)->waiting, 0U);
+    ASSERT_TRUE(server_->Start());
+    ASSERT_TRUE(outputs.Drain(Dashboard::kInflux, kDrainLimit));
+    const forwarding::OutboxCounts counts = *outputs.Counts(Dashboard::kInflux);
+    EXPECT_EQ(counts.sent, 300U);
+    EXPECT_EQ(counts.dropped, 0U);
+    const std::string notices = Joined(outputs.TakeNotices());
+    EXPECT_NE(notices.find("InfluxDB: no answer (Connection refused)"), std::string::npos)
+        << notices;
+    // The beacons again, as after a crash: the same series and times.
+    for (int n = 0; n < 10; ++n) {
+      outputs.Offer(beacons.fixture.session, beacons.records[n], beacons.times[n]);
+    }
+    ASSERT_TRUE(outputs.Drain(Dashboard::kInflux, kDrainLimit));
+  }
+  const std::map<std::int64_t, QJsonObject> rows = Rows(server_->Query("SELECT * FROM beacon", db));
+  ASSERT_EQ(rows.size(), 300U);
+  for (std::size_t n = 0; n < beacons.records.size(); ++n) {
+    ASSERT_TRUE(rows.contains(beacons.times[n])) << n;
+    ExpectRowHoldsJsonLine(rows.at(beacons.times[n]), beacons.json_lines[n],
+                           beacons.fixture.session, "DL1ABC");
+  }
+}
+
+TEST_F(InfluxDashboard, RefusedWriteIsDroppedWithInfluxDbsReason) {
+  // The field holds text already in the beacon's shard: an integer for it is a type conflict.
+  Beacons beacons(1);
+  forwarding::HttpPost(server_->Url("/write?db=" + db + "&precision=ms"),
+                       "beacon,satellite=ORVANIX obdh_temperature=\"hot\" " +
+                           std::to_string(beacons.times[0] - 1) + "\n",
+                       {}, std::chrono::seconds(10));
+  settings::DashboardKeys keys;
+  keys.influx_url = server_->WriteUrl(db);
+  forwarding::StationOutputs outputs(keys, "", Options(folder.Folder()));
+  ASSERT_TRUE(outputs.SetEnabled(Dashboard::kInflux, true));
+  outputs.Offer(beacons.fixture.session, beacons.records[0], beacons.times[0]);
+  ASSERT_TRUE(outputs.Drain(Dashboard::kInflux, kDrainLimit));
+  EXPECT_EQ(outputs.Counts(Dashboard::kInflux)->dropped, 1U);
+  const std::string notices = Joined(outputs.TakeNotices());
+  EXPECT_NE(notices.find("InfluxDB refused 1 entry: 400 partial write: field type conflict"),
+            std::string::npos)
+      << notices;
+}
+
+// A whole archive in one command: the batch's --influx and --line-protocol of a capture hold
+// what its JSON Lines export holds.
+TEST_F(InfluxDashboard, BackfillOfACaptureHoldsEveryValueOfItsJsonLinesExport) {
+  tools::CaptureOptions capture;
+  capture.beacons = 2000;
+  const std::string path = folder.Write("pass.kss", tools::MakeCapture(capture));
+  std::ostringstream out, err;
+  ASSERT_EQ(headless::RunBatchConversion({"kiss", path, "--jsonl", "--line-protocol", "--influx",
+                                          server_->WriteUrl(db), "--station", "DL1ABC"},
+                                         out, err),
+            headless::kBatchSucceeded)
+      << err.str();
+  EXPECT_NE(out.str().find("InfluxDB: 2000 points written to 127.0.0.1:"), std::string::npos)
+      << out.str();
+  const std::string json = TempFolder::Read(folder.File("pass.jsonl"));
+  const std::string points = TempFolder::Read(folder.File("pass.lp"));
+  const std::map<std::int64_t, QJsonObject> rows = Rows(server_->Query("SELECT * FROM beacon", db));
+  ASSERT_EQ(rows.size(), 2000U);
+  SessionFixture captions;
+  std::istringstream lines(json);
+  std::string line;
+  std::size_t count = 0;
+  while (std::getline(lines, line)) {
+    const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+    const auto unix_ms = forwarding::IsoTimeToUnixMs(object["time"].toString().toStdString());
+    ASSERT_TRUE(unix_ms.has_value()) << line;
+    ASSERT_TRUE(rows.contains(*unix_ms)) << line;
+    ExpectRowHoldsJsonLine(rows.at(*unix_ms), line, captions.session, "DL1ABC");
+    EXPECT_NE(points.find(" " + std::to_string(*unix_ms) + "\n"), std::string::npos);
+    ++count;
+  }
+  EXPECT_EQ(count, 2000U);
+}
+
+// The 2.x form of the write, against a small HTTP server of the test (Debian's influxd is 1.x,
+// without /api/v2/write): the path, the query and the token's header; a wrong token keeps the
+// points and says so, without the token.
+TEST(Influx2Write, TokenGoesInTheHeaderOnlyAndAWrongOneKeepsThePoints) {
+  TempFolder folder;
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  ::listen(listener, 4);
+  std::vector<std::string> requests;
+  std::thread server([&] {
+    // The first answer refuses the token, the second takes the points.
+    for (const char* answer : {"HTTP/1.1 401 Unauthorized\r\nContent-Length: 32\r\n\r\n"
+                               "{\"message\":\"unauthorized access\"}",
+                               "HTTP/1.1 204 No Content\r\n\r\n"}) {
+      const int client = ::accept(listener, nullptr, nullptr);
+      std::string request;
+      char buffer[4096];
+      while (request.find("\r\n\r\n") == std::string::npos ||
+             request.size() <
+                 request.find("\r\n\r\n") + 4 +
+                     std::stoul(request.substr(request.find("Content-Length: ") + 16))) {
+        const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        request.append(buffer, static_cast<std::size_t>(got));
+      }
+      requests.push_back(request);
+      ::send(client, answer, std::strlen(answer), MSG_NOSIGNAL);
+      ::close(client);
+    }
+  });
+  Beacons beacons(1);
+  settings::DashboardKeys keys;
+  keys.influx_url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
+                    "/api/v2/write?org=op&bucket=tlm";
+  keys.influx_token = "s3cr3t-T0ken";
+  std::string notices;
+  {
+    forwarding::StationOutputs outputs(keys, "DL1ABC", Options(folder.Folder()));
+    ASSERT_TRUE(outputs.SetEnabled(Dashboard::kInflux, true));
+    outputs.Offer(beacons.fixture.session, beacons.records[0], beacons.times[0]);
+    ASSERT_TRUE(outputs.Drain(Dashboard::kInflux, kDrainLimit));
+    EXPECT_EQ(outputs.Counts(Dashboard::kInflux)->sent, 1U);
+    notices = Joined(outputs.TakeNotices());
+  }
+  server.join();
+  ::close(listener);
+  ASSERT_EQ(requests.size(), 2U);
+  for (const std::string& request : requests) {
+    EXPECT_TRUE(
+        request.starts_with("POST /api/v2/write?org=op&bucket=tlm&precision=ms HTTP/1.1\r\n"))
+        << request;
+    EXPECT_NE(request.find("\r\nAuthorization: Token s3cr3t-T0ken\r\n"), std::string::npos);
+    EXPECT_NE(request.find("\r\n\r\nbeacon,satellite="), std::string::npos);
+  }
+  EXPECT_NE(notices.find("InfluxDB: 401 Unauthorized"), std::string::npos) << notices;
+  EXPECT_NE(notices.find("check INFLUX_TOKEN"), std::string::npos) << notices;
+  EXPECT_EQ(notices.find("s3cr3t"), std::string::npos) << notices;
+}
+
+// The broker away for a few seconds in the middle: every beacon arrives (QoS 1, the
+// subscriber's session kept by the broker), the newest values are retained, and the status
+// says online, then offline.
+TEST(MqttDashboard, EveryBeaconArrivesThroughAnOutageWithRetainedValuesAndStatus) {
+  TempFolder folder;
+  TempFolder broker_data;
+  test_support::MosquittoServer broker(broker_data.Folder());
+  Beacons beacons(60);
+  test_support::Subscriber subscriber(broker.Port(), "tlm/test/#", "dashboard-test-subscriber");
+  ASSERT_TRUE(
+      test_support::WaitUntil([&] { return subscriber.Subscribed(); }, std::chrono::seconds(10)));
+  settings::DashboardKeys keys;
+  keys.mqtt_url = broker.Url();
+  keys.mqtt_topic = "tlm/test/";
+  {
+    forwarding::StationOutputs outputs(keys, "DL1ABC", Options(folder.Folder()));
+    ASSERT_TRUE(outputs.SetEnabled(Dashboard::kMqtt, true));
+    for (int n = 0; n < 30; ++n) {
+      outputs.Offer(beacons.fixture.session, beacons.records[n], beacons.times[n]);
+    }
+    ASSERT_TRUE(outputs.Drain(Dashboard::kMqtt, kDrainLimit));
+    broker.Stop();
+    for (int n = 30; n < 60; ++n) {
+      outputs.Offer(beacons.fixture.session, beacons.records[n], beacons.times[n]);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_GT(outputs.Counts(Dashboard::kMqtt)->waiting, 0U);
+    ASSERT_TRUE(broker.Start());
+    ASSERT_TRUE(outputs.Drain(Dashboard::kMqtt, kDrainLimit));
+    EXPECT_EQ(outputs.Counts(Dashboard::kMqtt)->sent, 60U);
+    const std::string notices = Joined(outputs.TakeNotices());
+    EXPECT_NE(notices.find("MQTT: connection to mqtt://127.0.0.1:"), std::string::npos) << notices;
+    ASSERT_TRUE(test_support::WaitUntil([&] { return subscriber.Count("/beacon") >= 60; },
+                                        std::chrono::seconds(20)));
+  }
+  std::map<std::string, int> received;
+  for (const test_support::Subscriber::Message& message : subscriber.Messages()) {
+    if (message.topic.ends_with("/beacon")) ++received[message.payload];
+  }
+  for (std::size_t n = 0; n < beacons.records.size(); ++n) {
+    std::string expected = beacons.json_lines[n];
+    expected.resize(expected.size() - 2);
+    expected += ", \"station\": \"DL1ABC\"}";
+    EXPECT_EQ(received[expected], 1) << n << " " << expected;
+  }
+  // A dashboard that subscribes now sees the newest values and the status at once.
+  test_support::Subscriber late(broker.Port(), "tlm/test/#", "dashboard-test-late");
+  ASSERT_TRUE(
+      test_support::WaitUntil([&] { return late.Count("/status") > 0; }, std::chrono::seconds(10)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::map<std::string, std::string> retained;
+  for (const test_support::Subscriber::Message& message : late.Messages()) {
+    if (message.retained) retained[message.topic] = message.payload;
+  }
+  EXPECT_EQ(retained["tlm/test/status"], "offline");
+  const core::TelemetryRecord& newest = beacons.records.back();
+  const std::string prefix = "tlm/test/" + std::string(core::SatelliteText(newest.satellite)) + "/";
+  EXPECT_EQ(retained[prefix + "battery_volt"], core::NumberText(newest.values[7]));
+  EXPECT_EQ(retained[prefix + "satellite_mode"],
+            std::string(
+                core::CodeText(1, newest.values[1]).value_or(core::NumberText(newest.values[1]))));
+}
+
+TEST(MqttDashboard, WrongPasswordGivesAClearLineAndKeepsTheBeacons) {
+  TempFolder folder;
+  TempFolder broker_data;
+  test_support::MosquittoServer broker(broker_data.Folder(), "station", "right-one");
+  Beacons beacons(3);
+  settings::DashboardKeys keys;
+  keys.mqtt_url = broker.Url();
+  keys.mqtt_user = "station";
+  keys.mqtt_password = "Wr0ng-pass";
+  forwarding::StationOutputs outputs(keys, "DL1ABC", Options(folder.Folder()));
+  ASSERT_TRUE(outputs.SetEnabled(Dashboard::kMqtt, true));
+  for (int n = 0; n < 3; ++n) {
+    outputs.Offer(beacons.fixture.session, beacons.records[n], beacons.times[n]);
+  }
+  std::string notices;
+  ASSERT_TRUE(test_support::WaitUntil(
+      [&] {
+        notices += Joined(outputs.TakeNotices());
+        return notices.find("refused the connection") != std::string::npos;
+      },
+      std::chrono::seconds(20)));
+  EXPECT_NE(notices.find("MQTT: " + broker.Url() +
+                         " refused the connection: Connection Refused: not authorised. (check "
+                         "MQTT_USER and MQTT_PASSWORD)"),
+            std::string::npos)
+      << notices;
+  EXPECT_EQ(notices.find("Wr0ng"), std::string::npos);
+  EXPECT_EQ(outputs.Counts(Dashboard::kMqtt)->waiting, 3U);
+  EXPECT_EQ(outputs.Counts(Dashboard::kMqtt)->sent, 0U);
+}
+
+}  // namespace
