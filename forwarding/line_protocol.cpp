@@ -150,13 +150,16 @@ void AppendLineProtocol(std::string& out, const core::TelemetryRecord& record,
 
 exports::RecordFormat LineProtocolFormat(const core::Session& session, std::string station) {
   const core::RegionalDateFormat* format = &session.date_format;
-  return {"lp", IsLineProtocolLine, std::string(kHead) + "\n",
+  return {"lp",
+          IsLineProtocolLine,
+          std::string(kHead) + "\n",
           [format, station = std::move(station)](std::string& out,
                                                  const core::TelemetryRecord& record) {
             if (const auto unix_ms = RecordUnixMs(record, *format)) {
               AppendLineProtocol(out, record, station, *unix_ms);
             }
-          }};
+          },
+          {}};
 }
 
 bool IsLineProtocolLine(std::string_view first_line) { return first_line == kHead; }
