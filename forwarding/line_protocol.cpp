@@ -6,6 +6,7 @@
 
 #include "core/beacon_decoder.hpp"
 #include "core/code_tables.hpp"
+#include "core/date_time.hpp"
 #include "core/satellite.hpp"
 #include "exports/jsonl_export.hpp"
 
@@ -69,16 +70,6 @@ bool Digits(std::string_view text, std::size_t first, std::size_t count, int& va
   return true;
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's days_from_civil).
-std::int64_t DaysFromCivil(int year, int month, int day) {
-  year -= month <= 2 ? 1 : 0;
-  const int era = (year >= 0 ? year : year - 399) / 400;
-  const int year_of_era = year - era * 400;
-  const int day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return std::int64_t{era} * 146097 + day_of_era - 719468;
-}
-
 }  // namespace
 
 const std::string& ChannelKey(int channel) {
@@ -101,7 +92,7 @@ std::optional<std::int64_t> IsoTimeToUnixMs(std::string_view iso) {
     return std::nullopt;
   }
   const std::int64_t seconds =
-      DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+      core::FromCivil(core::CivilTime{year, month, day, hour, minute, second}).seconds;
   return seconds * 1000 + millis;
 }
 
