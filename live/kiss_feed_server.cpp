@@ -34,6 +34,11 @@ std::string KissFeedServer::Address() const {
   return server_.serverAddress().toString().toStdString() + ":" + std::to_string(Port());
 }
 
+KissFeedServer::~KissFeedServer() {
+  for (QTcpSocket* client : clients_) client->disconnect(this);
+  blockSignals(true);
+}
+
 void KissFeedServer::OnNewConnection() {
   while (QTcpSocket* client = server_.nextPendingConnection()) {
     clients_.push_back(client);

@@ -30,6 +30,9 @@ class KissFeedServer final : public QObject {
   static constexpr qint64 kClientBacklogBytes = qint64{1} << 20;
 
   explicit KissFeedServer(QObject* parent = nullptr);
+  // The clients' connections close with the server, silently: a "left" notice then would reach
+  // listeners that may be gone already.
+  ~KissFeedServer() override;
 
   // Listens on `address`:`port` (port 0: the system chooses). Gives the empty string, or why it
   // cannot listen ("cannot serve the KISS feed on 127.0.0.1:8100: address in use").

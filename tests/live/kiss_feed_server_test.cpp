@@ -103,7 +103,7 @@ TEST(KissFeedServing, ReaderGetsEveryFrameByteForByteAndAStalledClientIsDropped)
   reader.connectToHost(QHostAddress::LocalHost, feed.Port());
   ASSERT_TRUE(RunEventsUntil([&] { return feed.ClientCount() == 2; }));
 
-  const long peak_before = PeakKilobytes();
+  [[maybe_unused]] const long peak_before = PeakKilobytes();
   sources::LiveFrameOutcome outcome;
   for (int i = 0; i < kFrames; ++i) {
     outcome.stamped_frame = StampedFrame(i);
