@@ -372,6 +372,12 @@ TEST_F(RecorderProcess, TwoReceiversAreRecordedOnceAndServedOnTheKissFeed) {
     return Count(" bytes has been added to ") == static_cast<int>(heard.size()) &&
            Count("(the same frame heard via ") == copies;
   })) << output.toStdString();
+  // The feed's client has them all too before the recorder ends: a frame still on its way when
+  // the recorder goes is not the feed's to keep. A data frame starts with FEND and command 0.
+  ASSERT_TRUE(RunEventsUntil([&] {
+    return fed.count(QByteArrayView("\xC0\x00", 2)) == static_cast<qsizetype>(heard.size());
+  })) << fed.size()
+      << " bytes fed";
   process.terminate();
   ASSERT_TRUE(process.waitForFinished());
   output += QString::fromUtf8(process.readAllStandardOutput());
