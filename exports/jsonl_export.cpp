@@ -159,6 +159,13 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
 
 std::optional<std::string> JsonTime(std::string_view rx_time,
                                     const core::RegionalDateFormat& format) {
+  const std::optional<JsonMoment> moment = JsonReceptionMoment(rx_time, format);
+  if (!moment) return std::nullopt;
+  return IsoText(moment->civil, moment->millis);
+}
+
+std::optional<JsonMoment> JsonReceptionMoment(std::string_view rx_time,
+                                              const core::RegionalDateFormat& format) {
   std::string_view stamp = rx_time;
   const bool says_utc = stamp.ends_with(kUtcSuffix);
   if (says_utc) stamp.remove_suffix(kUtcSuffix.size());
@@ -172,7 +179,7 @@ std::optional<std::string> JsonTime(std::string_view rx_time,
     seconds = stamp.substr(0, dot);
   }
   if (const std::optional<core::CivilTime> civil = ReadNumericDateTime(seconds)) {
-    return IsoText(*civil, millis);
+    return JsonMoment{*civil, millis};
   }
   // Only a numeric timestamp frame gives another form, always with its thousandths.
   if (!says_utc || seconds.size() == stamp.size()) return std::nullopt;
@@ -180,7 +187,7 @@ std::optional<std::string> JsonTime(std::string_view rx_time,
   if (!value) return std::nullopt;
   const core::CivilTime civil = core::ToCivil(*value);
   if (!IsValid(civil)) return std::nullopt;
-  return IsoText(civil, millis);
+  return JsonMoment{civil, millis};
 }
 
 bool IsJsonLinesLine(std::string_view first_line) {

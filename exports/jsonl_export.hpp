@@ -15,6 +15,7 @@
 // control characters are escaped, and bytes from 0x80 on become \u0080 to \u00FF, so every
 // line is ASCII and valid JSON whatever bytes a frame carried.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,16 @@ void AppendJsonString(std::string& out, std::string_view bytes);
 // Anything else (a stamp some other program wrote, a date that does not exist) has no time.
 std::optional<std::string> JsonTime(std::string_view rx_time,
                                     const core::RegionalDateFormat& format);
+
+// The same moment as JsonTime names, before it is written: for outputs that want a number.
+struct JsonMoment {
+  core::CivilTime civil;
+  int millis = 0;
+  // Milliseconds since 1970-01-01 00:00:00 UTC.
+  std::int64_t UnixMs() const { return core::FromCivil(civil).seconds * 1000 + millis; }
+};
+std::optional<JsonMoment> JsonReceptionMoment(std::string_view rx_time,
+                                              const core::RegionalDateFormat& format);
 
 // Whether a file's first line has the shape of a line this export writes.
 bool IsJsonLinesLine(std::string_view first_line);

@@ -98,9 +98,11 @@ std::optional<std::int64_t> IsoTimeToUnixMs(std::string_view iso) {
 
 std::optional<std::int64_t> RecordUnixMs(const core::TelemetryRecord& record,
                                          const core::RegionalDateFormat& format) {
-  const std::optional<std::string> iso = exports::JsonTime(record.rx_time, format);
-  if (!iso) return std::nullopt;
-  return IsoTimeToUnixMs(*iso);
+  // The moment JSON Lines writes, taken as a number, not written and read back.
+  const std::optional<exports::JsonMoment> moment =
+      exports::JsonReceptionMoment(record.rx_time, format);
+  if (!moment) return std::nullopt;
+  return moment->UnixMs();
 }
 
 void AppendLineProtocol(std::string& out, const core::TelemetryRecord& record,
