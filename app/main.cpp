@@ -58,8 +58,10 @@ constexpr std::string_view kModes =
     "https://db.satnogs.org/api/telemetry/), CALLSIGN, LATITUDE, LONGITUDE, NORAD_PELIKO5,\n"
     "NORAD_ORVANIX; the station's dashboards: MQTT_URL (mqtt:// or mqtts://), MQTT_USER,\n"
     "MQTT_PASSWORD, MQTT_TOPIC, INFLUX_URL (the /write or /api/v2/write endpoint),\n"
-    "INFLUX_TOKEN; see tlm-decoder(1). A \"#\" in the first column or after a blank starts a\n"
-    "comment; a line that cannot be read is named with its number and has no effect.\n";
+    "INFLUX_TOKEN; LIMITS (the limits file, limits.ini beside conf.ini by default: values\n"
+    "out of limits are coloured, each level change is an ALARM line); see tlm-decoder(1).\n"
+    "A \"#\" in the first column or after a blank starts a comment; a line that cannot be\n"
+    "read is named with its number and has no effect.\n";
 
 constexpr std::string_view kWithoutWindow =
     "use --batch to convert files or --live to record without a window, or set "
