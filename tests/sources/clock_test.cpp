@@ -236,9 +236,16 @@ TEST(SystemClock, ZoneWithDaylightRuleGivesTheOffsetInForce) {
 
 TEST(SystemClock, LocalReadingIsUtcShiftedByTheZone) {
   const ScopedTimeZone zone("IST-5:30");
-  const std::time_t before = std::time(nullptr);
+  // The bounds come from the clock the reading takes; time() reads a coarser one, which can
+  // still show the last second when the reading already shows the next.
+  const auto realtime_seconds = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec);
+  };
+  const std::int64_t before = realtime_seconds();
   const std::int64_t local_seconds = sources::SystemLocalNow().local_millis / 1000;
-  const std::time_t after = std::time(nullptr);
+  const std::int64_t after = realtime_seconds();
   EXPECT_GE(local_seconds, before + 19800);
   EXPECT_LE(local_seconds, after + 19800);
 }
