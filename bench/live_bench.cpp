@@ -136,6 +136,7 @@ void BM_ThreeSourcesFrame(benchmark::State& state) {
         const std::string text = sources::LiveFrameText(raw);
         if (!duplicates.Heard(text, source, now_ms).first) continue;
         stream.source_name = "127.0.0.1:8001";
+        stream.log_source = true;
         sources::HandleLiveFrame(session, raw, folder, stream);
         session.display.frame_log.Clear();
       }

@@ -79,6 +79,7 @@ void DecodeFrame(Session& session) {
   record.obc_time = {static_cast<std::uint32_t>(U32LE(fb, kObcTimeIndex)), true};
   record.values = DecodeValues(fb);
   record.sender = sender;
+  record.receiver = session.current_receiver;
   record.satellite = satellite;
   session.record_texts.Keep(session.records.RecordCount(), destination, message);
   // After the record is complete, so that a navigator moved by the new maximum shows all of it.

@@ -12,6 +12,7 @@
 #include "core/display_model.hpp"
 #include "core/frame_buffer.hpp"
 #include "core/platform.hpp"
+#include "core/receiver_names.hpp"
 #include "core/record_store.hpp"
 
 namespace core {
@@ -31,6 +32,10 @@ class Session final {
   BeaconTexts record_texts;  // each record's destination and message
   int selected_channel = 0;
   std::string current_rx_time;
+  // The receiver of the frame being decoded: set by the live client for its frame alone, 0 for
+  // every beacon read from a file.
+  ReceiverId current_receiver = 0;
+  ReceiverNames receivers;  // the names behind the records' receiver numbers
   std::string current_path;
   std::string image_path;
   DisplayModel display;

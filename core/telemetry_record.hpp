@@ -8,6 +8,8 @@
 //   obc_time: the on-board seconds; ObcTimeText makes the regional text when it is shown
 //   sender:   the source address bytes as the beacon carried them; the callsign text is made
 //             only when an export asks for it (SenderCallsign, core/beacon_decoder.hpp)
+//   receiver: which of the station's receivers heard it, a number of the session's
+//             ReceiverNames (core/receiver_names.hpp); 0 for a beacon read from a file
 //
 // The values read as doubles, as the channels always have, so every reader (display, CSV,
 // chart) sees the same numbers. A value that no field could hold, which only a hand-built record
@@ -256,6 +258,7 @@ struct TelemetryRecord {
   [[no_unique_address]] ObcTime obc_time;
   Satellite satellite = Satellite::kUnknown;  // the sender's satellite, by its callsign
   SenderAddress sender{};
+  std::uint8_t receiver = 0;  // in the padding behind the sender: no room added
 };
 // The sender costs 8 bytes a record: the exports name the sender of every beacon, which the
 // address label (the last beacon's only) cannot tell them.

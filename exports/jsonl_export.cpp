@@ -93,6 +93,7 @@ char ShortEscape(unsigned char byte) {
 struct JsonLineParts {
   std::array<std::string, core::kChannelCount> keys;
   const core::RegionalDateFormat* date_format = nullptr;
+  const core::ReceiverNames* receivers = nullptr;
 };
 
 void AppendValue(std::string& out, int channel, double value) {
@@ -127,6 +128,11 @@ void AppendJsonLine(std::string& out, const core::TelemetryRecord& record,
   }
   out += ", \"source\": ";
   AppendJsonString(out, core::SenderCallsign(record.sender));
+  // Only a live beacon has a receiver: a file's lines stay as they always were.
+  if (const std::string_view receiver = parts.receivers->Name(record.receiver); !receiver.empty()) {
+    out += ", \"receiver\": ";
+    AppendJsonString(out, receiver);
+  }
   out += ", \"values\": {";
   for (int c = 0; c < core::kChannelCount; ++c) {
     out += parts.keys[static_cast<std::size_t>(c)];
@@ -201,6 +207,7 @@ bool IsJsonLinesLine(std::string_view first_line) {
 RecordFormat JsonLinesFormat(const core::Session& session) {
   auto parts = std::make_shared<JsonLineParts>();
   parts->date_format = &session.date_format;
+  parts->receivers = &session.receivers;
   for (std::size_t c = 0; c < parts->keys.size(); ++c) {
     std::string& key = parts->keys[c];
     if (c > 0) key = ", ";

@@ -3,11 +3,15 @@
 // in record order, beside the file that was read, for tools that take telemetry by name
 // (pandas, InfluxDB, Grafana). One line, LF-ended, per record:
 //   {"time": "2022-07-20T10:11:12.005Z", "satellite": "ORVANIX", "source": "TK9WMB",
-//    "values": {"OBDH Temperature": -14, "Satellite Mode": "TRANSMIT", ..., "Message RSSI": -90}}
+//    ["receiver": "127.0.0.1:8001",] "values": {"OBDH Temperature": -14, "Satellite Mode":
+//    "TRANSMIT", ..., "Message RSSI": -90}}
 //   time       the reception time in UTC with milliseconds; null when the record's stamp does
 //              not say which moment in UTC it is (see JsonTime)
 //   satellite  "PELIKO-5" or "ORVANIX" by the beacon's sender; null for any other sender
 //   source     the sender as the address label showed it for that beacon
+//   receiver   only for a beacon heard live: the station's receiver that heard it, as the log
+//              names the source ("127.0.0.1:8001", "/dev/ttyUSB0"); a beacon read from a file
+//              has no such key, so a file gives the same lines as before receivers were named
 //   values     the channels by caption in channel order; numbers as the CSV table writes them
 //              (never the locale's digits or decimal comma); coded channels by name, a code that
 //              names nothing as its number

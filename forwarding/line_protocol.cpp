@@ -106,8 +106,10 @@ std::optional<std::int64_t> RecordUnixMs(const core::TelemetryRecord& record,
 }
 
 void AppendLineProtocol(std::string& out, const core::TelemetryRecord& record,
-                        std::string_view station, std::int64_t unix_ms) {
+                        std::string_view station, std::int64_t unix_ms, std::string_view receiver) {
   out += "beacon";
+  // Tags in the order of their keys, as InfluxDB sorts them itself otherwise.
+  AppendTag(out, "receiver", receiver);
   if (record.satellite != core::Satellite::kUnknown) {
     AppendTag(out, "satellite", core::SatelliteText(record.satellite));
   }
@@ -143,13 +145,14 @@ void AppendLineProtocol(std::string& out, const core::TelemetryRecord& record,
 
 exports::RecordFormat LineProtocolFormat(const core::Session& session, std::string station) {
   const core::RegionalDateFormat* format = &session.date_format;
+  const core::ReceiverNames* receivers = &session.receivers;
   return {"lp",
           IsLineProtocolLine,
           std::string(kHead) + "\n",
-          [format, station = std::move(station)](std::string& out,
-                                                 const core::TelemetryRecord& record) {
+          [format, receivers, station = std::move(station)](std::string& out,
+                                                            const core::TelemetryRecord& record) {
             if (const auto unix_ms = RecordUnixMs(record, *format)) {
-              AppendLineProtocol(out, record, station, *unix_ms);
+              AppendLineProtocol(out, record, station, *unix_ms, receivers->Name(record.receiver));
             }
           },
           {}};

@@ -1,11 +1,15 @@
 #pragma once
 // A beacon as an InfluxDB point in line protocol, the form InfluxDB's /write and
 // /api/v2/write take and `influx write` reads from a .lp file. One line per beacon:
-//   beacon,satellite=ORVANIX,source=TK9WMB,station=DL1ABC obdh_temperature=-14i,
-//     satellite_mode="TRANSMIT",satellite_mode_code=3i,...,message_rssi=-90i 1658311872005
+//   beacon,receiver=127.0.0.1:8001,satellite=ORVANIX,source=TK9WMB,station=DL1ABC
+//     obdh_temperature=-14i,satellite_mode="TRANSMIT",satellite_mode_code=3i,...,
+//     message_rssi=-90i 1658311872005
 //   measurement  beacon
-//   tags         satellite (PELIKO-5, ORVANIX), source (the sender's callsign), station (the
-//                receiving station's CALLSIGN); a tag with no text is left out
+//   tags         receiver (which of the station's receivers heard a live beacon, as the log
+//                names the source: "127.0.0.1:8001", "/dev/ttyUSB0"; none for a beacon read
+//                from a file), satellite (PELIKO-5, ORVANIX), source (the sender's callsign:
+//                the AX.25 source, not the receiver), station (the receiving station's
+//                CALLSIGN); a tag with no text is left out
 //   fields       one per channel, named by its key (ChannelKey: the caption in lower case, every
 //                run of other characters one "_": "Temp -Z" => temp_z). Every channel is an
 //                integer (a field times an integer factor), written with the i suffix; a coded
@@ -38,9 +42,11 @@ std::optional<std::int64_t> IsoTimeToUnixMs(std::string_view iso);
 std::optional<std::int64_t> RecordUnixMs(const core::TelemetryRecord& record,
                                          const core::RegionalDateFormat& format);
 
-// Appends the point of `record` received at `unix_ms`, with its line end, to `out`.
+// Appends the point of `record` received at `unix_ms` by `receiver` ("" for none), with its
+// line end, to `out`.
 void AppendLineProtocol(std::string& out, const core::TelemetryRecord& record,
-                        std::string_view station, std::int64_t unix_ms);
+                        std::string_view station, std::int64_t unix_ms,
+                        std::string_view receiver = {});
 
 // Line protocol as a format of the record exports: <name>.lp by the rule of every export, a
 // comment line naming the precision, then the points of the records that have a UTC time:

@@ -128,7 +128,8 @@ void StationOutputs::Offer(const core::Session& session, const core::TelemetryRe
   if (record.satellite == core::Satellite::kUnknown) return;
   if (influx_->enabled) {
     std::string point;
-    AppendLineProtocol(point, record, station_, reception_unix_ms);
+    AppendLineProtocol(point, record, station_, reception_unix_ms,
+                       session.receivers.Name(record.receiver));
     point.pop_back();  // the journal's entry is the line without its end
     influx_->worker->Add(point);
   }

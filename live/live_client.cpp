@@ -150,8 +150,9 @@ void LiveClient::OnFrame(Source& source, std::size_t index, std::string_view raw
         return;
       }
     }
-    stream_.source_name = source.link->Address();
   }
+  stream_.source_name = source.link->Address();
+  stream_.log_source = several_sources_;
   stream_.sender_time_ms = source.sender_time_ms;
   const sources::LiveFrameOutcome outcome =
       sources::HandleLiveFrame(session_, raw, capture_folder_, stream_, &guard_);

@@ -101,7 +101,7 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
   }
   session.frame_buffer.Store(
       1, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-  if (state.source_name.empty()) {
+  if (!state.log_source || state.source_name.empty()) {
     session.display.frame_log.AppendKeptFrame(session.current_rx_time, text);
   } else {
     session.display.frame_log.AppendKeptFrame(session.current_rx_time + " via " + state.source_name,
@@ -109,7 +109,12 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
   }
   outcome.source = state.source_name;
 
-  if (text.size() == kLiveBeaconLength) outcome.decoded = core::DecodeFrameGuarded(session);
+  if (text.size() == kLiveBeaconLength) {
+    // The receiver belongs to this beacon alone: a file read later must not inherit it.
+    session.current_receiver = session.receivers.Id(state.source_name);
+    outcome.decoded = core::DecodeFrameGuarded(session);
+    session.current_receiver = 0;
+  }
   if (outcome.decoded) LogNewAlarms(session, outcome);
   if (outcome.decoded) {
     const core::TelemetryRecord* newest = session.records.Slot(session.RecordCount());

@@ -47,21 +47,24 @@ struct LiveFrameOutcome {
   std::string frame;                // the frame text (see LiveFrameText)
   std::string satellite;            // "PELIKO-5" or "ORVANIX" when decoded as their beacon, else ""
   std::vector<std::string> alarms;  // the level changes the beacon completed (AlarmLine)
-  std::string source;               // the stream's source_name
+  std::string source;               // the receiver that heard it: the stream's source_name
   // The timestamp frame and the frame as received, the bytes the capture got (or would have
   // got): what the KISS feed serves to other programs.
   std::string stamped_frame;
 };
 
 // What the handling of one stream's frames carries from frame to frame: the day's capture kept
-// open, and the time of a timestamp frame that waits for its data frame. With several sources,
-// `source_name` names the one the frame came from: its log line then says so after the time
-// ("2022-07-20 10:11:12.005 via 127.0.0.1:8002 | 96A4..."); a single source leaves it empty and
-// its lines as they always were.
+// open, and the time of a timestamp frame that waits for its data frame. `source_name` names the
+// receiver the frame came from ("127.0.0.1:8002", "/dev/ttyUSB0"): its record keeps it (see
+// core/receiver_names.hpp), and so do the exports and dashboards of the record. With several
+// sources (`log_source`) the log line says so after the time too
+// ("2022-07-20 10:11:12.005 via 127.0.0.1:8002 | 96A4..."); a single source keeps its lines as
+// they always were, its name being the one the connection line gave.
 struct LiveStreamState {
   CaptureFiles captures;
   std::optional<std::int64_t> sender_time_ms;
   std::string source_name;
+  bool log_source = false;
 };
 
 // The frame text: every FEND removed, the escapes undone, the command byte dropped.

@@ -91,6 +91,34 @@ TEST(JsonLines, EveryLineNamesItsOwnSender) {
                        R"("source": "TK9WMB-1")"}));
 }
 
+// A beacon heard live names the receiver that heard it, between its sender and its values; one
+// read from a file has no receiver key at all, so a file's lines are the same as ever.
+TEST(JsonLines, LiveBeaconNamesItsReceiverAndAFileBeaconHasNoReceiverKey) {
+  SessionFixture f;
+  tools::BeaconFields b;
+  f.session.current_receiver = f.session.receivers.Id("127.0.0.1:8002");
+  DecodeBeacon(f, b, "2022-07-20 10:11:12.005 UTC");
+  f.session.current_receiver = f.session.receivers.Id("/dev/tty\"USB0");
+  DecodeBeacon(f, b, "2022-07-20 10:11:13.005 UTC");
+  f.session.current_receiver = 0;
+  DecodeBeacon(f, b, "2022-07-20 10:11:14.005 UTC");
+
+  const std::string text = JsonLines(f.session);
+  std::vector<std::string> heads;
+  for (std::size_t start = 0; start < text.size(); start = text.find('\n', start) + 1) {
+    heads.push_back(text.substr(start, text.find(", \"values\"", start) - start));
+  }
+  EXPECT_EQ(heads, (std::vector<std::string>{
+                       R"({"time": "2022-07-20T10:11:12.005Z", "satellite": "PELIKO-5", )"
+                       R"("source": "TK9WMA", "receiver": "127.0.0.1:8002")",
+                       R"({"time": "2022-07-20T10:11:13.005Z", "satellite": "PELIKO-5", )"
+                       R"("source": "TK9WMA", "receiver": "/dev/tty\"USB0")",
+                       R"({"time": "2022-07-20T10:11:14.005Z", "satellite": "PELIKO-5", )"
+                       R"("source": "TK9WMA")"}));
+  // A line with a receiver is still a line of this export (it is not refused as foreign).
+  EXPECT_TRUE(exports::IsJsonLinesLine(text.substr(0, text.find('\n'))));
+}
+
 struct EscapeCase {
   const char* name;
   std::string bytes;

@@ -125,6 +125,46 @@ TEST(LineProtocol, PointsCarryTheJsonLinesValuesTagsAndMillisecondTime) {
   }
 }
 
+// The receiver that heard a live beacon is a tag of its own, first as InfluxDB sorts tags; a
+// beacon read from a file has none, and its point stays as it always was.
+struct ReceiverCase {
+  const char* receiver;  // "" for a beacon read from a file
+  const char* head;      // the point up to its first field
+};
+
+class LineProtocolReceiver : public testing::TestWithParam<ReceiverCase> {};
+
+TEST_P(LineProtocolReceiver, TagNamesTheReceiverBesideTheSender) {
+  SessionFixture fixture;
+  core::Session& session = fixture.session;
+  session.receivers.Id("127.0.0.1:8001");  // a receiver heard before, so numbers differ from 1
+  const exports::RecordFormat format = forwarding::LineProtocolFormat(session, "DL1ABC");
+  tools::BeaconFields fields;
+  fields.source = "TK9WMB";
+  fixture.Load(fields);
+  session.current_rx_time = "2022-07-20 10:11:12.005";
+  session.current_receiver = session.receivers.Id(GetParam().receiver);
+  core::DecodeFrame(session);
+  std::string out;
+  format.append_record(out, *session.records.Slot(session.RecordCount()));
+  EXPECT_TRUE(out.starts_with(GetParam().head)) << out.substr(0, 120);
+  EXPECT_TRUE(out.ends_with(" 1658311872005\n")) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Receivers, LineProtocolReceiver,
+    testing::Values(
+        ReceiverCase{"", "beacon,satellite=ORVANIX,source=TK9WMB,station=DL1ABC obdh_temperature="},
+        ReceiverCase{"127.0.0.1:8001",
+                     "beacon,receiver=127.0.0.1:8001,satellite=ORVANIX,source=TK9WMB,"
+                     "station=DL1ABC obdh_temperature="},
+        ReceiverCase{"/dev/ttyUSB0",
+                     "beacon,receiver=/dev/ttyUSB0,satellite=ORVANIX,source=TK9WMB,"
+                     "station=DL1ABC obdh_temperature="},
+        ReceiverCase{"/tmp/kiss tnc,2",
+                     "beacon,receiver=/tmp/kiss\\ tnc\\,2,satellite=ORVANIX,source=TK9WMB,"
+                     "station=DL1ABC obdh_temperature="}));
+
 TEST(LineProtocol, RecordWithoutAUtcTimeHasNoPointInTheFile) {
   SessionFixture fixture;
   core::Session& session = fixture.session;

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 
+#include "exports/jsonl_export.hpp"
 #include "live/live_client.hpp"
 #include "live/sids_sender.hpp"
 #include "settings/source_address.hpp"
@@ -138,6 +139,54 @@ TEST_F(MultiSource, MissingDeviceGivesAClearLine) {
   EXPECT_EQ(client.Link(1).Failure(), "cannot open " + missing + ": no such device");
   EXPECT_EQ(client.Status(1).last_failure, client.Link(1).Failure());
   EXPECT_EQ(client.CombinedState(), sources::kSocketError);
+}
+
+// Two receivers hearing different beacons: each frame's log line and its record's JSON Lines
+// object name the receiver that brought it.
+TEST_F(MultiSource, EveryFrameNamesItsReceiverInTheLogAndInJsonLines) {
+  constexpr int kEach = 5;
+  const int volts[2] = {3000, 4000};  // which server sent a beacon, told by its battery voltage
+  std::vector<std::unique_ptr<tools::KissTestServer>> servers;
+  std::string names[2];
+  for (int s = 0; s < 2; ++s) {
+    std::vector<std::string> payloads;
+    for (int i = 0; i < kEach; ++i) {
+      tools::BeaconFields fields;
+      fields.obc_time = 1658311872 + static_cast<std::uint32_t>(s * 100 + i);
+      tools::SetChannel(fields, 7, volts[s]);
+      payloads.push_back(test_support::BeaconText(fields));
+    }
+    tools::KissFeedOptions options;
+    options.rate = 200;
+    servers.push_back(std::make_unique<tools::KissTestServer>(options, payloads));
+    const quint16 port = servers.back()->Listen();
+    names[s] = "127.0.0.1:" + std::to_string(port);
+    if (s == 0) {
+      client.SetServer({"127.0.0.1", port});
+    } else {
+      client.AddSource(Tcp(port));
+    }
+  }
+  Click(true);
+  ASSERT_TRUE(RunEventsUntil([&] { return session.RecordCount() == 2 * kEach; }));
+
+  const exports::RecordFormat json = exports::JsonLinesFormat(session);
+  int heard[2] = {0, 0};
+  for (int n = 1; n <= session.RecordCount(); ++n) {
+    std::string line;
+    json.append_record(line, *session.records.Slot(n));
+    const int s = line.find("\"Battery Volt\": 4000") != std::string::npos ? 1 : 0;
+    ++heard[s];
+    EXPECT_NE(line.find("\"source\": \"TK9WMA\", \"receiver\": \"" + names[s] + "\", \"values\""),
+              std::string::npos)
+        << line.substr(0, 140);
+    // Each frame is logged as it is decoded, so log line n - 1 is record n's.
+    const std::string log_line = session.display.frame_log.Line(static_cast<std::size_t>(n - 1));
+    EXPECT_NE(log_line.find(" via " + names[s] + " | "), std::string::npos)
+        << log_line.substr(0, 60);
+  }
+  EXPECT_EQ(heard[0], kEach);
+  EXPECT_EQ(heard[1], kEach);
 }
 
 // Three receivers of one pass of 200 beacons, each missing a different 30 %, and one beacon
