@@ -27,7 +27,7 @@ long long SentIn(double seconds, double period) {
 }  // namespace
 
 void PassTracker::Observe(Satellite satellite, const ChannelValues& values, double seconds,
-                          const Closed& closed) {
+                          const Closed& closed, std::string_view source) {
   if (!std::isfinite(seconds)) return;
   Open& open = open_[static_cast<std::size_t>(satellite)];
   PassSummary& pass = open.pass;
@@ -51,6 +51,10 @@ void PassTracker::Observe(Satellite satellite, const ChannelValues& values, doub
     if (resets > open.last_resets) pass.resets += std::llround(resets - open.last_resets);
   }
   ++pass.beacons;
+  if (!source.empty() &&
+      std::find(pass.sources.begin(), pass.sources.end(), source) == pass.sources.end()) {
+    pass.sources.emplace_back(source);
+  }
   pass.start = std::min(pass.start, seconds);
   open.last_period = period;
   open.last_resets = resets;

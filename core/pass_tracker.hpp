@@ -7,11 +7,16 @@
 // or after the last beacon heard cannot be told from the beacons: the pass is what was heard.
 //   period 10 s, beacons at 0, 10, 20, 50, 60 s => 5 heard, 7 expected, 71.4 %
 // Beacons are taken in the order they arrive, which is time order for every source; one without
-// a reception time belongs to no pass.
+// a reception time belongs to no pass. A pass names the station's receivers that heard it, in the
+// order each first did (a beacon read from a file names none):
+//   beacons via "127.0.0.1:8001", "/dev/ttyUSB0", "127.0.0.1:8001" => {"127.0.0.1:8001",
+//   "/dev/ttyUSB0"}
 
 #include <array>
 #include <functional>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/satellite.hpp"
@@ -38,6 +43,7 @@ struct PassSummary {
   long long resets = 0;  // rises of "Number Resets" from one beacon to the next
   long long alarms = 0;  // level changes counted while the pass was open
   std::array<ChannelStats, kChannelCount> channels{};
+  std::vector<std::string> sources;  // the receivers that heard it, each once
   // Beacons heard of those expected, in percent.
   double Completeness() const {
     return expected > 0 ? 100.0 * static_cast<double>(beacons) / static_cast<double>(expected) : 0;
@@ -50,10 +56,10 @@ class PassTracker final {
 
   explicit PassTracker(double gap_seconds = kDefaultPassGapSeconds) : gap_(gap_seconds) {}
 
-  // A beacon received at `seconds`: a pass of its satellite that it does not continue is closed
-  // first and handed to `closed`.
+  // A beacon received at `seconds` by the receiver `source` ("" for none): a pass of its
+  // satellite that it does not continue is closed first and handed to `closed`.
   void Observe(Satellite satellite, const ChannelValues& values, double seconds,
-               const Closed& closed);
+               const Closed& closed, std::string_view source = {});
   // A level change of `satellite`, counted in its open pass.
   void CountAlarm(Satellite satellite);
   // Closes the open passes, the earliest first.

@@ -18,10 +18,12 @@ std::string HeaderLine(const core::Session& session) {
   return text;
 }
 
+}  // namespace
+
 // A reception time is whatever text its source held. One that holds the separator, a quote or a
 // line break would split its row or its field, so it alone is written as a quoted field with its
 // quotes doubled; every other field goes out as it is, as the table always was.
-void AppendField(std::string& text, std::string_view field) {
+void AppendCsvField(std::string& text, std::string_view field) {
   if (field.find_first_of(";\"\r\n") == std::string_view::npos) {
     text += field;
     return;
@@ -34,8 +36,6 @@ void AppendField(std::string& text, std::string_view field) {
   text += '"';
 }
 
-}  // namespace
-
 std::string CsvTable(const core::Session& session) {
   const int lines = ExportedRecordCount(session);
   std::string text;
@@ -46,7 +46,7 @@ std::string CsvTable(const core::Session& session) {
 }
 
 void AppendCsvRow(std::string& text, const core::TelemetryRecord& record) {
-  AppendField(text, record.rx_time.view());
+  AppendCsvField(text, record.rx_time.view());
   text += ';';
   for (const double value : record.values) {
     core::AppendNumberText(text, value);

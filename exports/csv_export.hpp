@@ -26,6 +26,11 @@ std::string CsvTable(const core::Session& session);
 // table reuses one buffer for every row.
 void AppendCsvRow(std::string& text, const core::TelemetryRecord& record);
 
+// `field` as the table writes a text that may hold its separator: as it is, or in double quotes
+// with its quotes doubled when it holds ";", a double quote, CR or LF.
+//   a:b => a:b      a;b => "a;b"      x"y => "x""y"
+void AppendCsvField(std::string& text, std::string_view field);
+
 // The header line, without its line end: "time;" and the 34 channel captions, each with ";".
 std::string CsvHeader();
 

@@ -8,6 +8,7 @@
 #include "core/limit_watch.hpp"
 #include "core/reception_time.hpp"
 #include "core/record_display.hpp"
+#include "exports/csv_export.hpp"
 
 namespace exports {
 
@@ -44,6 +45,8 @@ std::string PassHeader() {
       head += what;
     }
   }
+  // Last, so that every column before it stays where it always was.
+  head += "sources;";
   return head;
 }
 
@@ -100,7 +103,13 @@ void AppendPassRow(std::string& out, const core::PassSummary& pass) {
       out += ";;;";
     }
   }
-  out += "\r\n";
+  std::string sources;
+  for (const std::string& source : pass.sources) {
+    if (!sources.empty()) sources += ';';
+    sources += source;
+  }
+  AppendCsvField(out, sources);
+  out += ";\r\n";
 }
 
 RecordFormat PassTableFormat(const core::Session& session, const core::LimitTable& limits,
@@ -120,7 +129,8 @@ RecordFormat PassTableFormat(const core::Session& session, const core::LimitTabl
                         if (!seconds) return;  // no place in any pass
                         state->passes.Observe(
                             record.satellite, record.values, *seconds,
-                            [&out](const core::PassSummary& pass) { AppendPassRow(out, pass); });
+                            [&out](const core::PassSummary& pass) { AppendPassRow(out, pass); },
+                            state->session.receivers.Name(record.receiver));
                         state->changes.clear();
                         state->limits.Observe(record.satellite, record.values, state->changes);
                         for (std::size_t i = 0; i < state->changes.size(); ++i) {

@@ -4,8 +4,12 @@
 // (pass.kss => pass_passes.csv, pass_alarms.csv) and never replacing a file the decoder did not
 // write. Both are made while the records stream by, keeping nothing but the open passes.
 //   satellite;start UTC;end UTC;beacons;expected;completeness %;resets;alarms;
-//     OBDH Temperature min;OBDH Temperature max;OBDH Temperature mean;...;\r\n
-//   PELIKO-5;2022-07-20 10:00:00.000;2022-07-20 10:09:50.000;55;60;91.7;0;1;18;23;20.4;...;\r\n
+//     OBDH Temperature min;OBDH Temperature max;OBDH Temperature mean;...;sources;\r\n
+//   PELIKO-5;2022-07-20 10:00:00.000;2022-07-20 10:09:50.000;55;60;91.7;0;1;18;23;20.4;...;
+//     "127.0.0.1:8001;/dev/ttyUSB0";\r\n
+// The last column names the receivers that heard the pass live, ";" between them, in double
+// quotes as the CSV table quotes a text holding its separator; it is empty for a pass read from
+// files, whose beacons name no receiver.
 //
 //   time UTC;satellite;channel;value;from;to;\r\n
 //   2022-07-20 10:04:10.000;PELIKO-5;OBDH Temperature;21;normal;yellow;\r\n

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -89,6 +90,31 @@ TEST(PassTracker, CountsResetsAndKeepsChannelStatistics) {
   EXPECT_EQ(volt.min, 3900);
   EXPECT_EQ(volt.max, 4200);
   EXPECT_DOUBLE_EQ(volt.Mean(), 4050);
+}
+
+// A pass names each receiver that heard it once, in the order they first did; the next pass
+// starts with none, and a beacon without a receiver (read from a file) adds none.
+TEST(PassTracker, PassNamesTheReceiversThatHeardIt) {
+  std::vector<core::PassSummary> passes;
+  const auto keep = [&passes](const core::PassSummary& pass) { passes.push_back(pass); };
+  core::PassTracker tracker;
+  core::ChannelValues values;
+  values[kBeaconPeriod] = 10;
+  const auto heard = [&](double at, const char* receiver) {
+    tracker.Observe(core::Satellite::kPeliko5, values, kStart + at, keep, receiver);
+  };
+  heard(0, "127.0.0.1:8001");
+  heard(10, "/dev/ttyUSB0");
+  heard(20, "");
+  heard(30, "127.0.0.1:8001");
+  heard(3000, "");
+  heard(3010, "/dev/ttyUSB0");
+  heard(6000, "");
+  tracker.Finish(keep);
+  ASSERT_EQ(passes.size(), 3u);
+  EXPECT_EQ(passes[0].sources, (std::vector<std::string>{"127.0.0.1:8001", "/dev/ttyUSB0"}));
+  EXPECT_EQ(passes[1].sources, (std::vector<std::string>{"/dev/ttyUSB0"}));
+  EXPECT_TRUE(passes[2].sources.empty());
 }
 
 TEST(PassTracker, SatellitesHaveTheirOwnPassesClosedInStartOrder) {

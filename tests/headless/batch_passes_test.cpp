@@ -90,6 +90,9 @@ TEST(BatchPasses, PassAndAlarmTablesBesideTheInput) {
   EXPECT_EQ(
       passes[2].rfind("ORVANIX;2022-07-20 10:02:00.000;2022-07-20 10:02:00.000;1;1;100.0;", 0), 0u);
   EXPECT_EQ(passes[3].rfind("PELIKO-5;2022-07-20 11:00:00.000;", 0), 0u);
+  // Beacons read from a file name no receiver: the last column is there, and empty.
+  EXPECT_TRUE(passes[0].ends_with(";Message RSSI mean;sources;")) << passes[0].substr(0, 80);
+  for (std::size_t i = 1; i < passes.size(); ++i) EXPECT_TRUE(passes[i].ends_with(";;")) << i;
 
   EXPECT_EQ(ReadBytes(folder.File("pass_alarms.csv")),
             "time UTC;satellite;channel;value;from;to;\r\n"
