@@ -87,6 +87,10 @@ void PrintState(const live::KissLink& socket, int state, sources::RepeatedFailur
     case sources::kSocketConnecting:
       if (!failures.InRun()) PrintLine(text + " to " + socket.Address());
       return;
+    case sources::kSocketClosed:
+      // With several receivers a bare "Closed" would not say which one.
+      if (!failures.InRun()) PrintLine(text + " " + socket.Address());
+      return;
     default:
       if (!failures.InRun()) PrintLine(text);
   }
@@ -131,7 +135,9 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
     return 2;
   }
   if (settings::ReceiverSources(config).empty()) {
-    std::fprintf(stderr, "%s: %s names no TCP_SERVER and TCP_PORT (nor a SOURCE) to connect to\n",
+    std::fprintf(stderr,
+                 "%s: %s names no receiver to connect to: no TCP_SERVER and TCP_PORT, and no "
+                 "SOURCE it can use\n",
                  qPrintable(QCoreApplication::applicationName()), config_path.c_str());
     return 2;
   }

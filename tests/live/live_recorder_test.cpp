@@ -19,6 +19,7 @@
 #include "settings/folders.hpp"
 #include "sources/kiss_capture.hpp"
 #include "tests/live/live_test_support.hpp"
+#include "tests/live/pty_pair.hpp"
 #include "tests/live/sids_test_server.hpp"
 #include "tests/sources/capture_bytes.hpp"
 #include "tests/support/session_fixture.hpp"
@@ -393,5 +394,54 @@ TEST_F(RecorderProcess, TwoReceiversAreRecordedOnceAndServedOnTheKissFeed) {
             1)
       << output.toStdString();
 }
+
+}  // namespace
+
+namespace {
+
+// A TCP receiver and a serial TNC (a socat pseudo-terminal): each says when it connected, and
+// when the recorder ends, each says it closed, by its name.
+TEST_F(RecorderProcess, EverySourceSaysItClosedByItsName) {
+  tools::KissTestServer server(tools::KissFeedOptions{.rate = 50});
+  const quint16 port = server.Listen();
+  test_support::PtyPair pty(folder.Folder() + "/tnc", folder.Folder() + "/tnc-side");
+  ASSERT_TRUE(pty.Start());
+  folder.Write("conf.ini", "TCP_SERVER=127.0.0.1\nTCP_PORT=" + std::to_string(port) +
+                               "\nSOURCE=serial:" + pty.Device() + "?baud=19200\n");
+  Start({});
+  ASSERT_TRUE(RunEventsUntil([&] { return Count("Connected to ") == 2; })) << output.toStdString();
+  process.terminate();
+  ASSERT_TRUE(process.waitForFinished());
+  output += QString::fromUtf8(process.readAllStandardOutput());
+
+  const QStringList lines = Lines();
+  EXPECT_EQ(lines.count(QString("Closed 127.0.0.1:%1").arg(port)), 1) << output.toStdString();
+  EXPECT_EQ(lines.count(QString::fromStdString("Closed " + pty.Device())), 1)
+      << output.toStdString();
+  EXPECT_EQ(lines.filter(QRegularExpression("^Closed")).size(), 2) << output.toStdString();
+}
+
+// A baud rate no serial port runs at, or no number at all, on a TNC that is there (a socat
+// pseudo-terminal): the line is refused with the value and the rates that are, and with no other
+// receiver the recorder does not start.
+class RecorderBaud : public RecorderProcess, public testing::WithParamInterface<const char*> {};
+
+TEST_P(RecorderBaud, RefusedRateGivesAClearLine) {
+  test_support::PtyPair pty(folder.Folder() + "/tnc", folder.Folder() + "/tnc-side");
+  ASSERT_TRUE(pty.Start());
+  const std::string baud = GetParam();
+  folder.Write("conf.ini", "SOURCE=serial:" + pty.Device() + "?baud=" + baud + "\n");
+  Start({});
+  ASSERT_TRUE(process.waitForFinished(20000));
+  EXPECT_EQ(process.exitCode(), 2);
+  const QString errors = QString::fromUtf8(process.readAllStandardError());
+  EXPECT_TRUE(errors.contains(QString::fromStdString(
+      "conf.ini line 1: SOURCE: \"serial:" + pty.Device() + "?baud=" + baud + "\": \"" + baud +
+      "\" is not a baud rate (a whole number from 50 to 4000000)")))
+      << errors.toStdString();
+  EXPECT_TRUE(errors.contains("names no receiver to connect to")) << errors.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, RecorderBaud, testing::Values("12345678", "fast"));
 
 }  // namespace
