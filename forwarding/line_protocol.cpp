@@ -108,8 +108,6 @@ std::optional<std::int64_t> RecordUnixMs(const core::TelemetryRecord& record,
 void AppendLineProtocol(std::string& out, const core::TelemetryRecord& record,
                         std::string_view station, std::int64_t unix_ms, std::string_view receiver) {
   out += "beacon";
-  // Tags in the order of their keys, as InfluxDB sorts them itself otherwise.
-  AppendTag(out, "receiver", receiver);
   if (record.satellite != core::Satellite::kUnknown) {
     AppendTag(out, "satellite", core::SatelliteText(record.satellite));
   }
@@ -137,6 +135,13 @@ void AppendLineProtocol(std::string& out, const core::TelemetryRecord& record,
     }
     out += std::to_string(number);
     out += 'i';
+  }
+  // The receiver is a field, not a tag: the same beacon written again from a capture (which
+  // names no receiver) is then the same point of the same series, not a second one beside it.
+  if (!receiver.empty()) {
+    out += separator;
+    out += "receiver=";
+    AppendStringField(out, receiver);
   }
   out += ' ';
   out += std::to_string(unix_ms);

@@ -1,21 +1,22 @@
 #pragma once
 // A beacon as an InfluxDB point in line protocol, the form InfluxDB's /write and
 // /api/v2/write take and `influx write` reads from a .lp file. One line per beacon:
-//   beacon,receiver=127.0.0.1:8001,satellite=ORVANIX,source=TK9WMB,station=DL1ABC
-//     obdh_temperature=-14i,satellite_mode="TRANSMIT",satellite_mode_code=3i,...,
-//     message_rssi=-90i 1658311872005
+//   beacon,satellite=ORVANIX,source=TK9WMB,station=DL1ABC obdh_temperature=-14i,
+//     satellite_mode="TRANSMIT",satellite_mode_code=3i,...,message_rssi=-90i,
+//     receiver="127.0.0.1:8001" 1658311872005
 //   measurement  beacon
-//   tags         receiver (which of the station's receivers heard a live beacon, as the log
-//                names the source: "127.0.0.1:8001", "/dev/ttyUSB0"; none for a beacon read
-//                from a file), satellite (PELIKO-5, ORVANIX), source (the sender's callsign:
-//                the AX.25 source, not the receiver), station (the receiving station's
-//                CALLSIGN); a tag with no text is left out
+//   tags         satellite (PELIKO-5, ORVANIX), source (the sender's callsign: the AX.25
+//                source, not the receiver), station (the receiving station's CALLSIGN); a tag
+//                with no text is left out
 //   fields       one per channel, named by its key (ChannelKey: the caption in lower case, every
 //                run of other characters one "_": "Temp -Z" => temp_z). Every channel is an
 //                integer (a field times an integer factor), written with the i suffix; a coded
 //                channel is its name as a string field plus its code as the integer field
 //                <key>_code (a code that names nothing: its digits as the name). So each field
 //                has one type forever, which InfluxDB requires of a field of a measurement.
+//                Last, a live beacon's receiver="..." (which of the station's receivers heard
+//                it, as the log names the source: "127.0.0.1:8001", "/dev/ttyUSB0"); a beacon
+//                read from a file has none.
 //   time         the reception time in milliseconds since 1970 UTC: the writes ask for
 //                precision=ms. A beacon written twice is the same series and time, so InfluxDB
 //                keeps one point: a resend after a crash does no harm.

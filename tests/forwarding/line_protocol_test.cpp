@@ -125,16 +125,17 @@ TEST(LineProtocol, PointsCarryTheJsonLinesValuesTagsAndMillisecondTime) {
   }
 }
 
-// The receiver that heard a live beacon is a tag of its own, first as InfluxDB sorts tags; a
-// beacon read from a file has none, and its point stays as it always was.
+// The receiver that heard a live beacon is the point's last field, so a beacon written again
+// from a capture (no receiver) is the same series and time, one point; a beacon read from a
+// file has none, and its point stays as it always was.
 struct ReceiverCase {
   const char* receiver;  // "" for a beacon read from a file
-  const char* head;      // the point up to its first field
+  const char* tail;      // the point from its last channel on
 };
 
 class LineProtocolReceiver : public testing::TestWithParam<ReceiverCase> {};
 
-TEST_P(LineProtocolReceiver, TagNamesTheReceiverBesideTheSender) {
+TEST_P(LineProtocolReceiver, LastFieldNamesTheReceiverAndTheTagsStayTheSame) {
   SessionFixture fixture;
   core::Session& session = fixture.session;
   session.receivers.Id("127.0.0.1:8001");  // a receiver heard before, so numbers differ from 1
@@ -147,23 +148,25 @@ TEST_P(LineProtocolReceiver, TagNamesTheReceiverBesideTheSender) {
   core::DecodeFrame(session);
   std::string out;
   format.append_record(out, *session.records.Slot(session.RecordCount()));
-  EXPECT_TRUE(out.starts_with(GetParam().head)) << out.substr(0, 120);
-  EXPECT_TRUE(out.ends_with(" 1658311872005\n")) << out;
+  EXPECT_TRUE(
+      out.starts_with("beacon,satellite=ORVANIX,source=TK9WMB,station=DL1ABC "
+                      "obdh_temperature="))
+      << out.substr(0, 120);
+  const std::string last_channel = ",message_rssi=";
+  const std::size_t at = out.rfind(last_channel);
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::size_t value_end = out.find_first_of(", ", at + last_channel.size());
+  ASSERT_NE(value_end, std::string::npos) << out;
+  EXPECT_EQ(out.substr(value_end), GetParam().tail) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Receivers, LineProtocolReceiver,
-    testing::Values(
-        ReceiverCase{"", "beacon,satellite=ORVANIX,source=TK9WMB,station=DL1ABC obdh_temperature="},
-        ReceiverCase{"127.0.0.1:8001",
-                     "beacon,receiver=127.0.0.1:8001,satellite=ORVANIX,source=TK9WMB,"
-                     "station=DL1ABC obdh_temperature="},
-        ReceiverCase{"/dev/ttyUSB0",
-                     "beacon,receiver=/dev/ttyUSB0,satellite=ORVANIX,source=TK9WMB,"
-                     "station=DL1ABC obdh_temperature="},
-        ReceiverCase{"/tmp/kiss tnc,2",
-                     "beacon,receiver=/tmp/kiss\\ tnc\\,2,satellite=ORVANIX,source=TK9WMB,"
-                     "station=DL1ABC obdh_temperature="}));
+    testing::Values(ReceiverCase{"", " 1658311872005\n"},
+                    ReceiverCase{"127.0.0.1:8001", ",receiver=\"127.0.0.1:8001\" 1658311872005\n"},
+                    ReceiverCase{"/dev/ttyUSB0", ",receiver=\"/dev/ttyUSB0\" 1658311872005\n"},
+                    ReceiverCase{"/tmp/kiss \"tnc\",2",
+                                 ",receiver=\"/tmp/kiss \\\"tnc\\\",2\" 1658311872005\n"}));
 
 TEST(LineProtocol, RecordWithoutAUtcTimeHasNoPointInTheFile) {
   SessionFixture fixture;
