@@ -75,7 +75,12 @@ int AlarmListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant AlarmListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= shown_) return {};
+  // The monitor may have moved on since the last Refresh (an open command empties it and reads
+  // while the window paints): rows beyond its alarms show nothing until then.
+  if (!index.isValid() || index.row() >= shown_ ||
+      static_cast<std::size_t>(index.row()) >= session_.alarms.Alarms().size()) {
+    return {};
+  }
   const core::Alarm& alarm = AlarmAt(index.row());
   if (role == Qt::DisplayRole) {
     const core::AlarmRow row = core::AlarmColumns(alarm, session_.date_format);

@@ -1,6 +1,7 @@
 #include "ui/pass_table_view.hpp"
 
 #include <QHeaderView>
+#include <algorithm>
 
 namespace ui {
 
@@ -23,7 +24,7 @@ void PassTableModel::Refresh() {
 }
 
 const core::ListedPass& PassTableModel::PassAt(int row) const {
-  return passes_.At(shown_ - 1 - row);
+  return passes_.At(passes_.Count() - 1 - row);
 }
 
 int PassTableModel::rowCount(const QModelIndex& parent) const {
@@ -35,7 +36,7 @@ int PassTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant PassTableModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= shown_) return {};
+  if (!index.isValid() || index.row() >= std::min(shown_, passes_.Count())) return {};
   if (role == Qt::DisplayRole) {
     const auto columns = core::PassColumns(PassAt(index.row()).summary);
     const std::string& text = columns[static_cast<std::size_t>(index.column())];
@@ -86,7 +87,7 @@ PassTableView::PassTableView(const core::Session& session, QWidget* parent)
     setColumnWidth(c, fontMetrics().horizontalAdvance(QLatin1String(widest[c])) + 16);
   }
   connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
-    if (!index.isValid()) return;
+    if (!index.isValid() || index.row() >= model_->rowCount()) return;
     const core::ListedPass& pass = model_->PassAt(index.row());
     emit PassChosen(pass.first_record, pass.last_record);
   });

@@ -111,6 +111,23 @@ TEST_F(WatchViews, AlarmListIsFilledByAnOpenAndEmptiedByTheNextOne) {
       << Status().toStdString();
 }
 
+// An open command empties the alarms first and reads while the window paints, before the list
+// is told: the rows it still has must not reach past the alarms there are.
+TEST_F(WatchViews, AlarmListPaintedWhileAnOpenReadsShowsNoRowsPastTheAlarms) {
+  f->Decode(2, [](tools::BeaconFields& fields, int i) {
+    tools::SetChannel(fields, kBatteryVolt, i == 1 ? 4200 : 4400);
+  });
+  f->session.alarms.CatchUp(f->session);
+  f->window->RenderFields();
+  tabs->setCurrentIndex(kAlarmsTab);
+  ASSERT_EQ(alarms->model()->rowCount(), 2);
+  core::ResetRecords(f->session);
+  alarms->viewport()->repaint();
+  EXPECT_FALSE(alarms->model()->index(0, 0).data().isValid());
+  f->window->RenderFields();
+  EXPECT_EQ(alarms->model()->rowCount(), 0);
+}
+
 TEST_F(WatchViews, StatusLineCountsChannelsOutOfLimitsOfEachSatellite) {
   f->Decode(2, [](tools::BeaconFields& fields, int i) {
     fields.source = i == 1 ? "TK9WMB" : "TK9WMA";
