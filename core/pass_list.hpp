@@ -4,8 +4,9 @@
 // record so that the window can go to it. Like the alarm monitor it looks only at the records
 // added since it last looked, so a live beacon costs one record; a new store (an open command
 // starting afresh) starts the list again.
-//   PELIKO-5 records 1-3 at 10:00:00, :10, :20, ORVANIX record 4 at 10:00:15, PELIKO-5 record 5
-//   at 11:00:00 => closed: PELIKO-5 records 1-3; open: ORVANIX record 4, PELIKO-5 record 5
+//   PELIKO-5 records 1, 2, 4 at 10:00:00, :10, :20, ORVANIX record 3 at 10:00:15, PELIKO-5
+//   record 5 at 11:00:00 => closed: PELIKO-5 records 1 to 4; open: ORVANIX record 3 to 3,
+//   PELIKO-5 record 5 to 5 (a pass's records are those between its first and last beacon)
 
 #include <array>
 #include <cstdint>
