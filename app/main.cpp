@@ -59,7 +59,8 @@ constexpr std::string_view kModes =
     "NORAD_ORVANIX; the station's dashboards: MQTT_URL (mqtt:// or mqtts://), MQTT_USER,\n"
     "MQTT_PASSWORD, MQTT_TOPIC, INFLUX_URL (the /write or /api/v2/write endpoint),\n"
     "INFLUX_TOKEN; LIMITS (the limits file, limits.ini beside conf.ini by default: values\n"
-    "out of limits are coloured, each level change is an ALARM line); see tlm-decoder(1).\n"
+    "out of limits are coloured, each level change is an ALARM line and a row of the\n"
+    "window's Alarms tab; its Passes tab lists the passes heard); see tlm-decoder(1).\n"
     "A \"#\" in the first column or after a blank starts a comment; a line that cannot be\n"
     "read is named with its number and has no effect.\n";
 

@@ -8,3 +8,9 @@ target_link_libraries(ui_bench PRIVATE ui beacon_builder benchmark::benchmark)
 #   build/bin/ui_open_bench
 add_executable(ui_open_bench ${CMAKE_CURRENT_LIST_DIR}/ui_open_bench.cpp)
 target_link_libraries(ui_open_bench PRIVATE ui beacon_generator_files benchmark::benchmark)
+
+# The Alarms and Passes tabs with a million records: the pass list from scratch and per live
+# beacon, the alarm list's paging and a new alarm.
+#   build/bin/watch_bench
+add_executable(watch_bench ${CMAKE_CURRENT_LIST_DIR}/watch_bench.cpp)
+target_link_libraries(watch_bench PRIVATE ui beacon_builder benchmark::benchmark)

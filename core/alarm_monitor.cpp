@@ -49,6 +49,7 @@ std::size_t AlarmMonitor::CatchUp(const Session& session) {
   const std::size_t before = alarms_.size();
   for (int n = seen_ + 1; n <= store.RecordCount(); ++n) {
     const TelemetryRecord& record = *store.Slot(n);
+    heard_[static_cast<std::size_t>(record.satellite)] = true;
     changes_.clear();
     watch_.Observe(record.satellite, record.values, changes_);
     for (const LevelChange& change : changes_) {
@@ -66,6 +67,7 @@ std::size_t AlarmMonitor::CatchUp(const Session& session) {
 void AlarmMonitor::Reset() {
   watch_ = LimitWatch(limits_);
   alarms_.clear();
+  heard_ = {};
   seen_ = 0;
 }
 

@@ -6,6 +6,7 @@
 //   limits "Battery Volt = , , 4100, 4300", records 4000, 4200 mV
 //     => one alarm: PELIKO-5 Battery Volt 4200, normal -> yellow
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ class AlarmMonitor final {
   int ChannelsOutOfLimits(Satellite satellite) const {
     return watch_.ChannelsOutOfLimits(satellite);
   }
+  // Whether a beacon of `satellite` was looked at since the last reset.
+  bool Heard(Satellite satellite) const { return heard_[static_cast<std::size_t>(satellite)]; }
   // Forgets every record and alarm (the open commands start afresh); the limits stay.
   void Reset();
 
@@ -50,6 +53,7 @@ class AlarmMonitor final {
   LimitWatch watch_{LimitTable{}};
   std::vector<Alarm> alarms_;
   std::vector<LevelChange> changes_;
+  std::array<bool, 3> heard_{};  // by Satellite
   std::uint64_t seen_generation_ = 0;
   int seen_ = 0;  // records of that generation already looked at
 };

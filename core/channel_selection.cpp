@@ -195,6 +195,7 @@ void DrawChannelChart(Session& session, int channel) {
   const int channels[] = {channel};
   FillRows(session, chart, channels);
   chart.legends = {session.display.channel_buttons[channel], "", ""};
+  chart.limits = session.alarms.Limits()[static_cast<std::size_t>(channel)];
   ApplyCategorySpacing(chart);
   const bool bars = session.display.chart_style_checked;
   chart.type = bars ? ChartType::kBars : ChartType::kLine;
@@ -211,6 +212,7 @@ void DrawGroupChart(Session& session, int first, int second, int third) {
     chart.series_colours[k] = kGroupColours[k];
     chart.legends[k] = session.display.channel_buttons[channels[k]];
   }
+  chart.limits.reset();
   FillRows(session, chart, channels);
   ApplyCategorySpacing(chart);
   ApplyViewChoices(session, chart);

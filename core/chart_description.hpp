@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/channel_limits.hpp"
 #include "core/rgb.hpp"
 #include "core/satellite.hpp"
 
@@ -38,6 +39,9 @@ struct ChartDescription {
   ChartType type = ChartType::kBars;
   int pen_width = 1;  // in the chart's width units (twips: 15 to a pixel)
   std::array<std::optional<Rgb>, kMaxSeries> series_colours;
+  // The limits of the one channel charted, drawn as lines with yellow and red bands beyond
+  // them; none for a channel without limits and for a group chart, whose channels differ.
+  std::optional<ChannelLimits> limits;
   bool automatic_spacing = true;
   int label_spacing = 1;
   int tick_spacing = 1;

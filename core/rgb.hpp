@@ -20,5 +20,9 @@ inline constexpr Rgb kLampRed{255, 0, 0};
 // and with black text readable on both.
 inline constexpr Rgb kLevelYellow{255, 205, 40};
 inline constexpr Rgb kLevelRed{255, 120, 120};
+// The limit lines on the chart: darker than the fields' colours, so that a thin line stands out
+// on the white plot and on the light bands beside it.
+inline constexpr Rgb kLevelYellowLine{190, 140, 0};
+inline constexpr Rgb kLevelRedLine{200, 0, 0};
 
 }  // namespace core

@@ -39,6 +39,10 @@ constexpr int kOverlayAlpha = 170;
 // Bars on the time axis are as wide as the gaps between them allow, up to this.
 constexpr double kMaxTimeBarPixels = 8.0;
 
+// Limit bands are light enough for the bars over them to keep their colours.
+constexpr int kLimitBandAlpha = 60;
+constexpr double kLimitLinePixels = 1.5;
+
 // The colour of a series that no group chart has coloured yet.
 constexpr std::array<core::Rgb, core::kMaxSeries> kDefaultColours{
     {{0, 90, 200}, {200, 40, 40}, {0, 140, 0}}};
@@ -183,6 +187,61 @@ void ChartView::SetCursorRecord(int record) {
   cursor_record_ = record;
   PlaceCursor();
   replot(QCustomPlot::rpQueuedReplot);
+}
+
+// The bands reach to the value range's ends, which the view never leaves; the lines span the
+// whole width whatever the key axis is, rows or time.
+void ChartView::DrawLimits() {
+  for (QCPAbstractItem* item : limit_items_) removeItem(item);
+  limit_items_.clear();
+  if (!shown_.limits) return;
+  const core::ChannelLimits& limits = *shown_.limits;
+  const QColor yellow = ToQColor(core::kLevelYellow);
+  const QColor red = ToQColor(core::kLevelRed);
+  const double bottom = -std::numeric_limits<double>::max();
+  const double top = std::numeric_limits<double>::max();
+  if (limits.yellow_high) AddLimitBand(*limits.yellow_high, limits.red_high.value_or(top), yellow);
+  if (limits.yellow_low) AddLimitBand(limits.red_low.value_or(bottom), *limits.yellow_low, yellow);
+  if (limits.red_high) AddLimitBand(*limits.red_high, top, red);
+  if (limits.red_low) AddLimitBand(bottom, *limits.red_low, red);
+  for (const std::optional<double>& bound : {limits.yellow_low, limits.yellow_high}) {
+    if (bound) AddLimitLine(*bound, ToQColor(core::kLevelYellowLine));
+  }
+  for (const std::optional<double>& bound : {limits.red_low, limits.red_high}) {
+    if (bound) AddLimitLine(*bound, ToQColor(core::kLevelRedLine));
+  }
+}
+
+void ChartView::AddLimitBand(double low, double high, const QColor& colour) {
+  if (!(high > low)) return;
+  auto* band = new QCPItemRect(this);
+  band->setObjectName(QStringLiteral("LimitBand"));
+  band->setLayer(QStringLiteral("grid"));  // under the bars and lines
+  band->setClipToAxisRect(true);
+  band->setSelectable(false);
+  band->topLeft->setTypeX(QCPItemPosition::ptAxisRectRatio);
+  band->bottomRight->setTypeX(QCPItemPosition::ptAxisRectRatio);
+  // Drawn only where the value range is: the open end of a band stops at the range's edge.
+  band->topLeft->setCoords(0, std::min(high, value_limits_.upper));
+  band->bottomRight->setCoords(1, std::max(low, value_limits_.lower));
+  QColor fill = colour;
+  fill.setAlpha(kLimitBandAlpha);
+  band->setBrush(fill);
+  band->setPen(Qt::NoPen);
+  limit_items_.push_back(band);
+}
+
+void ChartView::AddLimitLine(double value, const QColor& colour) {
+  auto* line = new QCPItemStraightLine(this);
+  line->setObjectName(QStringLiteral("LimitLine"));
+  line->setClipToAxisRect(true);
+  line->setSelectable(false);
+  line->point1->setTypeX(QCPItemPosition::ptAxisRectRatio);
+  line->point2->setTypeX(QCPItemPosition::ptAxisRectRatio);
+  line->point1->setCoords(0, value);
+  line->point2->setCoords(1, value);
+  line->setPen(QPen(colour, kLimitLinePixels, Qt::DashLine));
+  limit_items_.push_back(line);
 }
 
 std::optional<double> ChartView::CursorKey() const {
@@ -453,6 +512,14 @@ void ChartView::ResetView() {
     high = std::max(high, shown_.data[i]);
   }
   if (cells == 0) low = high = 0;
+  if (const std::optional<core::ChannelLimits>& limits = shown_.limits) {
+    for (const std::optional<double>& bound :
+         {limits->red_low, limits->yellow_low, limits->yellow_high, limits->red_high}) {
+      if (!bound) continue;
+      low = std::min(low, *bound);
+      high = std::max(high, *bound);
+    }
+  }
   if (shown_.type == core::ChartType::kBars) {  // bars stand on zero
     low = std::min(low, 0.0);
     high = std::max(high, 0.0);
@@ -464,11 +531,40 @@ void ChartView::ResetView() {
   const double pad = (high - low) * 0.05;
   value_limits_ = QCPRange(low - pad, high + pad);
   yAxis->setRange(value_limits_);
+  DrawLimits();
   if (shown_.time_axis) {
     xAxis->setRange(KeyLimits());
   } else {
     xAxis->setRange(0.5, rows + 0.5);
   }
+}
+
+void ChartView::ShowRecords(int first, int last) {
+  const std::vector<int>& records = shown_.row_records;
+  const auto from = std::lower_bound(records.begin(), records.end(), first);
+  const auto to = std::upper_bound(from, records.end(), last);
+  if (from == to) return;
+  const auto first_row = static_cast<std::size_t>(from - records.begin());
+  const auto end_row = static_cast<std::size_t>(to - records.begin());
+  QCPRange keys(static_cast<double>(first_row) + 0.5, static_cast<double>(end_row) + 0.5);
+  if (shown_.time_axis && record_keys_) {
+    keys = QCPRange(first - 0.5, last + 0.5);
+  } else if (shown_.time_axis) {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (std::size_t row = first_row; row < end_row && row < shown_.row_seconds.size(); ++row) {
+      const double seconds = shown_.row_seconds[row];
+      if (!std::isfinite(seconds)) continue;
+      low = std::min(low, seconds);
+      high = std::max(high, seconds);
+    }
+    if (low > high) return;
+    // Room for the bars at both ends, and a minute's view of a single beacon.
+    const double pad = std::max((high - low) * 0.02, 30.0);
+    keys = QCPRange(low - pad, high + pad);
+  }
+  xAxis->setRange(keys);
+  replot();
 }
 
 double ChartView::AxisPixels() const {

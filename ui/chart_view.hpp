@@ -15,6 +15,10 @@
 // when both are shown); pointing at the chart shows a read-out of the nearest point; a click on
 // a point names its record (RecordClicked); the wheel over an axis zooms that axis alone and
 // Ctrl+wheel zooms time alone; the context menu saves the chart as PNG, SVG or PDF.
+//
+// A chart of one channel with limits shows them: a dashed line at each bound (dark yellow for
+// the yellow bounds, red for the red ones) and light bands over the yellow and the red ranges,
+// under the data; the value range takes the bounds in, so that every line is in sight.
 
 #include <qcustomplot.h>
 
@@ -43,6 +47,10 @@ class ChartView final : public QCustomPlot {
 
   // Every row and the whole value range in view again.
   void ResetView();
+  // The key axis over the rows of records `first` to `last` (a pass), with a little room on
+  // each side; the view stays as it is when no row of them is shown (a satellite the filter
+  // hides).
+  void ShowRecords(int first, int last);
 
   // A vertical line at the record the window shows (0: none); no line while the chart has no
   // row of that record (a satellite the filter hides).
@@ -144,6 +152,12 @@ class ChartView final : public QCustomPlot {
   bool tracks_built_ = false;  // the row axis builds them on the first pointing only
 
   void PlaceCursor();
+  // The limit lines and bands of the description (none without limits).
+  void DrawLimits();
+  void AddLimitBand(double low, double high, const QColor& colour);
+  void AddLimitLine(double value, const QColor& colour);
+
+  QVector<QCPAbstractItem*> limit_items_;
 
   QCPItemStraightLine* cursor_ = nullptr;
   int cursor_record_ = 0;

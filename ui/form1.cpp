@@ -31,6 +31,7 @@
 #include "core/channel_selection.hpp"
 #include "core/chart_title.hpp"
 #include "core/go_to.hpp"
+#include "core/limits_status.hpp"
 #include "core/record_navigation.hpp"
 #include "core/status_line.hpp"
 #include "core/view_choices.hpp"
@@ -268,6 +269,7 @@ void Form1::LayOutControls() {
   message_text_->setGeometry(l.message_text);
   log_frame_->setGeometry(l.log_frame);
   frame_log_->setGeometry(QRect(QPoint(0, 0), l.log_frame.size()));
+  LayOutWatchViews(l.log_frame);
   chart_->setGeometry(l.chart);
   chart_style_box_->setGeometry(l.chart_style);
 }
@@ -385,21 +387,25 @@ void Form1::BuildControls() {
   tab_panel_ = panel;
   panel->setFrameShape(QFrame::StyledPanel);
   panel->setGeometry(0, kTabStripHeight - 1, 721, 321 - kTabStripHeight + 1);
-  for (int page = 0; page < 2; ++page) {
-    tab_pages_[page] =
-        Place(new QWidget(view_tabs), page == 0 ? "TabTelemetry" : "TabAscii", 0, 0, 721, 321);
+  const char* page_names[] = {"TabTelemetry", "TabAscii", "TabAlarms", "TabPasses"};
+  for (std::size_t page = 0; page < tab_pages_.size(); ++page) {
+    tab_pages_[page] = Place(new QWidget(view_tabs), page_names[page], 0, 0, 721, 321);
   }
   view_tabs_ = Place(new QTabBar(view_tabs), "SSTab1Strip", 0, 0, 721, kTabStripHeight);
   view_tabs_->setDrawBase(false);
   view_tabs_->setExpanding(false);
   view_tabs_->addTab(QStringLiteral("Telemetry"));
   view_tabs_->addTab(QStringLiteral("ASCII"));
+  view_tabs_->addTab(QStringLiteral("Alarms"));
+  view_tabs_->addTab(QStringLiteral("Passes"));
   view_tabs_->setCurrentIndex(0);
   view_tabs_->setTabToolTip(0, QStringLiteral("The values of the record shown"));
   view_tabs_->setTabToolTip(1, QStringLiteral("Every frame received, as text"));
-  tab_pages_[1]->hide();
+  for (std::size_t page = 1; page < tab_pages_.size(); ++page) tab_pages_[page]->hide();
   connect(view_tabs_, &QTabBar::currentChanged, this, [this](int index) {
-    for (int page = 0; page < 2; ++page) tab_pages_[page]->setVisible(page == index);
+    for (std::size_t page = 0; page < tab_pages_.size(); ++page) {
+      tab_pages_[page]->setVisible(static_cast<int>(page) == index);
+    }
   });
 
   ClassicFrame* value_grid = Frame(tab_pages_[0], "Frame2", QString(), 8, 24, 705, 209);
@@ -514,6 +520,7 @@ void Form1::BuildControls() {
   connect(record_navigator_, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
   record_navigator_->setFocusPolicy(Qt::StrongFocus);
   record_navigator_->installEventFilter(this);
+  BuildWatchViews();
 }
 
 void Form1::Form_Load() {
@@ -605,7 +612,8 @@ void Form1::RenderFields() {
     LayOutControls();  // the counter is as wide as its text
   }
   chart_->SetCursorRecord(session_.RecordCount() > 0 ? d.navigator.value : 0);
-  ShowText(status_line_, DisplayText(d.status_line));
+  RenderWatch();
+  ShowText(status_line_, DisplayText(core::StatusLineWithLimits(session_.alarms, d.status_line)));
   SetColour(status_line_, QPalette::Text, core::ShowsFailure(d) ? kFailureText : kGreyText);
   open_progress_view_->Render();
   QString connection = LabelText(d.connection_text);

@@ -18,7 +18,8 @@
 //   publish_mqtt, write_influx        "Publish to MQTT", "Write to InfluxDB" toggled; the same
 //
 // Beyond the classic window, for exploring the records: a "View" menu (time axis, which
-// satellites, follow the newest beacon, "Go to record or time" on Ctrl+G); the arrow keys,
+// satellites, follow the newest beacon, "Go to record or time" on Ctrl+G, the Alarms and Passes
+// tabs beside the frame log); the arrow keys,
 // PgUp/PgDn and Home/End move the navigator while the chart or the navigator has the focus; a
 // click on the chart shows the record of the point; the chart's context menu saves it. The open
 // and save dialogs start in the folder used last (the user's settings, not conf.ini); the
@@ -57,11 +58,13 @@ class QTabBar;
 
 namespace ui {
 
+class AlarmListView;
 class ChartView;
 class ClassicFrame;
 class FrameLogView;
 class Info;
 class OpenProgressView;
+class PassTableView;
 class QtPlatform;
 
 inline constexpr int kClientWidth = 737;
@@ -145,6 +148,9 @@ class Form1 final : public QMainWindow {
   void MnuSatellites_Click(core::SatelliteFilter filter);
   void MnuFollowNewest_Click(bool checked);
   void MnuGoTo_Click();
+  // The Alarms and Passes tabs shown or hidden (ui/form1_watch.cpp).
+  void MnuAlarmList_Click(bool checked);
+  void MnuPasses_Click(bool checked);
   void SaveChart_Click();
   void MnuForwardSids_Click(bool checked);
   // The dashboards, for this run: with MQTT_URL or INFLUX_URL set they start on.
@@ -200,6 +206,12 @@ class Form1 final : public QMainWindow {
   void PlaceOnScreen();
   void BuildMenus();
   void BuildViewMenu();
+  // The alarm list, the passes and the limits on the status line (ui/form1_watch.cpp).
+  void BuildWatchViews();
+  void LayOutWatchViews(const QRect& area);
+  void RenderWatch();
+  // A pass clicked: the navigator goes to its first record and the chart's view over it.
+  void ShowPass(int first_record, int last_record);
   // The chart's point or the navigator's keys moved the navigator.
   void ShowPickedRecord(int record);
   // Shortcuts, Open Recent, drops, the keys page and the title (ui/form1_desktop.cpp).
@@ -262,13 +274,17 @@ class Form1 final : public QMainWindow {
   QWidget* split_handle_ = nullptr;
   ClassicFrame* message_frame_ = nullptr;
   ClassicFrame* log_frame_ = nullptr;
-  std::array<QWidget*, 2> tab_pages_{};
+  std::array<QWidget*, 4> tab_pages_{};  // Telemetry, ASCII, Alarms, Passes
   std::array<QRadioButton*, core::kChannelCount> channel_buttons_{};
   std::array<QLineEdit*, core::kChannelCount> value_fields_{};
   std::array<QLabel*, core::kChannelCount> unit_labels_{};
   QButtonGroup* channel_group_ = nullptr;
   QLabel* message_text_ = nullptr;
   FrameLogView* frame_log_ = nullptr;
+  AlarmListView* alarm_list_ = nullptr;
+  PassTableView* pass_table_ = nullptr;
+  QAction* alarm_list_action_ = nullptr;
+  QAction* passes_action_ = nullptr;
   QLabel* satellite_name_ = nullptr;
   QLabel* obc_time_label_ = nullptr;
   QLabel* rx_time_label_ = nullptr;

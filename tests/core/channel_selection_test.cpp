@@ -319,4 +319,25 @@ TEST(EndOfFile, SelectsChannelZeroAndShowsNavigatorRecord) {
   EXPECT_EQ(f.session.display.record_counter, "#3 / 5");
 }
 
+// The chart carries the limits of the channel it shows, so that the view draws them; a group
+// chart's channels have limits of their own each, and none are drawn.
+TEST(ChartLimits, FollowTheChannelChartedAndLeaveGroupCharts) {
+  SessionFixture f;
+  core::LimitTable limits{};
+  const core::ChannelLimits battery{3300, 3500, 4100, 4300, 1};
+  limits[7] = battery;
+  f.session.alarms.SetLimits(limits);
+  DecodeRecords(f, 2);
+
+  core::SelectChannel(f.session, 7);
+  EXPECT_EQ(f.session.display.chart.limits, battery);
+  core::SelectChannel(f.session, 4);
+  EXPECT_FALSE(f.session.display.chart.limits.has_value());
+  core::SelectChannel(f.session, 7);
+  f.platform.shift_states = {kKeyDownNewlyPressed};
+  core::SelectChannel(f.session, 7);
+  ASSERT_EQ(f.session.display.chart.series_count, 3);
+  EXPECT_FALSE(f.session.display.chart.limits.has_value());
+}
+
 }  // namespace

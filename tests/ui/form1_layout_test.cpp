@@ -166,7 +166,8 @@ TEST_F(MainWindow, MenusAreFileTlmFileViewAndInfoWithTheDesktopKeys) {
     if (!item->isSeparator()) texts << item->text();
   }
   EXPECT_EQ(texts, (QStringList{"Time axis", "Both satellites", "PELIKO-5 only", "ORVANIX only",
-                                "Follow newest", "Go to record or time...", "Keys and mouse"}));
+                                "Follow newest", "Go to record or time...", "Alarm list", "Passes",
+                                "Keys and mouse"}));
   EXPECT_EQ(window.findChild<QAction*>(QStringLiteral("MnuGoTo"))->shortcut(),
             QKeySequence(Qt::CTRL | Qt::Key_G));
   EXPECT_EQ(bar[2]->menu()->actions().last()->shortcut(), QKeySequence(Qt::Key_F1));
@@ -175,9 +176,11 @@ TEST_F(MainWindow, MenusAreFileTlmFileViewAndInfoWithTheDesktopKeys) {
 TEST_F(MainWindow, OpensWithTelemetryInFrontAndTheStartStates) {
   auto* tabs = fixture.Find<QTabBar>(QStringLiteral("SSTab1Strip"));
   ASSERT_NE(tabs, nullptr);
-  ASSERT_EQ(tabs->count(), 2);
+  ASSERT_EQ(tabs->count(), 4);
   EXPECT_EQ(tabs->tabText(0), QStringLiteral("Telemetry"));
   EXPECT_EQ(tabs->tabText(1), QStringLiteral("ASCII"));
+  EXPECT_EQ(tabs->tabText(2), QStringLiteral("Alarms"));
+  EXPECT_EQ(tabs->tabText(3), QStringLiteral("Passes"));
   EXPECT_EQ(tabs->currentIndex(), 0);
   EXPECT_TRUE(fixture.Find<QWidget>(QStringLiteral("Frame2"))->isVisible());
   EXPECT_FALSE(fixture.Find<QWidget>(QStringLiteral("Text5"))->isVisible());

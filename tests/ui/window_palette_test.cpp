@@ -5,11 +5,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
 #include <QStyle>
+#include <QTabBar>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -115,6 +120,37 @@ TEST_P(WindowPalette, InfoReadsAndClosesOnEsc) {
   }
   QTest::keyClick(info, Qt::Key_Escape);
   EXPECT_FALSE(info->isVisible());
+}
+
+// The Alarms and Passes tabs: their headers, their texts and the level colours of the alarms.
+TEST_P(WindowPalette, AlarmAndPassTablesRead) {
+  QTemporaryDir folder;
+  QFile limits(folder.filePath(QStringLiteral("limits.ini")));
+  ASSERT_TRUE(limits.open(QIODevice::WriteOnly));
+  limits.write("Number Resets = , , 100, 200\n");
+  limits.close();
+  const std::string conf = "LIMITS=" + limits.fileName().toStdString() + "\n";
+  ui_test::WindowFixture f(&conf);
+  // 111 yellow, then 222 red.
+  f.Decode(2, [](tools::BeaconFields& fields, int i) { tools::SetChannel(fields, 4, i * 111); });
+  f.session.alarms.CatchUp(f.session);
+  auto* tabs = f.Find<QTabBar>(QStringLiteral("SSTab1Strip"));
+  for (const auto& [tab, name] : {std::pair{2, "AlarmList"}, std::pair{3, "PassTable"}}) {
+    tabs->setCurrentIndex(tab);
+    f.window->Render();
+    auto* table = f.Find<QTableView>(QString::fromLatin1(name));
+    ASSERT_NE(table, nullptr) << name;
+    ASSERT_GT(table->model()->rowCount(), 0) << name;
+    const QImage image = table->grab().toImage();
+    EXPECT_GE(TextContrast(image.copy(table->horizontalHeader()->geometry())), 3.0) << name;
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
+      // Inside the cell, clear of the grid lines.
+      const QRect cell = table->visualRect(table->model()->index(0, column))
+                             .translated(table->viewport()->pos())
+                             .adjusted(2, 2, -2, -2);
+      EXPECT_GE(TextContrast(image.copy(cell)), 3.0) << name << " column " << column;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, WindowPalette,

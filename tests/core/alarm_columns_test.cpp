@@ -1,0 +1,63 @@
+#include "core/alarm_columns.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/limits_status.hpp"
+#include "core/session.hpp"
+#include "tests/support/pass_records.hpp"
+#include "tests/support/session_fixture.hpp"
+
+namespace {
+
+constexpr int kNumberResets = 4;
+
+core::LimitTable ResetLimits() {
+  core::LimitTable limits{};
+  limits[kNumberResets] = core::ChannelLimits{std::nullopt, std::nullopt, 2, 4, 1};
+  return limits;
+}
+
+TEST(AlarmColumns, NameTimeSatelliteChannelValueAndBothLevels) {
+  test_support::SessionFixture f;
+  f.session.alarms.SetLimits(ResetLimits());
+  test_support::DecodePass(
+      f.session, {{"TK9WMB", "2022-07-20 10:00:00", 5}, {"XX0XX", "2022-07-20 10:00:10.500", 3}});
+  f.session.alarms.CatchUp(f.session);
+  const std::vector<core::Alarm>& alarms = f.session.alarms.Alarms();
+  ASSERT_EQ(alarms.size(), 2u);
+  const core::AlarmRow red = {
+      "2022-07-20 10:00:00.000 UTC", "ORVANIX", "Number Resets", "5", "normal", "red"};
+  EXPECT_EQ(core::AlarmColumns(alarms[0], f.session.date_format), red);
+  // A sender that is neither satellite is "other", as in the alarm lines.
+  const core::AlarmRow other = {
+      "2022-07-20 10:00:10.500 UTC", "other", "Number Resets", "3", "normal", "yellow"};
+  EXPECT_EQ(core::AlarmColumns(alarms[1], f.session.date_format), other);
+}
+
+TEST(LimitsStatus, CountsTheChannelsOutOfLimitsOfEachSatelliteHeard) {
+  test_support::SessionFixture f;
+  f.session.alarms.CatchUp(f.session);
+  EXPECT_EQ(core::LimitsStatus(f.session.alarms), "");  // no limits: nothing to say
+  test_support::DecodePass(f.session, {{"TK9WMA", "2022-07-20 10:00:00", 5}});
+  f.session.alarms.CatchUp(f.session);
+  EXPECT_EQ(core::StatusLineWithLimits(f.session.alarms, "read"), "read");
+
+  core::ResetRecords(f.session);
+  f.session.alarms.SetLimits(ResetLimits());
+  f.session.alarms.CatchUp(f.session);
+  EXPECT_EQ(core::LimitsStatus(f.session.alarms), "");  // none heard yet
+  EXPECT_EQ(core::StatusLineWithLimits(f.session.alarms, "read"), "read");
+  test_support::DecodePass(f.session, {{"TK9WMA", "2022-07-20 10:00:00", 5}});
+  f.session.alarms.CatchUp(f.session);
+  EXPECT_EQ(core::LimitsStatus(f.session.alarms), "PELIKO-5: 1 out of limits");
+  test_support::DecodePass(
+      f.session, {{"TK9WMB", "2022-07-20 10:00:05", 1}, {"TK9WMA", "2022-07-20 10:00:10", 1}});
+  f.session.alarms.CatchUp(f.session);
+  EXPECT_EQ(core::StatusLineWithLimits(f.session.alarms, "3 records read"),
+            "PELIKO-5: 0 out of limits   ORVANIX: 0 out of limits   3 records read");
+
+  core::ResetRecords(f.session);  // an open command starts afresh
+  EXPECT_EQ(core::LimitsStatus(f.session.alarms), "");
+}
+
+}  // namespace

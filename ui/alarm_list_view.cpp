@@ -1,0 +1,134 @@
+#include "ui/alarm_list_view.hpp"
+
+#include <QHeaderView>
+
+#include "core/alarm_columns.hpp"
+#include "core/rgb.hpp"
+
+namespace ui {
+
+namespace {
+
+bool SameAlarm(const core::Alarm& a, const core::Alarm& b) {
+  return a.record == b.record && a.rx_time == b.rx_time && a.change == b.change;
+}
+
+QString Latin(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The level columns take the level's colour, as the value fields do.
+QVariant LevelBrush(core::Level level) {
+  switch (level) {
+    case core::Level::kYellow:
+      return QColor(core::kLevelYellow.r, core::kLevelYellow.g, core::kLevelYellow.b);
+    case core::Level::kRed:
+      return QColor(core::kLevelRed.r, core::kLevelRed.g, core::kLevelRed.b);
+    case core::Level::kNormal:
+      break;
+  }
+  return {};
+}
+
+constexpr int kOldLevelColumn = 4;
+constexpr int kNewLevelColumn = 5;
+
+}  // namespace
+
+AlarmListModel::AlarmListModel(const core::Session& session, QObject* parent)
+    : QAbstractTableModel(parent), session_(session) {}
+
+const core::Alarm& AlarmListModel::AlarmAt(int row) const {
+  const std::vector<core::Alarm>& alarms = session_.alarms.Alarms();
+  return alarms[alarms.size() - 1 - static_cast<std::size_t>(row)];
+}
+
+void AlarmListModel::Refresh() {
+  const std::vector<core::Alarm>& alarms = session_.alarms.Alarms();
+  const int count = static_cast<int>(alarms.size());
+  if (count == shown_ && (count == 0 || SameAlarm(alarms.back(), newest_))) return;
+  // Alarms added after the ones shown go in above them; anything else (an open command
+  // starting afresh, the oldest alarms let go) is a new list.
+  const bool grown = shown_ > 0 && count > shown_ && SameAlarm(alarms.front(), oldest_) &&
+                     SameAlarm(alarms[static_cast<std::size_t>(shown_ - 1)], newest_);
+  if (grown) {
+    beginInsertRows({}, 0, count - shown_ - 1);
+    shown_ = count;
+    endInsertRows();
+  } else {
+    beginResetModel();
+    shown_ = count;
+    endResetModel();
+  }
+  if (count > 0) {
+    oldest_ = alarms.front();
+    newest_ = alarms.back();
+  }
+}
+
+int AlarmListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : shown_;
+}
+
+int AlarmListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : core::kAlarmColumnCount;
+}
+
+QVariant AlarmListModel::data(const QModelIndex& index, int role) const {
+  // The monitor may have moved on since the last Refresh (an open command empties it and reads
+  // while the window paints): rows beyond its alarms show nothing until then.
+  if (!index.isValid() || index.row() >= shown_ ||
+      static_cast<std::size_t>(index.row()) >= session_.alarms.Alarms().size()) {
+    return {};
+  }
+  const core::Alarm& alarm = AlarmAt(index.row());
+  if (role == Qt::DisplayRole) {
+    const core::AlarmRow row = core::AlarmColumns(alarm, session_.date_format);
+    return Latin(row[static_cast<std::size_t>(index.column())]);
+  }
+  if (role == Qt::BackgroundRole) {
+    if (index.column() == kOldLevelColumn) return LevelBrush(alarm.change.from);
+    if (index.column() == kNewLevelColumn) return LevelBrush(alarm.change.to);
+  }
+  if (role == Qt::ForegroundRole &&
+      (index.column() == kOldLevelColumn || index.column() == kNewLevelColumn)) {
+    return QColor(Qt::black);  // on the level colours, whatever the theme's text colour
+  }
+  return {};
+}
+
+QVariant AlarmListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
+      section >= core::kAlarmColumnCount) {
+    return {};
+  }
+  const std::string_view title = core::kAlarmColumnTitles[static_cast<std::size_t>(section)];
+  return QString::fromLatin1(title.data(), static_cast<qsizetype>(title.size()));
+}
+
+AlarmListView::AlarmListView(const core::Session& session, QWidget* parent)
+    : QTableView(parent), model_(new AlarmListModel(session, this)) {
+  setModel(model_);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setAlternatingRowColors(true);
+  setWordWrap(false);
+  // Rows of one height, so the view never measures the rows it does not show.
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+  verticalHeader()->hide();
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  horizontalHeader()->setStretchLastSection(true);
+  // Each column as wide as its usual text, at any font size.
+  const char* widest[core::kAlarmColumnCount] = {"2022-07-20 10:00:00.000 UTC",
+                                                 "PELIKO-5",
+                                                 "OBDH Temperature",
+                                                 "-12345.5",
+                                                 "Old level",
+                                                 "New level"};
+  for (int c = 0; c < core::kAlarmColumnCount; ++c) {
+    setColumnWidth(c, fontMetrics().horizontalAdvance(QLatin1String(widest[c])) + 16);
+  }
+}
+
+}  // namespace ui
