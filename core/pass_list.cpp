@@ -16,6 +16,16 @@ std::string PassTime(double seconds) {
   return text.substr(0, std::min<std::size_t>(text.size(), 19));
 }
 
+// "127.0.0.1:8001, /dev/ttyUSB0": the receivers in the order they first heard the pass.
+std::string JoinedSources(const std::vector<std::string>& sources) {
+  std::string text;
+  for (const std::string& source : sources) {
+    if (!text.empty()) text += ", ";
+    text += source;
+  }
+  return text;
+}
+
 }  // namespace
 
 std::array<std::string, kPassColumnCount> PassColumns(const PassSummary& pass) {
@@ -29,7 +39,8 @@ std::array<std::string, kPassColumnCount> PassColumns(const PassSummary& pass) {
           std::to_string(pass.expected),
           completeness,
           std::to_string(pass.resets),
-          std::to_string(pass.alarms)};
+          std::to_string(pass.alarms),
+          JoinedSources(pass.sources)};
 }
 
 void PassList::Start(const Session& session) {
@@ -74,8 +85,10 @@ bool PassList::CatchUp(const Session& session) {
     const std::optional<double> seconds =
         ReceptionSeconds(record.rx_time.view(), session.date_format);
     if (!seconds) continue;  // a record without a reception time belongs to no pass
-    tracker_.Observe(record.satellite, record.values, *seconds,
-                     [this](const PassSummary& pass) { AddClosed(pass); });
+    tracker_.Observe(
+        record.satellite, record.values, *seconds,
+        [this](const PassSummary& pass) { AddClosed(pass); },
+        session.receivers.Name(record.receiver));
     Open& open = open_[static_cast<std::size_t>(record.satellite)];
     if (!open.active) open = {true, n, n};
     open.last_record = n;

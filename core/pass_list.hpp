@@ -27,13 +27,14 @@ struct ListedPass {
   int last_record = 0;
 };
 
-inline constexpr int kPassColumnCount = 8;
+inline constexpr int kPassColumnCount = 9;
 inline constexpr std::array<std::string_view, kPassColumnCount> kPassColumnTitles{
-    "Satellite", "Start (UTC)",  "End (UTC)", "Beacons",
-    "Expected",  "Complete (%)", "Resets",    "Alarms"};
+    "Satellite",    "Start (UTC)", "End (UTC)", "Beacons", "Expected",
+    "Complete (%)", "Resets",      "Alarms",    "Sources"};
 
 // One pass's texts in the table: "PELIKO-5", "2022-07-20 10:00:00", "2022-07-20 10:09:50",
-// "55", "60", "91.7", "0", "1".
+// "55", "60", "91.7", "0", "1", "127.0.0.1:8001, /dev/ttyUSB0" (the receivers that heard it
+// live; none for beacons read from files).
 std::array<std::string, kPassColumnCount> PassColumns(const PassSummary& pass);
 
 class PassList final {

@@ -82,7 +82,8 @@ PassTableView::PassTableView(const core::Session& session, QWidget* parent)
                                                 "Expected",
                                                 "Complete (%)",
                                                 "Resets",
-                                                "Alarms"};
+                                                "Alarms",
+                                                "Sources"};
   for (int c = 0; c < core::kPassColumnCount; ++c) {
     setColumnWidth(c, fontMetrics().horizontalAdvance(QLatin1String(widest[c])) + 16);
   }

@@ -59,7 +59,7 @@ void ExpectPasses(const core::PassList& list) {
   EXPECT_EQ(first.summary.resets, 2);
   EXPECT_EQ(first.summary.alarms, 1);
   const std::array<std::string, core::kPassColumnCount> texts = {
-      "PELIKO-5", "2022-07-20 10:00:00", "2022-07-20 10:00:50", "4", "6", "66.7", "2", "1"};
+      "PELIKO-5", "2022-07-20 10:00:00", "2022-07-20 10:00:50", "4", "6", "66.7", "2", "1", ""};
   EXPECT_EQ(core::PassColumns(first.summary), texts);
 
   const core::ListedPass& orvanix = list.At(1);
@@ -116,6 +116,23 @@ TEST(PassList, LeavesOutRecordsWithoutAReceptionTime) {
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list.At(0).first_record, 2);
   EXPECT_EQ(list.At(0).summary.beacons, 1);
+}
+
+// Live beacons name their receivers; the table lists each receiver of a pass once, in the order
+// they first heard it.
+TEST(PassList, SourcesColumnNamesEachReceiverOnce) {
+  test_support::SessionFixture f;
+  const char* receivers[] = {"/dev/ttyUSB0", "127.0.0.1:8001", "/dev/ttyUSB0"};
+  const char* times[] = {"2022-07-20 10:00:00.000", "2022-07-20 10:00:10.000",
+                         "2022-07-20 10:00:20.000"};
+  for (int i = 0; i < 3; ++i) {
+    f.session.current_receiver = f.session.receivers.Id(receivers[i]);
+    Decode(f, {{"TK9WMA", times[i], 0}});
+  }
+  core::PassList list;
+  list.CatchUp(f.session);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(core::PassColumns(list.At(0).summary).back(), "/dev/ttyUSB0, 127.0.0.1:8001");
 }
 
 }  // namespace
