@@ -144,6 +144,8 @@ TEST_P(WindowPalette, AlarmAndPassTablesRead) {
     const QImage image = table->grab().toImage();
     EXPECT_GE(TextContrast(image.copy(table->horizontalHeader()->geometry())), 3.0) << name;
     for (int column = 0; column < table->model()->columnCount(); ++column) {
+      // A cell with no text (the receivers of beacons not heard live) has nothing to read.
+      if (table->model()->index(0, column).data().toString().isEmpty()) continue;
       // Inside the cell, clear of the grid lines.
       const QRect cell = table->visualRect(table->model()->index(0, column))
                              .translated(table->viewport()->pos())
