@@ -60,7 +60,13 @@ constexpr std::string_view kModes =
     "MQTT_PASSWORD, MQTT_TOPIC, INFLUX_URL (the /write or /api/v2/write endpoint),\n"
     "INFLUX_TOKEN; LIMITS (the limits file, limits.ini beside conf.ini by default: values\n"
     "out of limits are coloured, each level change is an ALARM line and a row of the\n"
-    "window's Alarms tab; its Passes tab lists the passes heard); see tlm-decoder(1).\n"
+    "window's Alarms tab; its Passes tab lists the passes heard); ALARM_COMMAND (run\n"
+    "for every alarm, split without a shell, the alarm in TLM_SATELLITE, TLM_CHANNEL,\n"
+    "TLM_VALUE, TLM_LEVEL, TLM_TIME; one at a time, killed after 30 s); PASS_GAP_MIN (the\n"
+    "gap that ends a pass, default 20). A satellite silent for over three Beacon Periods\n"
+    "while a source is connected is stale (fields greyed, a STALE line, FRESH at its next\n"
+    "beacon); with MQTT on every alarm is published on <prefix>/<SATELLITE>/alarm. See\n"
+    "tlm-decoder(1).\n"
     "A \"#\" in the first column or after a blank starts a comment; a line that cannot be\n"
     "read is named with its number and has no effect.\n";
 
@@ -162,6 +168,11 @@ int RunWindow(const settings::CommandLine& line) {
                                         {window.CaptureFolder(), spool, {}, live::HostName()});
   live::DashboardFeed dashboard_feed(session, dashboards);
   ui::AttachDashboards(dashboard_feed, dashboards, live, window);
+  live::AlarmOutlet alarm_outlet(session);
+  live::AlarmCommand alarm_command(window.AlarmCommandLine(), session.date_format);
+  ui::AttachAlarms(alarm_outlet, alarm_command, live, window);
+  QObject::connect(&alarm_outlet, &live::AlarmOutlet::Raised, &dashboard_feed,
+                   &live::DashboardFeed::OfferAlarm);
   window.show();
 
   if (!line.files.empty() || line.screenshot) {

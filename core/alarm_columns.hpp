@@ -3,6 +3,9 @@
 // the alarm list is rendered here, so a new kind of alarm is one more case of this function.
 //   PELIKO-5 Battery Volt 4200 at 2022-07-20 10:00:20, normal to yellow
 //     => "2022-07-20 10:00:20.000 UTC" | "PELIKO-5" | "Battery Volt" | "4200" | "normal" | "yellow"
+//   PELIKO-5 silent for 95 s with a period of 30 s
+//     => "2022-07-20 10:01:35.000 UTC" | "PELIKO-5" | "" | "no beacon for 95 s (period 30 s)" |
+//        "fresh" | "stale"
 
 #include <array>
 #include <string>

@@ -63,4 +63,10 @@ void ShowRecordTexts(Session& session, int n, const TelemetryRecord& record) {
   }
 }
 
+bool ShownValuesStale(const Session& session) {
+  const int n = session.display.navigator.value;
+  if (n < 1 || n > session.RecordCount()) return false;
+  return session.alarms.IsStale(session.records.Slot(n)->satellite);
+}
+
 }  // namespace core

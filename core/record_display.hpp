@@ -19,4 +19,8 @@ void ShowRecord(Session& session, int n);
 // the source callsign alone and no message when no texts were kept for the record.
 void ShowRecordTexts(Session& session, int n, const TelemetryRecord& record);
 
+// Whether the value grid shows a satellite that the live sources have made stale (its fields
+// are then greyed): the satellite of the navigator's record.
+bool ShownValuesStale(const Session& session);
+
 }  // namespace core

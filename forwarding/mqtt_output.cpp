@@ -40,6 +40,8 @@ void PublishCallback(mosquitto*, void* self, int message_id) {
   static_cast<MqttTransport*>(self)->OnPublish(message_id);
 }
 
+constexpr std::string_view kAlarmTopic = "/alarm";
+
 struct Beacon {
   std::string_view satellite;
   std::string_view json;
@@ -115,6 +117,14 @@ std::string MqttEntry(std::string_view satellite, std::string_view json_object,
     entry += '\t';
     entry += ValueText(c, record.values[static_cast<std::size_t>(c)]);
   }
+  return entry;
+}
+
+std::string MqttAlarmEntry(std::string_view satellite, std::string_view json_object) {
+  std::string entry(satellite);
+  entry += kAlarmTopic;
+  entry += '\n';
+  entry += json_object;
   return entry;
 }
 
@@ -246,12 +256,14 @@ OutboxAnswer MqttTransport::Send(const std::vector<std::string>& entries) {
   std::map<std::string_view, std::string_view> newest_values;
   for (const std::string& entry : entries) {
     const Beacon beacon = ReadEntry(entry);
-    if (!Publish(target_.prefix + "/" + std::string(beacon.satellite) + "/beacon", beacon.json,
-                 false, waiting, error)) {
+    // An alarm's first line names its topic below the prefix; it has no values to retain.
+    const bool alarm = beacon.satellite.ends_with(kAlarmTopic);
+    if (!Publish(target_.prefix + "/" + std::string(beacon.satellite) + (alarm ? "" : "/beacon"),
+                 beacon.json, false, waiting, error)) {
       answer.reason = error;
       return answer;
     }
-    newest_values[beacon.satellite] = beacon.values;
+    if (!alarm) newest_values[beacon.satellite] = beacon.values;
   }
   for (const auto& [satellite, values] : newest_values) {
     std::string_view rest = values;

@@ -6,6 +6,9 @@
 //                                       (exports/jsonl_export.hpp) with "station" added
 //   <prefix>/<SATELLITE>/<channel key>  QoS 1, retained: the newest value (a number, or a coded
 //                                       channel's name), so a dashboard shows values at once
+//   <prefix>/<SATELLITE>/alarm          QoS 1, not retained: each alarm of the live sources, a
+//                                       level change or the satellite stale or fresh again
+//                                       (forwarding/alarm_message.hpp)
 //   <prefix>/status                     retained "online" while connected; the broker sets
 //                                       "offline" (the last will) when the connection is lost,
 //                                       and a clean end publishes it too
@@ -53,6 +56,9 @@ std::string ParseMqttSetup(std::string_view url, std::string user, std::string p
 // a line each ("<key>\t<value>").
 std::string MqttEntry(std::string_view satellite, std::string_view json_object,
                       const core::TelemetryRecord& record);
+
+// The outbox entry of an alarm: "<SATELLITE>/alarm", then its JSON object.
+std::string MqttAlarmEntry(std::string_view satellite, std::string_view json_object);
 
 class MqttTransport final : public OutboxTransport {
  public:

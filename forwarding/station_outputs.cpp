@@ -4,6 +4,7 @@
 
 #include "core/satellite.hpp"
 #include "exports/jsonl_export.hpp"
+#include "forwarding/alarm_message.hpp"
 #include "forwarding/line_protocol.hpp"
 
 namespace forwarding {
@@ -144,6 +145,12 @@ void StationOutputs::Offer(const core::Session& session, const core::TelemetryRe
     json += '}';
     mqtt_->worker->Add(MqttEntry(core::SatelliteText(record.satellite), json, record));
   }
+}
+
+void StationOutputs::OfferAlarm(const core::Session& session, const core::Alarm& alarm) {
+  if (!mqtt_->enabled || alarm.change.satellite == core::Satellite::kUnknown) return;
+  mqtt_->worker->Add(MqttAlarmEntry(core::SatelliteText(alarm.change.satellite),
+                                    AlarmJson(alarm, session.date_format, station_)));
 }
 
 std::vector<std::string> StationOutputs::QueueTexts() const {

@@ -52,6 +52,9 @@ class StationOutputs final {
   void Offer(const core::Session& session, const core::TelemetryRecord& record,
              std::int64_t reception_unix_ms);
 
+  // An alarm of the live sources, for the MQTT broker when it is on (<prefix>/<SATELLITE>/alarm).
+  void OfferAlarm(const core::Session& session, const core::Alarm& alarm);
+
   // "MQTT: 120 sent, 0 waiting" and "InfluxDB: ..." of the destinations that are on.
   std::vector<std::string> QueueTexts() const;
   std::optional<OutboxCounts> Counts(Dashboard which) const;

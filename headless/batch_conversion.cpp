@@ -25,6 +25,7 @@
 #include "headless/batch_progress.hpp"
 #include "headless/console_platform.hpp"
 #include "headless/influx_backfill.hpp"
+#include "settings/configuration.hpp"
 #include "settings/folders.hpp"
 #include "settings/limits_file.hpp"
 #include "sources/batch_opening.hpp"
@@ -253,6 +254,25 @@ std::optional<core::LimitTable> ReadBatchLimits(const settings::CommandLine& lin
   return file.limits;
 }
 
+// The gap that ends a pass: PASS_GAP_MIN of conf.ini (--config or the usual one), whose notices
+// are told as the window and the recorder tell them; nullopt when a named file cannot be read.
+std::optional<double> ReadPassGap(const settings::CommandLine& line, std::ostream& err) {
+  const std::string path = settings::ConfigFilePath(
+      settings::ProcessEnvironment(settings::ExecutableFolder()), line.config_path);
+  std::string error;
+  const settings::Configuration config =
+      settings::ReadConfigurationPath(path, &error, line.config_path.has_value());
+  if (!error.empty()) {
+    err << settings::ProgramName(line.front_end) << ": cannot read " << path << ": " << error
+        << '\n';
+    return std::nullopt;
+  }
+  for (const settings::ConfNotice& notice : config.notices) {
+    err << path << ' ' << settings::NoticeText(notice) << '\n';
+  }
+  return settings::PassGapSeconds(config);
+}
+
 // The report of record 1 to `out` instead of a file, with the same StatusLine texts.
 exports::ExportResult WriteTlmReportTo(core::Session& session, std::ostream& out) {
   const std::string report = exports::TlmReport(session.display);
@@ -416,6 +436,12 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
     if (!read) return kBatchFileFailed;
     limits = *read;
   }
+  double pass_gap = core::kDefaultPassGapSeconds;
+  if (line.passes) {
+    const std::optional<double> gap = ReadPassGap(line, err);
+    if (!gap) return kBatchFileFailed;
+    pass_gap = *gap;
+  }
   if (all_open) {
     session.current_path = naming_path;
     const std::string stdout_name(kStandardOutputName);
@@ -440,7 +466,8 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
       record_files.push_back(&table_file.emplace(session, std::move(format)));
       session.current_path = naming_path;
     };
-    if (line.passes) add_table(pass_table, exports::PassTableFormat(session, limits), "_passes");
+    if (line.passes)
+      add_table(pass_table, exports::PassTableFormat(session, limits, pass_gap), "_passes");
     if (line.alarms) add_table(alarm_table, exports::AlarmTableFormat(session, limits), "_alarms");
     if (line.line_protocol) {
       const exports::RecordFormat format =

@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "core/session.hpp"
+#include "live/alarm_command.hpp"
+#include "live/alarm_outlet.hpp"
 #include "live/dashboard_feed.hpp"
 #include "live/guarded_application.hpp"
 #include "live/kiss_feed_server.hpp"
@@ -152,6 +154,15 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
   core::Session session(platform);
   core::InitChannels(session);
   session.alarms.SetLimits(limits.file.limits);
+  // ALARM_COMMAND runs beside the recorder for every alarm; its failures are printed.
+  live::AlarmCommand alarm_command(config.alarm_command.value_or(""), session.date_format);
+  if (!alarm_command.Problem().empty()) {
+    std::fprintf(stderr, "%s: %s %s\n", qPrintable(QCoreApplication::applicationName()),
+                 config_path.c_str(), alarm_command.Problem().c_str());
+    return 2;
+  }
+  QObject::connect(&alarm_command, &live::AlarmCommand::Notice,
+                   [](const std::string& line) { PrintLine(line); });
   // Its output is each frame's log line and capture; records kept for a window that never opens
   // would only grow.
   session.records.KeepNewestOnly();
@@ -219,6 +230,15 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
   }
   dashboard_feed.Connect(client);
   dashboard_feed.Poll();
+  // The stale rule, checked every second while a source is connected: a line per change.
+  live::AlarmOutlet alarm_outlet(session);
+  alarm_outlet.Connect(client);
+  QObject::connect(&alarm_outlet, &live::AlarmOutlet::Line,
+                   [](const std::string& line) { PrintLine(line); });
+  QObject::connect(&alarm_outlet, &live::AlarmOutlet::Raised, &alarm_command,
+                   &live::AlarmCommand::Run);
+  QObject::connect(&alarm_outlet, &live::AlarmOutlet::Raised, &dashboard_feed,
+                   &live::DashboardFeed::OfferAlarm);
   session.display.tcp_client_checked = true;
   client.ApplyTcpClientBox();
   const int code = app.exec();

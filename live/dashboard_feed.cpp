@@ -29,6 +29,8 @@ void DashboardFeed::Offer(const sources::LiveFrameOutcome& outcome) {
   outputs_.Offer(session_, *record, outcome.reception_unix_ms);
 }
 
+void DashboardFeed::OfferAlarm(const core::Alarm& alarm) { outputs_.OfferAlarm(session_, alarm); }
+
 void DashboardFeed::Poll() {
   for (const std::string& line : outputs_.TakeNotices()) emit Notice(line);
   std::vector<std::string> texts = outputs_.QueueTexts();

@@ -27,6 +27,8 @@ class DashboardFeed final : public QObject {
   // Every decoded beacon the client handles goes to the destinations that are on.
   void Connect(LiveClient& client);
   void Offer(const sources::LiveFrameOutcome& outcome);
+  // An alarm of the live sources (live/alarm_outlet.hpp), for the MQTT alarm topic.
+  void OfferAlarm(const core::Alarm& alarm);
   // Collects the outbox's lines now (the timer does so every 500 ms).
   void Poll();
 

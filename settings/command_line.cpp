@@ -197,8 +197,11 @@ class Parser final {
       return Refuse(IsBatchProgram() ? "needs at least one file (- reads standard input)"
                                      : "--batch needs at least one file");
     }
-    // No conf.ini key concerns converting files: a --config given is a mistake to say.
-    if (line_.config_path) return Refuse("--config does not apply: the batch reads no conf.ini");
+    // Only the pass table takes a conf.ini key (PASS_GAP_MIN): elsewhere a --config given is a
+    // mistake to say.
+    if (line_.config_path && !line_.passes) {
+      return Refuse("--config does not apply: the batch reads no conf.ini");
+    }
     if (output_) {
       if (*output_ != kStandardInput) {
         return Refuse("-o takes only - (standard output); for a folder give --output-dir " +

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <variant>
 
+#include "core/pass_tracker.hpp"
 #include "settings/ini_text.hpp"
 #include "sources/byte_file.hpp"
 
@@ -42,6 +43,13 @@ std::optional<std::uint64_t> Megabytes(std::string_view text) {
   std::uint64_t value = 0;
   std::from_chars(text.data(), text.data() + text.size(), value);
   return value;
+}
+
+// A whole number of minutes from 1 to a week: a pass gap longer than that joins days of beacons.
+std::optional<int> GapMinutes(std::string_view text) {
+  const auto value = Megabytes(text);
+  if (!value || *value < 1 || *value > 7 * 24 * 60) return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 // YES or NO in any case; anything else is a mistake worth a notice.
@@ -108,6 +116,12 @@ class Reader final {
       config_.image_path = std::string(value);
     } else if (key == "LIMITS") {
       config_.limits_path = std::string(value);
+    } else if (key == "ALARM_COMMAND") {
+      config_.alarm_command = std::string(value);
+    } else if (key == "PASS_GAP_MIN") {
+      const auto minutes = GapMinutes(value);
+      if (!minutes) return Unreadable(key, value, "a whole number of minutes (1 to 10080)"), true;
+      config_.pass_gap_min = minutes;
     } else if (key == "TCP_SERVER") {
       config_.server.host = UpperCase(value);
       ShowServer();
@@ -275,6 +289,10 @@ Configuration ReadConfigurationPath(const std::string& path, std::string* error,
   const sources::FileBytes file = sources::ReadByteFile(path, kConfigurationLimit);
   if (!file.Read() && error != nullptr && (must_exist || !file.missing)) *error = file.error;
   return ParseConfiguration(file.bytes);
+}
+
+double PassGapSeconds(const Configuration& config) {
+  return config.pass_gap_min ? *config.pass_gap_min * 60.0 : core::kDefaultPassGapSeconds;
 }
 
 }  // namespace settings

@@ -23,6 +23,9 @@
 //                                     line counts (settings/source_address.hpp)
 //   KISS_SERVER_PORT=8100          => received frames served to KISS clients on 127.0.0.1:8100
 //   KISS_SERVER_ADDRESS=0.0.0.0    => ... on every address of the station
+//   ALARM_COMMAND=notify-send "tlm alarm"  => run for every alarm, split without a shell
+//                                     (live/alarm_command.hpp); kept as written
+//   PASS_GAP_MIN=30                => beacons less than 30 min apart are one pass (default 20)
 //   COLOR=red                      => notice "line 1: COLOR: unknown key; the line has no effect"
 
 #include <cstdint>
@@ -101,7 +104,9 @@ struct Configuration {
   std::optional<std::uint16_t> kiss_server_port;
   std::string kiss_server_address = "127.0.0.1";
   DashboardKeys dashboards;
-  std::vector<ConfNotice> notices;  // the lines that could not be read, in file order
+  std::optional<std::string> alarm_command;  // ALARM_COMMAND, as written
+  std::optional<int> pass_gap_min;           // PASS_GAP_MIN: the gap that ends a pass
+  std::vector<ConfNotice> notices;           // the lines that could not be read, in file order
 };
 
 inline constexpr std::string_view kConfigurationFileName = "conf.ini";
@@ -112,13 +117,16 @@ inline constexpr std::string_view kConfigurationKeys[] = {
     "FOREIGN_CAPTURE_MB", "IMAGE_PATH", "SCREENSHOT",    "SIDS_SUBMIT",   "SIDS_URL",
     "CALLSIGN",           "LATITUDE",   "LONGITUDE",     "NORAD_PELIKO5", "NORAD_ORVANIX",
     "MQTT_URL",           "MQTT_USER",  "MQTT_PASSWORD", "MQTT_TOPIC",    "INFLUX_URL",
-    "INFLUX_TOKEN",       "LIMITS"};
+    "INFLUX_TOKEN",       "LIMITS",     "ALARM_COMMAND", "PASS_GAP_MIN"};
 
 Configuration ParseConfiguration(std::string_view text);
 
 // Every source the station listens to: TCP_SERVER/TCP_PORT first when both are set, then the
 // SOURCE lines in order.
 std::vector<SourceAddress> ReceiverSources(const Configuration& config);
+
+// The gap between two beacons that ends a pass, in seconds: PASS_GAP_MIN or the default.
+double PassGapSeconds(const Configuration& config);
 
 // The capture guard's limits that conf.ini sets, the defaults for what it does not.
 sources::CaptureLimits CaptureLimitsOf(const Configuration& config);

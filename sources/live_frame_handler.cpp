@@ -16,12 +16,17 @@ namespace sources {
 
 namespace {
 
-// The level changes the new beacon completed: a line each in the frame log, after the frame, and
-// in the outcome for the recorder's output.
+// The alarms the new beacon brought (its satellite fresh again, then the level changes it
+// completed): a line each in the frame log, after the frame, and in the outcome for the
+// recorder's output and the alarm outlets. The stale rule goes by the station's clock, not by
+// a time the server may have stamped long ago.
 void LogNewAlarms(core::Session& session, LiveFrameOutcome& outcome) {
-  const std::size_t added = session.alarms.CatchUp(session);
+  const std::int64_t now_ms = UtcMillis(session.platform.LocalNow(), session.platform.TimeZone());
+  std::size_t added = session.alarms.BeaconHeard(session, now_ms);
+  added += session.alarms.CatchUp(session);
   const std::vector<core::Alarm>& alarms = session.alarms.Alarms();
   for (std::size_t i = alarms.size() - added; i < alarms.size(); ++i) {
+    outcome.alarm_entries.push_back(alarms[i]);
     outcome.alarms.push_back(core::AlarmLine(alarms[i], session.date_format));
     session.display.frame_log.Append(outcome.alarms.back() + "\r\n");
   }

@@ -86,12 +86,13 @@ QVariant AlarmListModel::data(const QModelIndex& index, int role) const {
     const core::AlarmRow row = core::AlarmColumns(alarm, session_.date_format);
     return Latin(row[static_cast<std::size_t>(index.column())]);
   }
-  if (role == Qt::BackgroundRole) {
-    if (index.column() == kOldLevelColumn) return LevelBrush(alarm.change.from);
-    if (index.column() == kNewLevelColumn) return LevelBrush(alarm.change.to);
-  }
-  if (role == Qt::ForegroundRole &&
-      (index.column() == kOldLevelColumn || index.column() == kNewLevelColumn)) {
+  const bool level_column = index.column() == kOldLevelColumn || index.column() == kNewLevelColumn;
+  // Only a level change has level colours; stale and fresh keep the theme's.
+  if (!level_column || alarm.kind != core::AlarmKind::kLevel) return {};
+  const QVariant brush =
+      LevelBrush(index.column() == kOldLevelColumn ? alarm.change.from : alarm.change.to);
+  if (role == Qt::BackgroundRole) return brush;
+  if (role == Qt::ForegroundRole && brush.isValid()) {
     return QColor(Qt::black);  // on the level colours, whatever the theme's text colour
   }
   return {};

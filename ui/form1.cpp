@@ -32,6 +32,7 @@
 #include "core/chart_title.hpp"
 #include "core/go_to.hpp"
 #include "core/limits_status.hpp"
+#include "core/record_display.hpp"
 #include "core/record_navigation.hpp"
 #include "core/status_line.hpp"
 #include "core/view_choices.hpp"
@@ -50,6 +51,7 @@
 #include "ui/frame_log_view.hpp"
 #include "ui/info_window.hpp"
 #include "ui/open_progress_view.hpp"
+#include "ui/pass_table_view.hpp"
 #include "ui/qt_platform.hpp"
 #include "ui/recent_folders.hpp"
 #include "ui/split_handle.hpp"
@@ -540,6 +542,9 @@ void Form1::Form_Load() {
   sids_keys_ = config.sids;
   forward_sids_->setChecked(sids_keys_.submit);
   dashboard_keys_ = config.dashboards;
+  alarm_command_ = config.alarm_command.value_or("");
+  pass_gap_seconds_ = settings::PassGapSeconds(config);
+  pass_table_->SetPassGap(pass_gap_seconds_);
   session_.image_path = settings::ScreenshotFolder(env, config.image_path);
   capture_folder_ = settings::CaptureFolder(env, options_.capture_dir, config.capture_path);
   if (capture_folder_.empty() && session_.display.status_line.empty()) {
@@ -582,10 +587,16 @@ void Form1::RenderProgress() {
 
 void Form1::RenderFields() {
   const core::DisplayModel& d = session_.display;
+  // A stale satellite's values are old news: greyed as the palette greys what is disabled,
+  // which stays readable on the white, yellow and red backgrounds.
+  const QPalette::ColorGroup text_group =
+      core::ShownValuesStale(session_) ? QPalette::Disabled : QPalette::Active;
+  const QColor value_text = ClassicPalette().color(text_group, QPalette::Text);
   for (int n = 0; n < core::kChannelCount; ++n) {
     ShowText(value_fields_[n], DisplayText(d.value_fields[n]));
     SetColour(value_fields_[n], QPalette::Base,
               ToQColor(core::LevelBackground(d.value_levels[n], d.value_backgrounds[n])));
+    SetColour(value_fields_[n], QPalette::Text, value_text);
     const QString caption = DisplayText(d.channel_buttons[n]);
     if (channel_buttons_[n]->text() != caption) channel_buttons_[n]->setText(caption);
     ShowText(unit_labels_[n], DisplayText(d.unit_labels[n]));

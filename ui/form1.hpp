@@ -182,6 +182,10 @@ class Form1 final : public QMainWindow {
   const sources::CaptureLimits& CaptureLimits() const { return capture_limits_; }
   const settings::SidsKeys& SidsKeys() const { return sids_keys_; }
   const settings::DashboardKeys& DashboardKeys() const { return dashboard_keys_; }
+  // ALARM_COMMAND as written; "" for none.
+  const std::string& AlarmCommandLine() const { return alarm_command_; }
+  // PASS_GAP_MIN in seconds (the default without it): the gap that ends a pass.
+  double PassGapSeconds() const { return pass_gap_seconds_; }
   QTimer& StateTimer() { return state_timer_; }
   // The client area (what a screenshot copies) and the picture surface kept at its size.
   QWidget* ClientArea() const { return client_; }
@@ -239,6 +243,8 @@ class Form1 final : public QMainWindow {
   sources::CaptureLimits capture_limits_;
   settings::SidsKeys sids_keys_;
   settings::DashboardKeys dashboard_keys_;
+  std::string alarm_command_;
+  double pass_gap_seconds_ = 0;
   std::string dashboard_queues_;
   std::string forwarding_queue_;
   Form1Hooks hooks_;

@@ -115,4 +115,14 @@ void AttachDashboards(live::DashboardFeed& feed, forwarding::StationOutputs& out
   if (outputs.Configured(forwarding::Dashboard::kInflux)) window.MnuWriteInflux_Click(true);
 }
 
+void AttachAlarms(live::AlarmOutlet& outlet, live::AlarmCommand& command, live::LiveClient& client,
+                  Form1& window) {
+  outlet.Connect(client);
+  QObject::connect(&outlet, &live::AlarmOutlet::Line, &window, &Form1::ShowForwardingNotice);
+  QObject::connect(&outlet, &live::AlarmOutlet::StaleChanged, &window, &Form1::RenderFields);
+  QObject::connect(&outlet, &live::AlarmOutlet::Raised, &command, &live::AlarmCommand::Run);
+  QObject::connect(&command, &live::AlarmCommand::Notice, &window, &Form1::ShowForwardingNotice);
+  if (!command.Problem().empty()) window.ShowForwardingNotice(command.Problem());
+}
+
 }  // namespace ui

@@ -11,6 +11,8 @@
 // in 4 s"); while connected, ConnectionText says since when and the beacons of this pass.
 
 #include "forwarding/station_outputs.hpp"
+#include "live/alarm_command.hpp"
+#include "live/alarm_outlet.hpp"
 #include "live/dashboard_feed.hpp"
 #include "live/kiss_feed_server.hpp"
 #include "live/live_client.hpp"
@@ -38,5 +40,11 @@ void AttachKissFeed(live::KissFeedServer& feed, live::LiveClient& client, Form1&
 // conf.ini each starts on.
 void AttachDashboards(live::DashboardFeed& feed, forwarding::StationOutputs& outputs,
                       live::LiveClient& client, Form1& window);
+
+// The stale rule on the client's connection: a satellite that becomes stale is a line in FrameLog
+// and StatusLine, and the value fields are greyed while the satellite they show is stale. Every
+// alarm of the live sources runs `command` (ALARM_COMMAND), whose failures show the same way.
+void AttachAlarms(live::AlarmOutlet& outlet, live::AlarmCommand& command, live::LiveClient& client,
+                  Form1& window);
 
 }  // namespace ui

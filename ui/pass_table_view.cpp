@@ -23,6 +23,13 @@ void PassTableModel::Refresh() {
   endResetModel();
 }
 
+void PassTableModel::SetPassGap(double gap_seconds) {
+  beginResetModel();
+  passes_ = core::PassList(gap_seconds);
+  shown_ = 0;
+  endResetModel();
+}
+
 const core::ListedPass& PassTableModel::PassAt(int row) const {
   return passes_.At(passes_.Count() - 1 - row);
 }

@@ -20,6 +20,8 @@ class PassTableModel final : public QAbstractTableModel {
 
   // Takes in the records added since the last call.
   void Refresh();
+  // The gap that ends a pass (conf.ini's PASS_GAP_MIN): the passes are worked out again.
+  void SetPassGap(double gap_seconds);
   // The pass of a row: row 0 is the newest.
   const core::ListedPass& PassAt(int row) const;
 
@@ -41,6 +43,7 @@ class PassTableView final : public QTableView {
   explicit PassTableView(const core::Session& session, QWidget* parent = nullptr);
 
   void Refresh() { model_->Refresh(); }
+  void SetPassGap(double gap_seconds) { model_->SetPassGap(gap_seconds); }
   const PassTableModel& Model() const { return *model_; }
 
  signals:

@@ -34,6 +34,26 @@ TEST(AlarmColumns, NameTimeSatelliteChannelValueAndBothLevels) {
   EXPECT_EQ(core::AlarmColumns(alarms[1], f.session.date_format), other);
 }
 
+// Stale and fresh name a satellite, not a channel: what the rule saw stands in the value's place.
+TEST(AlarmColumns, StaleAndFreshNameTheSilenceAndTheChange) {
+  test_support::SessionFixture f;
+  core::Alarm stale;
+  stale.kind = core::AlarmKind::kStale;
+  stale.rx_time = "2022-07-20 10:01:35.000";
+  stale.change.satellite = core::Satellite::kPeliko5;
+  stale.silent_seconds = 95;
+  stale.period = 30;
+  const core::AlarmRow stale_row = {"2022-07-20 10:01:35.000 UTC",      "PELIKO-5", "",
+                                    "no beacon for 95 s (period 30 s)", "fresh",    "stale"};
+  EXPECT_EQ(core::AlarmColumns(stale, f.session.date_format), stale_row);
+  core::Alarm fresh = stale;
+  fresh.kind = core::AlarmKind::kFresh;
+  fresh.silent_seconds = 120;
+  const core::AlarmRow fresh_row = {"2022-07-20 10:01:35.000 UTC", "PELIKO-5", "",
+                                    "beacon after 120 s",          "stale",    "fresh"};
+  EXPECT_EQ(core::AlarmColumns(fresh, f.session.date_format), fresh_row);
+}
+
 TEST(LimitsStatus, CountsTheChannelsOutOfLimitsOfEachSatelliteHeard) {
   test_support::SessionFixture f;
   f.session.alarms.CatchUp(f.session);

@@ -406,4 +406,55 @@ TEST(MqttDashboard, WrongPasswordGivesAClearLineAndKeepsTheBeacons) {
   EXPECT_EQ(outputs.Counts(Dashboard::kMqtt)->sent, 0U);
 }
 
+// Each alarm of the live sources is one message on <prefix>/<SATELLITE>/alarm, QoS 1 and not
+// retained: a level change with its channel and levels, a stale change with its silence.
+TEST(MqttDashboard, EachAlarmIsOneMessageOnTheSatellitesAlarmTopic) {
+  TempFolder folder;
+  TempFolder broker_data;
+  test_support::MosquittoServer broker(broker_data.Folder());
+  test_support::Subscriber subscriber(broker.Port(), "tlm/test/#", "alarm-test-subscriber");
+  ASSERT_TRUE(
+      test_support::WaitUntil([&] { return subscriber.Subscribed(); }, std::chrono::seconds(10)));
+  settings::DashboardKeys keys;
+  keys.mqtt_url = broker.Url();
+  keys.mqtt_topic = "tlm/test";
+  SessionFixture fixture;
+  core::Alarm level;
+  level.rx_time = "2022-07-20 10:00:20.000";
+  level.change = {core::Satellite::kPeliko5, 7, 4200, core::Level::kNormal, core::Level::kYellow};
+  core::Alarm stale;
+  stale.kind = core::AlarmKind::kStale;
+  stale.rx_time = "2022-07-20 10:01:35.000 UTC";
+  stale.change.satellite = core::Satellite::kOrvanix;
+  stale.silent_seconds = 95;
+  stale.period = 30;
+  {
+    forwarding::StationOutputs outputs(keys, "DL1ABC", Options(folder.Folder()));
+    ASSERT_TRUE(outputs.SetEnabled(Dashboard::kMqtt, true));
+    outputs.OfferAlarm(fixture.session, level);
+    outputs.OfferAlarm(fixture.session, stale);
+    ASSERT_TRUE(outputs.Drain(Dashboard::kMqtt, kDrainLimit));
+    EXPECT_EQ(outputs.Counts(Dashboard::kMqtt)->sent, 2U);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return subscriber.Count("/alarm") >= 2; },
+                                        std::chrono::seconds(20)));
+  }
+  std::map<std::string, std::vector<std::string>> alarms;
+  for (const test_support::Subscriber::Message& message : subscriber.Messages()) {
+    if (!message.topic.ends_with("/alarm")) continue;
+    EXPECT_FALSE(message.retained) << message.topic;
+    alarms[message.topic].push_back(message.payload);
+  }
+  EXPECT_EQ(
+      alarms["tlm/test/PELIKO-5/alarm"],
+      std::vector<std::string>{"{\"time\": \"2022-07-20T10:00:20.000Z\", \"satellite\": "
+                               "\"PELIKO-5\", \"channel\": \"Battery Volt\", \"value\": 4200, "
+                               "\"from\": \"normal\", \"to\": \"yellow\", \"station\": "
+                               "\"DL1ABC\"}"});
+  EXPECT_EQ(alarms["tlm/test/ORVANIX/alarm"],
+            std::vector<std::string>{"{\"time\": \"2022-07-20T10:01:35.000Z\", \"satellite\": "
+                                     "\"ORVANIX\", \"stale\": true, \"silent_s\": 95, "
+                                     "\"period_s\": 30, \"station\": \"DL1ABC\"}"});
+  EXPECT_EQ(subscriber.Count("/beacon"), 0U);
+}
+
 }  // namespace

@@ -101,6 +101,48 @@ TEST(BatchPasses, PassAndAlarmTablesBesideTheInput) {
   EXPECT_NE(run.out.find(folder.File("pass_passes.csv") + " has been written"), std::string::npos);
 }
 
+// PASS_GAP_MIN of the conf.ini named: a gap of two hours joins PELIKO-5's two passes; a value
+// that cannot be read is told with its line and leaves the default.
+struct GapCase {
+  const char* name;
+  const char* conf;
+  std::size_t rows;        // header included
+  const char* first_pass;  // the start of the first pass's row
+  const char* notice;      // in the error output; "" for none
+};
+
+class BatchPassGap : public testing::TestWithParam<GapCase> {};
+
+TEST_P(BatchPassGap, ComesFromConfIni) {
+  TempFolder folder;
+  WriteBytes(folder.File("pass.kss"), Capture());
+  WriteBytes(folder.File("conf.ini"), GetParam().conf);
+  WriteBytes(folder.File("limits.ini"), "# none\n");
+  const BatchRun run = Batch({"kiss", folder.File("pass.kss"), "--passes", "--config",
+                              folder.File("conf.ini"), "--limits", folder.File("limits.ini")});
+  ASSERT_EQ(run.status, headless::kBatchSucceeded) << run.err;
+  const std::vector<std::string> passes = Lines(ReadBytes(folder.File("pass_passes.csv")));
+  ASSERT_EQ(passes.size(), GetParam().rows);
+  EXPECT_EQ(passes[1].rfind(GetParam().first_pass, 0), 0u) << passes[1];
+  if (*GetParam().notice == '\0') {
+    EXPECT_EQ(run.err.find("PASS_GAP_MIN"), std::string::npos) << run.err;
+  } else {
+    EXPECT_NE(run.err.find(folder.File("conf.ini") + " " + GetParam().notice), std::string::npos)
+        << run.err;
+  }
+}
+
+const GapCase kGapCases[] = {
+    {"TwoHoursJoinThePasses", "PASS_GAP_MIN=120\n", 3,
+     "PELIKO-5;2022-07-20 10:00:00.000;2022-07-20 11:00:00.000;6;361;", ""},
+    {"UnreadableValueLeavesTheDefault", "# station\nPASS_GAP_MIN=2h\n", 4,
+     "PELIKO-5;2022-07-20 10:00:00.000;2022-07-20 10:01:00.000;5;7;",
+     R"(line 2: PASS_GAP_MIN: "2h" is not a whole number of minutes (1 to 10080); the line has no effect)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BatchPassGap, testing::ValuesIn(kGapCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(BatchPasses, AFileOfSomeoneElsesIsKeptAndTheTableTakesTheNextName) {
   TempFolder folder;
   WriteBytes(folder.File("pass.kss"), Capture());

@@ -98,6 +98,23 @@ TEST_F(RecorderProcess, RecordsEveryBeaconAndEndsCleanlyOnSigterm) {
   EXPECT_EQ(Count(" | "), Count(" bytes has been added to "));
 }
 
+// ALARM_COMMAND runs beside the recorder: one that hangs holds up no frame, and the recorder
+// still ends at once on SIGTERM.
+TEST_F(RecorderProcess, AHangingAlarmCommandDoesNotStopTheNextFrames) {
+  tools::KissTestServer server(tools::KissFeedOptions{.rate = 200, .timestamps = true});
+  folder.Write("limits.ini", "Beacon Period = , , -2, -1\n");  // every beacon red
+  folder.Write("conf.ini", "TCP_SERVER=127.0.0.1\nTCP_PORT=" + std::to_string(server.Listen()) +
+                               "\nALARM_COMMAND=sleep 60\n");
+  Start({});
+  ASSERT_TRUE(RunEventsUntil([&] { return Count(": normal -> red") == 1; }));
+  const int before = Count(" bytes has been added to ");
+  ASSERT_TRUE(RunEventsUntil([&] { return Count(" bytes has been added to ") >= before + 20; }));
+  process.terminate();
+  ASSERT_TRUE(process.waitForFinished(5000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0);
+}
+
 TEST_F(RecorderProcess, ConfigOptionNamesAnotherFileAndSigintEndsIt) {
   tools::KissTestServer server(tools::KissFeedOptions{.rate = 200});
   const std::string config = WriteConfig("station.ini", server.Listen());

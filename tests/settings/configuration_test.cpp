@@ -188,6 +188,11 @@ const NoticeCase kNoticeCases[] = {
      "\nMIN_FREE_MB=-5\nFOREIGN_CAPTURE_MB=64 MB\n",
      {R"(line 2: MIN_FREE_MB: "-5" is not a whole number of megabytes (0 to 999999999); the line has no effect)",
       R"(line 3: FOREIGN_CAPTURE_MB: "64 MB" is not a whole number of megabytes (0 to 999999999); the line has no effect)"}},
+    {"PassGapNotWholeMinutesFromOneToAWeek",
+     "PASS_GAP_MIN=0\nPASS_GAP_MIN=20.5\nPASS_GAP_MIN=10081\nPASS_GAP_MIN=10080\n",
+     {R"(line 1: PASS_GAP_MIN: "0" is not a whole number of minutes (1 to 10080); the line has no effect)",
+      R"(line 2: PASS_GAP_MIN: "20.5" is not a whole number of minutes (1 to 10080); the line has no effect)",
+      R"(line 3: PASS_GAP_MIN: "10081" is not a whole number of minutes (1 to 10080); the line has no effect)"}},
     {"YesNoMisspelt",
      "SIDS_SUBMIT=yse\nscreenshot=1\n",
      {R"(line 1: SIDS_SUBMIT: "yse" is not YES or NO; the line has no effect)",
@@ -288,6 +293,17 @@ TEST(ConfKissFeed, PortTurnsItOnAndTheAddressDefaultsToThisMachineOnly) {
   ASSERT_EQ(on.notices.size(), 1u);
   EXPECT_EQ(on.notices[0].line, 3);
   EXPECT_EQ(on.notices[0].key, "KISS_SERVER_PORT");
+}
+
+// The pass gap is PASS_GAP_MIN's minutes, the default without a line that could be read; the
+// alarm command is kept as written, quotes and all.
+TEST(Configuration, PassGapAndAlarmCommand) {
+  EXPECT_EQ(settings::PassGapSeconds(settings::ParseConfiguration("")), 20 * 60);
+  EXPECT_EQ(settings::PassGapSeconds(settings::ParseConfiguration("pass_gap_min = 45\n")), 45 * 60);
+  EXPECT_EQ(settings::PassGapSeconds(settings::ParseConfiguration("PASS_GAP_MIN=soon\n")), 20 * 60);
+  const settings::Configuration config =
+      settings::ParseConfiguration("ALARM_COMMAND = /opt/page me 'on call' \"now\"\n");
+  EXPECT_EQ(config.alarm_command, "/opt/page me 'on call' \"now\"");
 }
 
 }  // namespace

@@ -230,4 +230,18 @@ TEST_F(WatchViews, PassesTableListsPassesAndAClickShowsOne) {
   EXPECT_EQ(Cell(passes, 0, 3), QStringLiteral("3"));
 }
 
+// PASS_GAP_MIN sets the gap that ends a pass in the window as in the batch: beacons 10 minutes
+// apart are one pass by default and two under a 5-minute gap.
+TEST(WatchViewsPassGap, ConfIniGapSplitsThePasses) {
+  for (const auto& [conf, passes] :
+       {std::pair{std::string(), 1}, std::pair{std::string("PASS_GAP_MIN=5\n"), 2}}) {
+    ui_test::WindowFixture f(&conf);
+    DecodeAt(f, "TK9WMA", "2022-07-20 10:00:00.000 UTC");
+    DecodeAt(f, "TK9WMA", "2022-07-20 10:10:00.000 UTC");
+    f.window->Render();
+    f.Find<QTabBar>(QStringLiteral("SSTab1Strip"))->setCurrentIndex(kPassesTab);
+    EXPECT_EQ(f.Find<QTableView>(QStringLiteral("PassTable"))->model()->rowCount(), passes) << conf;
+  }
+}
+
 }  // namespace
