@@ -14,3 +14,8 @@ target_link_libraries(ui_open_bench PRIVATE ui beacon_generator_files benchmark:
 #   build/bin/watch_bench
 add_executable(watch_bench ${CMAKE_CURRENT_LIST_DIR}/watch_bench.cpp)
 target_link_libraries(watch_bench PRIVATE ui beacon_builder benchmark::benchmark)
+# A whole capture open in the window: the open, the peak memory and each chart action on the row
+# and the time axis. bench/window_scale.sh runs it at 1,000,000 and 10,000,000 beacons.
+#   build/bin/window_scale_bench CAPTURE [REPEATS]
+add_executable(window_scale_bench ${CMAKE_CURRENT_LIST_DIR}/window_scale_bench.cpp)
+target_link_libraries(window_scale_bench PRIVATE ui)

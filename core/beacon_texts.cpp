@@ -7,21 +7,24 @@ namespace core {
 namespace {
 
 // The destination's length leads, so that no two pairs share a key whatever bytes they hold.
-std::string PairKey(std::string_view destination, std::string_view message) {
-  std::string key = std::to_string(destination.size());
+void MakePairKey(std::string& key, std::string_view destination, std::string_view message) {
+  key.clear();  // keeps its room, which a new string would give up
+  key += std::to_string(destination.size());
   key.push_back(':');
   key.append(destination);
   key.append(message);
-  return key;
 }
 
 }  // namespace
 
 std::uint32_t BeaconTexts::Intern(std::string_view destination, std::string_view message) {
-  const auto [at, added] = index_.try_emplace(PairKey(destination, message),
-                                              static_cast<std::uint32_t>(distinct_.size()));
-  if (added) distinct_.push_back({std::string(destination), std::string(message)});
-  return at->second;
+  // The key is built in one buffer for all beacons: a pair seen before costs no allocation.
+  MakePairKey(key_, destination, message);
+  if (const auto found = index_.find(key_); found != index_.end()) return found->second;
+  const auto texts = static_cast<std::uint32_t>(distinct_.size());
+  index_.emplace(key_, texts);
+  distinct_.push_back({std::string(destination), std::string(message)});
+  return texts;
 }
 
 void BeaconTexts::Keep(int record, std::string_view destination, std::string_view message) {

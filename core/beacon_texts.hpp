@@ -45,6 +45,7 @@ class BeaconTexts final {
   std::unordered_map<std::string, std::uint32_t> index_;  // key: length-prefixed pair
   std::vector<ChangePoint> changes_;                      // ascending first_record
   int last_record_ = 0;                                   // the newest record with texts
+  std::string key_;                                       // the pair being looked up
 };
 
 }  // namespace core

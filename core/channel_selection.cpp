@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -75,10 +76,42 @@ void ShowGroupChart(Session& session, const ChannelGroup& group, int chosen) {
   session.display.chart_frame_caption = ChartCaption(session.display, chosen);
 }
 
-// Rows, data and labels of the chart from the records 1..RecordCount that the satellite filter
-// shows. Records never change between resets, so rows already taken from the same store under
-// the same filter are kept and only new records are looked at; their data is kept too when the
-// channels are the same. The live client redraws per frame, so this must not copy every row.
+// The UTC day of a reception time.
+double DayOf(double seconds) {
+  constexpr double kSecondsPerDay = 86400;
+  return std::floor(seconds / kSecondsPerDay);
+}
+
+// The day of the first timed row before `rows`, NaN when none of them has a reception time.
+double FirstRowDay(const ChartDescription& chart, std::size_t rows) {
+  for (std::size_t row = 0; row < rows; ++row) {
+    if (std::isfinite(chart.row_seconds[row])) return DayOf(chart.row_seconds[row]);
+  }
+  return std::nan("");
+}
+
+// Room for `rows` more rows in `column`, taken once: a column that grows by doubling holds its
+// old and new copies at once, which at ten million rows is the peak of the whole open.
+template <typename T>
+void MakeRoom(SharedColumn<T>& column, std::size_t rows) {
+  const std::size_t needed = column.size() + rows;
+  if (column.capacity() < needed) column.reserve(std::max(needed, column.capacity() * 3 / 2));
+}
+
+// A record's row label, read from the store when the label is drawn; "" once the store has been
+// emptied, since the record it named is gone.
+std::function<std::string(int)> RecordLabels(const RecordStore& records) {
+  return [&records, generation = records.Generation()](int record) {
+    const TelemetryRecord* slot =
+        records.Generation() == generation ? records.Slot(record) : nullptr;
+    return slot != nullptr ? RowLabel(slot->rx_time.view()) : std::string();
+  };
+}
+
+// Rows and data of the chart from the records 1..RecordCount that the satellite filter shows.
+// Records never change between resets, so rows already taken from the same store under the same
+// filter are kept and only new records are looked at; their data is kept too when the channels
+// are the same. The live client redraws per frame, so this must not copy every row.
 void FillRows(Session& session, ChartDescription& chart, std::span<const int> channels) {
   const int records = session.RecordCount();
   const int series = static_cast<int>(channels.size());
@@ -91,8 +124,8 @@ void FillRows(Session& session, ChartDescription& chart, std::span<const int> ch
   const std::size_t held = chart.row_records.size();
   const bool rows_hold = before.rows > 0 && before.rows <= records &&
                          before.store_generation == source.store_generation &&
-                         before.filter == source.filter && chart.row_labels.size() == held &&
-                         chart.row_seconds.size() == held && chart.row_satellites.size() == held;
+                         before.filter == source.filter && chart.row_seconds.size() == held &&
+                         chart.row_satellites.size() == held;
   int first_record = 1;
   std::size_t first_data_row = 0;
   if (rows_hold) {
@@ -105,33 +138,47 @@ void FillRows(Session& session, ChartDescription& chart, std::span<const int> ch
     }
   } else {
     chart.row_records.clear();
-    chart.row_labels.clear();
     chart.row_seconds.clear();
     chart.row_satellites.clear();
+    chart.rows_span_days = false;
   }
 
-  std::string rx_time;  // one buffer for all records' texts, so no label costs an allocation
+  const auto new_records = static_cast<std::size_t>(std::max(0, records - first_record + 1));
+  double first_day = 0;
+  if (new_records > 0) {
+    MakeRoom(chart.row_records, new_records);
+    MakeRoom(chart.row_seconds, new_records);
+    MakeRoom(chart.row_satellites, new_records);
+    if (!chart.rows_span_days) first_day = FirstRowDay(chart, chart.row_seconds.size());
+  }
   for (int n = first_record; n <= records; ++n) {
     const TelemetryRecord& record = *session.records.Slot(n);
     if (!Shows(source.filter, record.satellite)) continue;
-    rx_time.assign(record.rx_time.view());
+    const double seconds =
+        ReceptionSeconds(record.rx_time.view(), session.date_format).value_or(std::nan(""));
     chart.row_records.push_back(n);
-    chart.row_labels.push_back(RowLabel(rx_time));
-    chart.row_seconds.push_back(
-        ReceptionSeconds(rx_time, session.date_format).value_or(std::nan("")));
+    chart.row_seconds.push_back(seconds);
     chart.row_satellites.push_back(record.satellite);
+    if (!chart.rows_span_days && std::isfinite(seconds)) {
+      if (std::isnan(first_day)) {
+        first_day = DayOf(seconds);
+      } else if (DayOf(seconds) != first_day) {
+        chart.rows_span_days = true;
+      }
+    }
   }
+  chart.record_label = RecordLabels(session.records);
 
   const std::size_t rows = chart.row_records.size();
   chart.row_count = static_cast<int>(rows);
   chart.series_count = series;
   chart.filter = source.filter;
-  chart.data.resize(rows * static_cast<std::size_t>(series));
+  if (first_data_row == 0) chart.data.clear();
+  MakeRoom(chart.data, (rows - first_data_row) * static_cast<std::size_t>(series));
   for (std::size_t row = first_data_row; row < rows; ++row) {
     const ChannelValues& values = session.records.Slot(chart.row_records[row])->values;
     for (int k = 0; k < series; ++k) {
-      chart.data[row * static_cast<std::size_t>(series) + static_cast<std::size_t>(k)] =
-          values[static_cast<std::size_t>(channels[k])];
+      chart.data.push_back(values[static_cast<std::size_t>(channels[k])]);
     }
   }
   source.rows = records;
@@ -160,11 +207,11 @@ std::string ChartCaption(const DisplayModel& display, int channel) {
   return caption;
 }
 
-std::string RowLabel(const std::string& rx_time) {
+std::string RowLabel(std::string_view rx_time) {
   const auto [start, length] = FindTimeOfDay(rx_time);
-  if (start != std::string_view::npos) return rx_time.substr(start, length);
+  if (start != std::string_view::npos) return std::string(rx_time.substr(start, length));
   if (rx_time.size() < 12) return {};
-  return rx_time.substr(11, 8);
+  return std::string(rx_time.substr(11, 8));
 }
 
 void SelectChannel(Session& session, int index) {

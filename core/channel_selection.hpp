@@ -6,6 +6,8 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/session.hpp"
 
@@ -47,6 +49,6 @@ std::string ChartCaption(const DisplayModel& display, int channel);
 // The row label of a record: the time of day in its RxTime ("10:11:12" of
 // "2022-07-20 10:11:12.345 UTC" and of "20.07.2022 10:11:12.345 UTC"); characters 12 to 19
 // when RxTime holds no time of day.
-std::string RowLabel(const std::string& rx_time);
+std::string RowLabel(std::string_view rx_time);
 
 }  // namespace core

@@ -5,17 +5,21 @@
 //
 // The rows are the records of the satellites the operator looks at, in record order; each row
 // knows its record, its reception time and its satellite, so the chart can be drawn over time
-// (one series per satellite when both are shown) and a point pointed at names its record.
+// (one series per satellite when both are shown) and a point pointed at names its record. A
+// row's label is made from its record when the label is drawn: the chart draws some fifty, and
+// keeping a text per row cost a third of the memory of ten million records. The row columns are
+// shared by copies of a description (shared_column.hpp), so the view's copy costs no rows.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/channel_limits.hpp"
 #include "core/rgb.hpp"
 #include "core/satellite.hpp"
+#include "core/shared_column.hpp"
 
 namespace core {
 
@@ -27,11 +31,16 @@ inline constexpr int kMaxSeries = 3;
 struct ChartDescription {
   int row_count = 0;
   int series_count = 0;
-  std::vector<double> data;  // row-major: data[row * series_count + series]
-  std::vector<std::string> row_labels;
-  std::vector<int> row_records;           // the record number of each row
-  std::vector<double> row_seconds;        // its reception time (reception_time.hpp), NaN if none
-  std::vector<Satellite> row_satellites;  // its sender
+  SharedColumn<double> data;               // row-major: data[row * series_count + series]
+  SharedColumn<int> row_records;           // the record number of each row
+  SharedColumn<double> row_seconds;        // its reception time (reception_time.hpp), NaN if none
+  SharedColumn<Satellite> row_satellites;  // its sender
+  // The label of a record's row, made when it is drawn (the time of day of its reception,
+  // RowLabel in channel_selection.hpp); "" when it has none, and for every row while unset.
+  std::function<std::string(int record)> record_label;
+  // Whether the rows' reception times reach over more than one UTC day: the row labels then
+  // carry dates. The row fill works it out as it adds the rows.
+  bool rows_span_days = false;
   SatelliteFilter filter = SatelliteFilter::kBoth;  // whose records the rows are
   bool time_axis = false;      // rows placed by reception time instead of side by side
   bool follow_newest = false;  // the view keeps the newest row in sight
@@ -67,6 +76,10 @@ struct ChartDescription {
     return static_cast<std::size_t>(row) < row_records.size()
                ? row_records[static_cast<std::size_t>(row)]
                : row + 1;
+  }
+  // The label of a 0-based row, "" when it has none.
+  std::string LabelOfRow(int row) const {
+    return record_label ? record_label(RecordOfRow(row)) : std::string();
   }
 };
 

@@ -87,24 +87,9 @@ bool AnyRowTimed(const ChartDescription& chart) {
                      [](double s) { return std::isfinite(s); });
 }
 
-bool RowsSpanDays(const ChartDescription& chart) {
-  constexpr double kSecondsPerDay = 86400;
-  double first_day = INFINITY;
-  for (const double seconds : chart.row_seconds) {
-    if (!std::isfinite(seconds)) continue;
-    const double day = std::floor(seconds / kSecondsPerDay);
-    if (first_day == INFINITY) {
-      first_day = day;
-    } else if (day != first_day) {
-      return true;
-    }
-  }
-  return false;
-}
-
 std::string RowTickLabel(const ChartDescription& chart, int row, bool with_date) {
   const auto at = static_cast<std::size_t>(row);
-  const std::string label = at < chart.row_labels.size() ? chart.row_labels[at] : std::string();
+  const std::string label = chart.LabelOfRow(row);
   if (label.empty()) return "#" + std::to_string(chart.RecordOfRow(row));
   if (!with_date || at >= chart.row_seconds.size() || !std::isfinite(chart.row_seconds[at])) {
     return label;
@@ -159,8 +144,8 @@ std::string PointReadout(const ChartDescription& chart, const ChartPoint& point)
   text += "  ";
   if (row < chart.row_seconds.size() && std::isfinite(chart.row_seconds[row])) {
     text += UtcText(chart.row_seconds[row]);
-  } else if (row < chart.row_labels.size() && !chart.row_labels[row].empty()) {
-    text += chart.row_labels[row];
+  } else if (const std::string label = chart.LabelOfRow(point.row); !label.empty()) {
+    text += label;
   } else {
     text += "no reception time";
   }

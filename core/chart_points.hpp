@@ -33,9 +33,6 @@ std::vector<ChartTrack> BuildTracks(const ChartDescription& chart);
 // Whether any row has a reception time.
 bool AnyRowTimed(const ChartDescription& chart);
 
-// Whether the rows' reception times reach over more than one UTC day.
-bool RowsSpanDays(const ChartDescription& chart);
-
 // The label of `row` (0-based) on the row axis: its time of day, with its UTC date above it when
 // `with_date`, or its record number when it has no reception time.
 //   "10:11:12";   "2022-07-20\n10:11:12";   "#17"

@@ -40,29 +40,31 @@ std::string_view FrameLog::Raw(const LineRef& line) const {
 }
 
 void FrameLog::AddLine(const LineRef& line, std::size_t text_length) {
-  lines_.push_back(line);
+  lines_.Add(line);
   longest_line_ = std::max(longest_line_, text_length);
 }
 
 void FrameLog::AppendSegment(std::string_view segment, bool ends_line) {
+  LineRef line;
   if (!last_line_open_) {
     const std::uint32_t block = text_.WithRoom(segment.size());
-    lines_.push_back({text_.At(block).size(), 0, 0, block, Kind::kText});
+    line = {text_.At(block).size(), 0, 0, block, Kind::kText};
+    lines_.Add(line);
   } else {
-    LineRef& open = lines_.back();
-    if (const std::string& home = text_.At(open.home);
+    line = lines_.Last();
+    if (const std::string& home = text_.At(line.home);
         home.capacity() - home.size() < segment.size()) {
       // The open line moves whole to a block with room, so every line stays in one piece.
-      const std::string moved(Raw(open));
+      const std::string moved(Raw(line));
       const std::uint32_t block = text_.WithRoom(moved.size() + segment.size());
-      open = {text_.At(block).size(), static_cast<std::uint32_t>(moved.size()), 0, block,
+      line = {text_.At(block).size(), static_cast<std::uint32_t>(moved.size()), 0, block,
               Kind::kText};
       text_.At(block).append(moved);
     }
   }
-  LineRef& line = lines_.back();
   text_.At(line.home).append(segment);
   line.length += static_cast<std::uint32_t>(segment.size());
+  lines_.ReplaceLast(line);
   last_line_open_ = !ends_line;
   if (ends_line) longest_line_ = std::max(longest_line_, WithoutLineEnd(Raw(line)).size());
 }
@@ -133,7 +135,7 @@ void FrameLog::Clear() {
   kept_.Clear();
   origins_.clear();
   open_origins_.clear();
-  lines_.clear();
+  lines_.Clear();
   last_line_open_ = false;
   longest_line_ = 0;
   ++revision_;
@@ -143,8 +145,8 @@ void FrameLog::Clear() {
 std::string FrameLog::Text() const {
   std::string text;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (lines_[i].kind == Kind::kText) {
-      text.append(Raw(lines_[i]));
+    if (const LineRef line = lines_.At(i); line.kind == Kind::kText) {
+      text.append(Raw(line));
     } else {
       AppendLine(i, text);
       text.append(kLineEnd);
@@ -155,7 +157,7 @@ std::string FrameLog::Text() const {
 
 void FrameLog::AppendLine(std::size_t i, std::string& out) const {
   if (i >= lines_.size()) return;
-  const LineRef& line = lines_[i];
+  const LineRef line = lines_.At(i);
   switch (line.kind) {
     case Kind::kText:
       out.append(WithoutLineEnd(Raw(line)));

@@ -9,6 +9,7 @@
 //  - file frames are a reference into an input (a FrameLogOrigin), their text made again from
 //    the file when the line is shown; the kOpenOrigins inputs used last stay open, the others
 //    are opened again when one of their lines is shown.
+// Where each line lies costs 8 bytes (frame_log_index.hpp).
 // Appending costs the same at the millionth line as at the first, and a view lays out only the
 // lines it shows.
 //   Append("2022-07-20 10:11:12.345 UTC | 96A4\r\n") => one more line, "2022-... | 96A4"
@@ -20,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/frame_log_index.hpp"
 
 namespace core {
 
@@ -85,15 +88,8 @@ class FrameLog final {
  private:
   static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-  enum class Kind : std::uint8_t { kText, kKeptFrame, kFileFrame };
-
-  struct LineRef {
-    std::uint64_t offset;  // text, kept frame: in its block; file frame: FileFrameRef::offset
-    std::uint32_t length;  // text: raw bytes, line end included; kept frame: prefix and frame
-    std::uint32_t extra;   // kept frame: prefix length; file frame: FileFrameRef::stamp
-    std::uint32_t home;    // text: block; kept frame: block number since the last Clear; origin
-    Kind kind;
-  };
+  using Kind = FrameLogIndex::Kind;
+  using LineRef = FrameLogIndex::Line;
 
   // A store of blocks of `kBlockSize` that never grow past what they reserved.
   struct Blocks {
@@ -118,7 +114,7 @@ class FrameLog final {
   Blocks kept_;  // kept frames; the oldest blocks are let go past kKeptFrameBytes
   std::vector<std::shared_ptr<const FrameLogOrigin>> origins_;
   mutable std::vector<std::uint32_t> open_origins_;  // the oldest used first
-  std::deque<LineRef> lines_;
+  FrameLogIndex lines_;
   bool last_line_open_ = false;
   bool keeps_text_ = true;
   std::size_t longest_line_ = 0;

@@ -65,7 +65,7 @@ class RowTicker final : public QCPAxisTicker {
     if (sub_ticks != nullptr) sub_ticks->clear();
     if (tick_labels != nullptr) tick_labels->clear();
     const core::ChartDescription& chart = view_->Shown();
-    const int rows = std::min(chart.row_count, static_cast<int>(chart.row_labels.size()));
+    const int rows = chart.row_count;
     if (rows <= 0) return;
     const int spacing = std::max(1, view_->RowSpacing());
     const int first = std::max(1, static_cast<int>(std::ceil(range.lower)));
@@ -251,7 +251,7 @@ std::optional<double> ChartView::CursorKey() const {
 
 // On the record's row: rows are in record order, so the row is found by halving.
 void ChartView::PlaceCursor() {
-  const std::vector<int>& records = shown_.row_records;
+  const std::vector<int>& records = shown_.row_records.Items();
   const auto at = std::lower_bound(records.begin(), records.end(), cursor_record_);
   std::optional<double> key;
   if (cursor_record_ > 0 && at != records.end() && *at == cursor_record_) {
@@ -396,7 +396,7 @@ void ChartView::Rebuild() {
   readout_->hide();
   tracks_.clear();
   tracks_built_ = false;
-  rows_span_days_ = !shown_.time_axis && core::RowsSpanDays(shown_);
+  rows_span_days_ = !shown_.time_axis && shown_.rows_span_days;
   record_keys_ = shown_.time_axis && !core::AnyRowTimed(shown_);
   PlaceCursor();
   if (!shown_.time_axis) {
@@ -622,7 +622,7 @@ void ChartView::FillSeries() {
   const int columns = std::max(1, static_cast<int>(AxisPixels()));
   for (int k = 0; k < lines_.size(); ++k) {
     const LineSeries series =
-        DecimateLine(shown_.data, shown_.series_count, k, first, last, columns);
+        DecimateLine(shown_.data.Items(), shown_.series_count, k, first, last, columns);
     lines_[k]->setData(QVector<double>(series.keys.begin(), series.keys.end()),
                        QVector<double>(series.values.begin(), series.values.end()), true);
   }
@@ -632,7 +632,7 @@ void ChartView::FillSeries() {
   const double pixels_per_row = AxisPixels() / std::max(range.size(), 1e-9);
   for (int k = 0; k < series_count; ++k) {
     const BarSeries series =
-        DecimateBars(shown_.data, shown_.series_count, k, first, last, buckets);
+        DecimateBars(shown_.data.Items(), shown_.series_count, k, first, last, buckets);
     const bool one_per_row = series.width == 1.0;
     const double width = series.width * (one_per_row ? kRowBarShare : 1.0) / series_count;
     QCPBars* bars = bars_[k];

@@ -85,7 +85,7 @@ TEST(SelectChannel, DrawsChannelAndKeepsShowingTheNavigatorRecord) {
   EXPECT_EQ(d.chart.Value(0, 0), 1);
   EXPECT_EQ(d.chart.Value(39, 0), 40);
   EXPECT_EQ(d.chart.legends[0], "Number Resets");
-  EXPECT_EQ(d.chart.row_labels[0], "10:11:12");
+  EXPECT_EQ(d.chart.LabelOfRow(0), "10:11:12");
 
   core::SetNavigatorValue(f.session, 8);
   EXPECT_EQ(d.value_fields[4], "8");
@@ -233,7 +233,7 @@ TEST_P(RowLabels, ShowTheTimeOfDay) {
   SessionFixture f;
   DecodeRecords(f, 1, GetParam().rx_time);
   core::DrawChannelChart(f.session, 0);
-  EXPECT_EQ(f.session.display.chart.row_labels[0], GetParam().label);
+  EXPECT_EQ(f.session.display.chart.LabelOfRow(0), GetParam().label);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RowLabels,

@@ -74,7 +74,7 @@ TEST(BuildTracks, TimeAxisOfRecordsWithoutTimesCountsRecords) {
 TEST(RowTickLabel, TimeOfDayWithTheDateAcrossDaysAndRecordNumbersWithoutTime) {
   test_support::SessionFixture f;
   const core::ChartDescription chart = PassChart(f, false);
-  ASSERT_TRUE(core::RowsSpanDays(chart));  // record 4 came on the next day
+  ASSERT_TRUE(chart.rows_span_days);  // record 4 came on the next day
   EXPECT_EQ(core::RowTickLabel(chart, 0, false), "10:00:00");
   EXPECT_EQ(core::RowTickLabel(chart, 0, true), "2022-07-20\n10:00:00");
   EXPECT_EQ(core::RowTickLabel(chart, 3, true), "2022-07-21\n09:00:00");
@@ -87,7 +87,39 @@ TEST(RowsSpanDays, OneDayAndUntimedRowsDoNotSpanDays) {
                          {"TK9WMA", "no time", 2},
                          {"TK9WMA", "2022-07-20 23:59:59.999", 3}});
   core::DrawChannelChart(f.session, 4);
-  EXPECT_FALSE(core::RowsSpanDays(f.session.display.chart));
+  EXPECT_FALSE(f.session.display.chart.rows_span_days);
+}
+
+// The row fill learns whether the rows span days as it adds them: a live redraw that adds only
+// the newest record of a second day finds it, and a later drawing of the same rows keeps it.
+TEST(RowsSpanDays, ANewRecordOfTheNextDayIsFoundByTheRedrawThatAddsIt) {
+  test_support::SessionFixture f;
+  DecodePass(f.session, {{"TK9WMA", "no time", 1}, {"TK9WMA", "2022-07-20 23:59:59.000", 2}});
+  core::DrawChannelChart(f.session, 4);
+  ASSERT_FALSE(f.session.display.chart.rows_span_days);
+  DecodePass(f.session, {{"TK9WMA", "2022-07-21 00:00:01.000", 3}});
+  core::RedrawChart(f.session);
+  EXPECT_EQ(f.session.display.chart.filled_from.rows, 3);
+  EXPECT_TRUE(f.session.display.chart.rows_span_days);
+  core::DrawChannelChart(f.session, 5);  // same rows, other data
+  EXPECT_TRUE(f.session.display.chart.rows_span_days);
+  core::ResetRecords(f.session);
+  DecodePass(f.session, {{"TK9WMA", "2022-07-21 00:00:01.000", 1}});
+  core::DrawChannelChart(f.session, 4);
+  EXPECT_FALSE(f.session.display.chart.rows_span_days);
+}
+
+// Row labels are made from the records when drawn; a copy of a chart whose records are gone
+// (the store was emptied and refilled since) names its rows by record number, never by the
+// new records' times.
+TEST(RowTickLabel, ChartOfRecordsNoLongerHeldFallsBackToRecordNumbers) {
+  test_support::SessionFixture f;
+  const core::ChartDescription chart = PassChart(f, false);
+  ASSERT_EQ(core::RowTickLabel(chart, 1, false), "10:00:30");
+  core::ResetRecords(f.session);
+  DecodePass(f.session,
+             {{"TK9WMA", "2022-07-22 11:00:00.000", 1}, {"TK9WMA", "2022-07-22 11:00:10.000", 2}});
+  EXPECT_EQ(core::RowTickLabel(chart, 1, false), "#2");
 }
 
 struct NearestCase {

@@ -36,7 +36,10 @@ class LiveRedraw : public testing::Test {
     EXPECT_EQ(a.row_count, b.row_count);
     EXPECT_EQ(a.series_count, b.series_count);
     EXPECT_EQ(a.data, b.data);
-    EXPECT_EQ(a.row_labels, b.row_labels);
+    EXPECT_EQ(a.rows_span_days, b.rows_span_days);
+    for (int row = 0; row < std::min(a.row_count, b.row_count); ++row) {
+      EXPECT_EQ(a.LabelOfRow(row), b.LabelOfRow(row)) << row;
+    }
   }
 
   test_support::SessionFixture fixture;

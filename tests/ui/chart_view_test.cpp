@@ -18,8 +18,8 @@ core::ChartDescription Description(int rows, int series, core::ChartType type, i
   chart.series_count = series;
   for (int r = 1; r <= rows; ++r) {
     for (int k = 0; k < series; ++k) chart.data.push_back(r * (k + 1.0));
-    chart.row_labels.push_back("L" + std::to_string(r));
   }
+  chart.record_label = [](int record) { return "L" + std::to_string(record); };
   chart.legends = {"First", "Second", "Third"};
   chart.type = type;
   chart.pen_width = pen_width;
@@ -91,7 +91,7 @@ TEST_F(ChartViewTest, LineDrawsEveryRowWithTheDescribedPen) {
 
 TEST_F(ChartViewTest, ManyBarsAreDrawnPerPixelColumnKeepingThePeak) {
   core::ChartDescription chart = Description(100000, 1, core::ChartType::kBars, 1);
-  chart.data[54321] = 1e9;  // one spike must stay visible
+  chart.data.Set(54321, 1e9);  // one spike must stay visible
   view.Render(chart);
   auto* bars = qobject_cast<QCPBars*>(view.plottable(0));
   ASSERT_NE(bars, nullptr);
@@ -106,8 +106,8 @@ TEST_F(ChartViewTest, ManyBarsAreDrawnPerPixelColumnKeepingThePeak) {
 
 TEST_F(ChartViewTest, LongLineIsDrawnPerPixelColumnKeepingPeakAndTrough) {
   core::ChartDescription chart = Description(100000, 1, core::ChartType::kLine, 30);
-  chart.data[54321] = 1e9;
-  chart.data[777] = -1e9;
+  chart.data.Set(54321, 1e9);
+  chart.data.Set(777, -1e9);
   view.Render(chart);
   QCPGraph* graph = view.graph(0);
   ASSERT_NE(graph, nullptr);
@@ -276,9 +276,12 @@ TEST_F(ChartViewTest, LegendLiesAboveThePlotAndTheReservedCornerIsClear) {
 // Rows over two days carry their dates; a row without a reception time is named by its record.
 TEST_F(ChartViewTest, RowLabelsCarryTheDateAcrossDaysAndRecordNumbersWithoutTime) {
   core::ChartDescription chart = Description(4, 1, core::ChartType::kBars, 1);
-  chart.row_labels = {"23:59:58", "23:59:59", "", "00:00:01"};
+  chart.record_label = [](int record) {
+    return std::vector<std::string>{"23:59:58", "23:59:59", "", "00:00:01"}.at(record - 1);
+  };
   chart.row_records = {1, 2, 3, 4};
   chart.row_seconds = {1658361598, 1658361599, std::nan(""), 1658361601};  // 2022-07-20/21
+  chart.rows_span_days = true;
   view.Render(chart);
   const auto [ticks, labels] = RowTicks();
   ASSERT_EQ(labels.size(), 4);
@@ -291,7 +294,7 @@ TEST_F(ChartViewTest, RowLabelsCarryTheDateAcrossDaysAndRecordNumbersWithoutTime
 TEST_F(ChartViewTest, TimeAxisOfRecordsWithoutTimesIsLabelledWithRecordNumbers) {
   core::ChartDescription chart = Description(40, 1, core::ChartType::kBars, 1);
   chart.time_axis = true;
-  chart.row_labels.assign(40, "");
+  chart.record_label = [](int) { return std::string(); };
   chart.row_seconds.assign(40, std::nan(""));
   for (int r = 1; r <= 40; ++r) chart.row_records.push_back(r + 100);
   view.Render(chart);
