@@ -540,7 +540,7 @@ void ChartView::ResetView() {
 }
 
 void ChartView::ShowRecords(int first, int last) {
-  const std::vector<int>& records = shown_.row_records;
+  const std::vector<int>& records = shown_.row_records.Items();
   const auto from = std::lower_bound(records.begin(), records.end(), first);
   const auto to = std::upper_bound(from, records.end(), last);
   if (from == to) return;
