@@ -46,9 +46,9 @@ struct LiveFrameOutcome {
   std::int64_t reception_unix_ms = 0;
   std::string frame;                // the frame text (see LiveFrameText)
   std::string satellite;            // "PELIKO-5" or "ORVANIX" when decoded as their beacon, else ""
-  std::vector<std::string> alarms;        // the alarms the beacon brought (AlarmLine)
+  std::vector<std::string> alarms;  // the alarms the beacon brought (AlarmLine)
   std::vector<core::Alarm> alarm_entries;  // the same alarms
-  std::string source;  // the receiver that heard it: the stream's source_name
+  std::string source;                      // the receiver that heard it: the stream's source_name
   // The timestamp frame and the frame as received, the bytes the capture got (or would have
   // got): what the KISS feed serves to other programs.
   std::string stamped_frame;
