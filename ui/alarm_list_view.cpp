@@ -4,6 +4,7 @@
 
 #include "core/alarm_columns.hpp"
 #include "core/rgb.hpp"
+#include "ui/watch_table.hpp"
 
 namespace ui {
 
@@ -99,37 +100,19 @@ QVariant AlarmListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant AlarmListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
-      section >= core::kAlarmColumnCount) {
-    return {};
-  }
-  const std::string_view title = core::kAlarmColumnTitles[static_cast<std::size_t>(section)];
-  return QString::fromLatin1(title.data(), static_cast<qsizetype>(title.size()));
+  return ColumnTitle(core::kAlarmColumnTitles, section, orientation, role);
 }
 
 AlarmListView::AlarmListView(const core::Session& session, QWidget* parent)
     : QTableView(parent), model_(new AlarmListModel(session, this)) {
   setModel(model_);
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setAlternatingRowColors(true);
-  setWordWrap(false);
-  // Rows of one height, so the view never measures the rows it does not show.
-  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-  verticalHeader()->hide();
-  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  horizontalHeader()->setStretchLastSection(true);
-  // Each column as wide as its usual text, at any font size.
-  const char* widest[core::kAlarmColumnCount] = {"2022-07-20 10:00:00.000 UTC",
-                                                 "PELIKO-5",
-                                                 "OBDH Temperature",
-                                                 "-12345.5",
-                                                 "Old level",
-                                                 "New level"};
-  for (int c = 0; c < core::kAlarmColumnCount; ++c) {
-    setColumnWidth(c, fontMetrics().horizontalAdvance(QLatin1String(widest[c])) + 16);
-  }
+  static constexpr const char* kWidest[core::kAlarmColumnCount] = {"2022-07-20 10:00:00.000 UTC",
+                                                                   "PELIKO-5",
+                                                                   "OBDH Temperature",
+                                                                   "-12345.5",
+                                                                   "Old level",
+                                                                   "New level"};
+  SetUpWatchTable(*this, kWidest);
 }
 
 }  // namespace ui

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <algorithm>
 
+#include "ui/watch_table.hpp"
+
 namespace ui {
 
 namespace {
@@ -62,38 +64,23 @@ QVariant PassTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant PassTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
-      section >= core::kPassColumnCount) {
-    return {};
-  }
-  const std::string_view title = core::kPassColumnTitles[static_cast<std::size_t>(section)];
-  return QString::fromLatin1(title.data(), static_cast<qsizetype>(title.size()));
+  return ColumnTitle(core::kPassColumnTitles, section, orientation, role);
 }
 
 PassTableView::PassTableView(const core::Session& session, QWidget* parent)
     : QTableView(parent), model_(new PassTableModel(session, this)) {
   setModel(model_);
-  setSelectionBehavior(QAbstractItemView::SelectRows);
+  static constexpr const char* kWidest[core::kPassColumnCount] = {"PELIKO-5",
+                                                                  "2022-07-20 10:00:00",
+                                                                  "2022-07-20 10:00:00",
+                                                                  "Beacons",
+                                                                  "Expected",
+                                                                  "Complete (%)",
+                                                                  "Resets",
+                                                                  "Alarms",
+                                                                  "Sources"};
+  SetUpWatchTable(*this, kWidest);
   setSelectionMode(QAbstractItemView::SingleSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setAlternatingRowColors(true);
-  setWordWrap(false);
-  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-  verticalHeader()->hide();
-  horizontalHeader()->setStretchLastSection(true);
-  const char* widest[core::kPassColumnCount] = {"PELIKO-5",
-                                                "2022-07-20 10:00:00",
-                                                "2022-07-20 10:00:00",
-                                                "Beacons",
-                                                "Expected",
-                                                "Complete (%)",
-                                                "Resets",
-                                                "Alarms",
-                                                "Sources"};
-  for (int c = 0; c < core::kPassColumnCount; ++c) {
-    setColumnWidth(c, fontMetrics().horizontalAdvance(QLatin1String(widest[c])) + 16);
-  }
   connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
     if (!index.isValid() || index.row() >= model_->rowCount()) return;
     const core::ListedPass& pass = model_->PassAt(index.row());
