@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QStyleFactory>
 #include <QTabBar>
 #include <QWheelEvent>
 #include <memory>
@@ -25,7 +24,6 @@
 #include "ui/form1.hpp"
 #include "ui/frame_log_view.hpp"
 #include "ui/qt_platform.hpp"
-#include "ui/window_fonts.hpp"
 
 namespace {
 
@@ -232,15 +230,3 @@ void BM_FrameLogPageDown(benchmark::State& state) {
 BENCHMARK(BM_FrameLogPageDown)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-  QApplication::setFont(ui::SansFont(ui::kDefaultPointSize));
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QScrollBar>
-#include <QStyleFactory>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -23,7 +22,6 @@
 #include "tools/beacon_builder.hpp"
 #include "ui/form1.hpp"
 #include "ui/qt_platform.hpp"
-#include "ui/window_fonts.hpp"
 
 namespace {
 
@@ -136,15 +134,3 @@ void BM_AlarmListOneLiveAlarm(benchmark::State& state) {
 BENCHMARK(BM_AlarmListOneLiveAlarm)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-  QApplication::setFont(ui::SansFont(ui::kDefaultPointSize));
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
