@@ -19,6 +19,7 @@
 #include "core/beacon_decoder.hpp"
 #include "core/pass_list.hpp"
 #include "core/session.hpp"
+#include "sources/clock.hpp"
 #include "tools/beacon_builder.hpp"
 #include "ui/form1.hpp"
 #include "ui/qt_platform.hpp"
@@ -61,12 +62,7 @@ struct Bench {
     tools::BeaconFields fields = tools::RandomBeaconFields(rng, seconds);
     tools::SetChannel(fields, 4, i % 2 == 0 ? 50 : 250);
     session.frame_buffer.Store(1, tools::MakeBeacon(fields));
-    const std::time_t time = seconds;
-    std::tm tm{};
-    gmtime_r(&time, &tm);
-    char stamp[40];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S.000 UTC", &tm);
-    session.current_rx_time = stamp;
+    session.current_rx_time = sources::UtcStampText(std::int64_t{seconds} * 1000) + " UTC";
     core::DecodeFrame(session);
   }
 };

@@ -30,6 +30,7 @@
 #include "core/pass_list.hpp"
 #include "core/session.hpp"
 #include "core/view_choices.hpp"
+#include "sources/clock.hpp"
 #include "tools/beacon_builder.hpp"
 #include "ui/chart_view.hpp"
 #include "ui/form1.hpp"
@@ -64,12 +65,7 @@ void DecodePasses(core::Session& session, bool lossy = false) {
           const double phase = std::sin((t % 5400) / 5400.0 * 2 * M_PI);
           tools::SetChannel(fields, 7, std::round((satellite == 0 ? 4000 : 3850) + 180 * phase));
           session.frame_buffer.Store(1, tools::MakeBeacon(fields));
-          const std::time_t seconds = t;
-          std::tm tm{};
-          gmtime_r(&seconds, &tm);
-          char stamp[40];
-          std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S.000 UTC", &tm);
-          session.current_rx_time = stamp;
+          session.current_rx_time = sources::UtcStampText(std::int64_t{t} * 1000) + " UTC";
           core::DecodeFrame(session);
         }
       }
