@@ -9,17 +9,9 @@
 
 namespace {
 
-constexpr int kNumberResets = 4;
-
-core::LimitTable ResetLimits() {
-  core::LimitTable limits{};
-  limits[kNumberResets] = core::ChannelLimits{std::nullopt, std::nullopt, 2, 4, 1};
-  return limits;
-}
-
 TEST(AlarmColumns, NameTimeSatelliteChannelValueAndBothLevels) {
   test_support::SessionFixture f;
-  f.session.alarms.SetLimits(ResetLimits());
+  f.session.alarms.SetLimits(test_support::NumberResetsLimits());
   test_support::DecodePass(
       f.session, {{"TK9WMB", "2022-07-20 10:00:00", 5}, {"XX0XX", "2022-07-20 10:00:10.500", 3}});
   f.session.alarms.CatchUp(f.session);
@@ -63,7 +55,7 @@ TEST(LimitsStatus, CountsTheChannelsOutOfLimitsOfEachSatelliteHeard) {
   EXPECT_EQ(core::StatusLineWithLimits(f.session.alarms, "read"), "read");
 
   core::ResetRecords(f.session);
-  f.session.alarms.SetLimits(ResetLimits());
+  f.session.alarms.SetLimits(test_support::NumberResetsLimits());
   f.session.alarms.CatchUp(f.session);
   EXPECT_EQ(core::LimitsStatus(f.session.alarms), "");  // none heard yet
   EXPECT_EQ(core::StatusLineWithLimits(f.session.alarms, "read"), "read");

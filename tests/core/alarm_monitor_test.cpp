@@ -8,18 +8,10 @@
 
 namespace {
 
-constexpr int kNumberResets = 4;
-
-core::LimitTable ResetLimits() {
-  core::LimitTable limits{};
-  limits[kNumberResets] = core::ChannelLimits{std::nullopt, std::nullopt, 2, 4, 1};
-  return limits;
-}
-
 // Records are looked at once each, in order, however often the monitor is asked.
 TEST(AlarmMonitor, LooksAtEachNewRecordOnceAndStartsAfreshWithTheStore) {
   test_support::SessionFixture f;
-  f.session.alarms.SetLimits(ResetLimits());
+  f.session.alarms.SetLimits(test_support::NumberResetsLimits());
   // DecodePass sets channel 4 (Number Resets) to each beacon's value.
   test_support::DecodePass(f.session, {{"TK9WMA", "2022-07-20 10:00:00.000", 1},
                                        {"TK9WMA", "2022-07-20 10:00:10.000", 3}});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/beacon_decoder.hpp"
+#include "core/channel_limits.hpp"
 #include "core/session.hpp"
 #include "tools/beacon_builder.hpp"
 
@@ -16,6 +17,13 @@ struct PassBeacon {
   std::string rx_time;
   int value = 0;  // channel 4 (Number Resets)
 };
+
+// Limits on channel 4 (Number Resets): yellow above 2, red above 4, persistence 1.
+inline core::LimitTable NumberResetsLimits() {
+  core::LimitTable limits{};
+  limits[4] = core::ChannelLimits{std::nullopt, std::nullopt, 2, 4, 1};
+  return limits;
+}
 
 inline void DecodePass(core::Session& session, const std::vector<PassBeacon>& beacons) {
   for (const PassBeacon& beacon : beacons) {
