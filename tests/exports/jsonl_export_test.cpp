@@ -61,6 +61,15 @@ TEST(JsonLines, OneKnownOrvanixBeaconGivesTheHandCheckedObject) {
       "\n");
 }
 
+// Each line of `text` up to its "values": the time, satellite, sender and receiver keys.
+std::vector<std::string> LineHeads(const std::string& text) {
+  std::vector<std::string> heads;
+  for (std::size_t start = 0; start < text.size(); start = text.find('\n', start) + 1) {
+    heads.push_back(text.substr(start, text.find(", \"values\"", start) - start));
+  }
+  return heads;
+}
+
 // The label names the last beacon only; every line names its own sender, and an unknown one
 // belongs to no satellite, even though the label still shows the satellite before it.
 TEST(JsonLines, EveryLineNamesItsOwnSender) {
@@ -77,18 +86,14 @@ TEST(JsonLines, EveryLineNamesItsOwnSender) {
   DecodeBeacon(f, orvanix, "2022-07-20 10:11:14.005 UTC");
   EXPECT_EQ(f.session.display.satellite_name, "PELIKO-5");
 
-  const std::string text = JsonLines(f.session);
-  std::vector<std::string> heads;
-  for (std::size_t start = 0; start < text.size(); start = text.find('\n', start) + 1) {
-    heads.push_back(text.substr(start, text.find(", \"values\"", start) - start));
-  }
-  EXPECT_EQ(heads, (std::vector<std::string>{
-                       R"({"time": "2022-07-20T10:11:12.005Z", "satellite": "PELIKO-5", )"
-                       R"("source": "TK9WMA")",
-                       R"({"time": "2022-07-20T10:11:13.005Z", "satellite": null, )"
-                       R"("source": "DL0ABC-7")",
-                       R"({"time": "2022-07-20T10:11:14.005Z", "satellite": null, )"
-                       R"("source": "TK9WMB-1")"}));
+  EXPECT_EQ(
+      LineHeads(JsonLines(f.session)),
+      (std::vector<std::string>{R"({"time": "2022-07-20T10:11:12.005Z", "satellite": "PELIKO-5", )"
+                                R"("source": "TK9WMA")",
+                                R"({"time": "2022-07-20T10:11:13.005Z", "satellite": null, )"
+                                R"("source": "DL0ABC-7")",
+                                R"({"time": "2022-07-20T10:11:14.005Z", "satellite": null, )"
+                                R"("source": "TK9WMB-1")"}));
 }
 
 // A beacon heard live names the receiver that heard it, between its sender and its values; one
@@ -104,17 +109,13 @@ TEST(JsonLines, LiveBeaconNamesItsReceiverAndAFileBeaconHasNoReceiverKey) {
   DecodeBeacon(f, b, "2022-07-20 10:11:14.005 UTC");
 
   const std::string text = JsonLines(f.session);
-  std::vector<std::string> heads;
-  for (std::size_t start = 0; start < text.size(); start = text.find('\n', start) + 1) {
-    heads.push_back(text.substr(start, text.find(", \"values\"", start) - start));
-  }
-  EXPECT_EQ(heads, (std::vector<std::string>{
-                       R"({"time": "2022-07-20T10:11:12.005Z", "satellite": "PELIKO-5", )"
-                       R"("source": "TK9WMA", "receiver": "127.0.0.1:8002")",
-                       R"({"time": "2022-07-20T10:11:13.005Z", "satellite": "PELIKO-5", )"
-                       R"("source": "TK9WMA", "receiver": "/dev/tty\"USB0")",
-                       R"({"time": "2022-07-20T10:11:14.005Z", "satellite": "PELIKO-5", )"
-                       R"("source": "TK9WMA")"}));
+  EXPECT_EQ(LineHeads(text), (std::vector<std::string>{
+                                 R"({"time": "2022-07-20T10:11:12.005Z", "satellite": "PELIKO-5", )"
+                                 R"("source": "TK9WMA", "receiver": "127.0.0.1:8002")",
+                                 R"({"time": "2022-07-20T10:11:13.005Z", "satellite": "PELIKO-5", )"
+                                 R"("source": "TK9WMA", "receiver": "/dev/tty\"USB0")",
+                                 R"({"time": "2022-07-20T10:11:14.005Z", "satellite": "PELIKO-5", )"
+                                 R"("source": "TK9WMA")"}));
   // A line with a receiver is still a line of this export (it is not refused as foreign).
   EXPECT_TRUE(exports::IsJsonLinesLine(text.substr(0, text.find('\n'))));
 }
