@@ -8,7 +8,7 @@ const TelemetryRecord kEmptyRecord{};
 
 }  // namespace
 
-RecordStore::RecordStore() { blocks_.push_back(std::make_unique_for_overwrite<Block>()); }
+RecordStore::RecordStore() { blocks_.push_back(NewBlock()); }
 
 RecordStore::~RecordStore() {
   for (int i = 0; i < constructed_; ++i) std::destroy_at(At(i));
@@ -26,7 +26,7 @@ TelemetryRecord& RecordStore::AppendSlot() {
     ++generation_;
     return *At(0);
   }
-  if (count_ == SlotCount()) blocks_.push_back(std::make_unique_for_overwrite<Block>());
+  if (count_ == SlotCount()) blocks_.push_back(NewBlock());
   const int i = count_++;
   if (count_ > filled_) filled_ = count_;
   if (i < constructed_) return *At(i);
@@ -34,6 +34,22 @@ TelemetryRecord& RecordStore::AppendSlot() {
   auto* record = new (Storage(i)) TelemetryRecord;
   constructed_ = count_;
   return *record;
+}
+
+std::byte* RecordStore::NewBlock() {
+  if (small_blocks_.size() < kSmallBlocks) {
+    return small_blocks_.emplace_back(std::make_unique_for_overwrite<Block>())->bytes;
+  }
+  if (regions_.empty() || region_used_ + kBlockBytes > regions_.back()->Size()) {
+    std::unique_ptr<HugePageRegion> region = HugePageRegion::Map(kRegionBytes);
+    // Without a region the store still grows, a block at a time.
+    if (!region) return small_blocks_.emplace_back(std::make_unique_for_overwrite<Block>())->bytes;
+    regions_.push_back(std::move(region));
+    region_used_ = 0;
+  }
+  std::byte* block = regions_.back()->Bytes() + region_used_;
+  region_used_ += kBlockBytes;
+  return block;
 }
 
 }  // namespace core

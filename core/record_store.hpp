@@ -10,6 +10,11 @@
 // read as an empty record. A reset empties the store: no reader sees a record of before the reset
 // again, though its bytes stay in the slot until overwritten.
 //
+// The first blocks are allocations of their own. A store that keeps growing past them takes its
+// further blocks out of large regions backed by 2 MiB pages (huge_page_region.hpp): an archive of
+// ten million records is then written through five hundred page faults instead of a quarter of
+// a million.
+//
 // A process that only passes each beacon on (the unattended recorder, which prints its log line
 // and captures it) keeps the newest record alone: every new record takes slot 1, RecordCount
 // stays at 1, and the store's memory stays the same for months of beacons.
@@ -20,6 +25,7 @@
 #include <new>
 #include <vector>
 
+#include "core/huge_page_region.hpp"
 #include "core/telemetry_record.hpp"
 
 namespace core {
@@ -64,21 +70,34 @@ class RecordStore final {
   std::uint64_t Generation() const { return generation_; }
 
  private:
+  static constexpr std::size_t kBlockBytes = kSlotsPerBlock * sizeof(TelemetryRecord);
+  // Blocks allocated one by one before the store takes its memory in regions: room for the
+  // records of a day's passes without reserving a region.
+  static constexpr std::size_t kSmallBlocks = 8;
+  static constexpr std::size_t kRegionBytes = std::size_t{32} << 20;
+
   // Room for kSlotsPerBlock records, left uninitialised until each slot is first handed out.
   struct Block {
-    alignas(TelemetryRecord) std::byte bytes[kSlotsPerBlock * sizeof(TelemetryRecord)];
+    alignas(TelemetryRecord) std::byte bytes[kBlockBytes];
   };
+
+  // Memory for one more block: its own allocation among the first blocks, then the next piece
+  // of the newest region.
+  std::byte* NewBlock();
 
   // The memory of 0-based slot i, and the record in it once it is constructed.
   std::byte* Storage(int i) const {
-    return blocks_[static_cast<std::size_t>(i / kSlotsPerBlock)]->bytes +
+    return blocks_[static_cast<std::size_t>(i / kSlotsPerBlock)] +
            static_cast<std::size_t>(i % kSlotsPerBlock) * sizeof(TelemetryRecord);
   }
   TelemetryRecord* At(int i) const {
     return std::launder(reinterpret_cast<TelemetryRecord*>(Storage(i)));
   }
 
-  std::vector<std::unique_ptr<Block>> blocks_;
+  std::vector<std::byte*> blocks_;  // in slot order; the memory is owned below
+  std::vector<std::unique_ptr<Block>> small_blocks_;
+  std::vector<std::unique_ptr<HugePageRegion>> regions_;
+  std::size_t region_used_ = 0;  // bytes of the newest region handed out as blocks
   int count_ = 0;
   std::uint64_t generation_ = 0;
   int filled_ = 0;

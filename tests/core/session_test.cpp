@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "core/beacon_decoder.hpp"
 #include "core/channel_selection.hpp"
@@ -92,6 +93,28 @@ TEST(RecordStore, GrowingKeepsRecordsInPlace) {
   EXPECT_EQ(first->rx_time, "first");
   EXPECT_EQ(store.RecordCount(), 3001);
   EXPECT_EQ(store.SlotCount(), 4000);
+}
+
+// Past its first blocks the store takes its memory in large regions: records across the
+// blocks, the regions and the seam between two regions each keep their own value and place.
+TEST(RecordStore, LargeStoresKeepEveryRecordAcrossTheirRegions) {
+  core::RecordStore store;
+  constexpr int kRecords = 700'000;  // more than two regions' worth
+  std::vector<const core::TelemetryRecord*> places;
+  for (int i = 1; i <= kRecords; ++i) {
+    core::TelemetryRecord& record = store.AppendSlot();
+    record.values[0] = i % 30000;
+    record.rx_time = i % 1000 == 0 ? std::string(40, 'y') : std::string();  // some on the heap
+    if (i % 997 == 1) places.push_back(&record);
+  }
+  ASSERT_EQ(store.RecordCount(), kRecords);
+  for (int n = 1; n <= kRecords; ++n) {
+    ASSERT_EQ(store.Slot(n)->values[0], n % 30000) << "record " << n;
+    ASSERT_EQ(store.Slot(n)->rx_time.size(), n % 1000 == 0 ? 40u : 0u) << "record " << n;
+  }
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    EXPECT_EQ(store.Slot(static_cast<int>(k * 997 + 1)), places[k]);
+  }
 }
 
 TEST(RecordStore, SlotsNotYetHandedOutReadAsEmptyRecords) {
