@@ -108,13 +108,14 @@ std::function<std::string(int)> RecordLabels(const RecordStore& records) {
   };
 }
 
-// Rows and data of the chart from the records 1..RecordCount that the satellite filter shows.
-// Records never change between resets, so rows already taken from the same store under the same
-// filter are kept and only new records are looked at; their data is kept too when the channels
-// are the same. The live client redraws per frame, so this must not copy every row.
+// Rows of the chart from the records 1..RecordCount that the satellite filter shows, with the
+// extremes of every channel over blocks of them. Records never change between resets, so rows
+// already taken from the same store under the same filter are kept and only new records are
+// looked at: the live client redraws per frame, so this must not copy every row. The values are
+// not copied at all: the chart reads them from the records, so another channel costs no pass
+// over the records.
 void FillRows(Session& session, ChartDescription& chart, std::span<const int> channels) {
   const int records = session.RecordCount();
-  const int series = static_cast<int>(channels.size());
   ChartDescription::RowSource source;
   std::copy(channels.begin(), channels.end(), source.channels.begin());
   source.store_generation = session.records.Generation();
@@ -125,21 +126,16 @@ void FillRows(Session& session, ChartDescription& chart, std::span<const int> ch
   const bool rows_hold = before.rows > 0 && before.rows <= records &&
                          before.store_generation == source.store_generation &&
                          before.filter == source.filter && chart.row_seconds.size() == held &&
-                         chart.row_satellites.size() == held;
+                         chart.row_satellites.size() == held &&
+                         chart.extremes.Rows() == static_cast<int>(held);
   int first_record = 1;
-  std::size_t first_data_row = 0;
   if (rows_hold) {
     first_record = before.rows + 1;
-    ChartDescription::RowSource same = source;
-    same.rows = before.rows;
-    if (same == before && chart.series_count == series &&
-        chart.data.size() == held * static_cast<std::size_t>(series)) {
-      first_data_row = held;
-    }
   } else {
     chart.row_records.clear();
     chart.row_seconds.clear();
     chart.row_satellites.clear();
+    chart.extremes.Clear();
     chart.rows_span_days = false;
   }
 
@@ -149,6 +145,7 @@ void FillRows(Session& session, ChartDescription& chart, std::span<const int> ch
     MakeRoom(chart.row_records, new_records);
     MakeRoom(chart.row_seconds, new_records);
     MakeRoom(chart.row_satellites, new_records);
+    chart.extremes.Reserve(new_records);
     if (!chart.rows_span_days) first_day = FirstRowDay(chart, chart.row_seconds.size());
   }
   for (int n = first_record; n <= records; ++n) {
@@ -159,6 +156,7 @@ void FillRows(Session& session, ChartDescription& chart, std::span<const int> ch
     chart.row_records.push_back(n);
     chart.row_seconds.push_back(seconds);
     chart.row_satellites.push_back(record.satellite);
+    chart.extremes.Add(record.values);
     if (!chart.rows_span_days && std::isfinite(seconds)) {
       if (std::isnan(first_day)) {
         first_day = DayOf(seconds);
@@ -168,19 +166,11 @@ void FillRows(Session& session, ChartDescription& chart, std::span<const int> ch
     }
   }
   chart.record_label = RecordLabels(session.records);
-
-  const std::size_t rows = chart.row_records.size();
-  chart.row_count = static_cast<int>(rows);
-  chart.series_count = series;
+  chart.records = &session.records;
+  chart.data.clear();
+  chart.row_count = static_cast<int>(chart.row_records.size());
+  chart.series_count = static_cast<int>(channels.size());
   chart.filter = source.filter;
-  if (first_data_row == 0) chart.data.clear();
-  MakeRoom(chart.data, (rows - first_data_row) * static_cast<std::size_t>(series));
-  for (std::size_t row = first_data_row; row < rows; ++row) {
-    const ChannelValues& values = session.records.Slot(chart.row_records[row])->values;
-    for (int k = 0; k < series; ++k) {
-      chart.data.push_back(values[static_cast<std::size_t>(channels[k])]);
-    }
-  }
   source.rows = records;
   chart.filled_from = source;
 }

@@ -9,7 +9,13 @@
 // row's label is made from its record when the label is drawn: the chart draws some fifty, and
 // keeping a text per row cost a third of the memory of ten million records. The row columns are
 // shared by copies of a description (shared_column.hpp), so the view's copy costs no rows.
+//
+// The values are read where they lie, in the records the rows were taken from, and every
+// drawing of many rows reads the extremes of whole blocks of rows instead (row_extremes.hpp,
+// series_reader.hpp): a channel click at ten million rows copies no value. A description built
+// by hand (tests, a saved chart) carries its values in `data` instead.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -18,10 +24,14 @@
 
 #include "core/channel_limits.hpp"
 #include "core/rgb.hpp"
+#include "core/row_extremes.hpp"
 #include "core/satellite.hpp"
 #include "core/shared_column.hpp"
 
 namespace core {
+
+class ChannelValues;
+class RecordStore;
 
 // The type codes of the classic chart component: 1 a 2-D bar chart, 3 a 2-D line chart.
 enum class ChartType { kBars = 1, kLine = 3 };
@@ -31,10 +41,16 @@ inline constexpr int kMaxSeries = 3;
 struct ChartDescription {
   int row_count = 0;
   int series_count = 0;
-  SharedColumn<double> data;               // row-major: data[row * series_count + series]
+  // Values given by hand, row-major: data[row * series_count + series]; empty when the values
+  // are read from `records`.
+  SharedColumn<double> data;
   SharedColumn<int> row_records;           // the record number of each row
   SharedColumn<double> row_seconds;        // its reception time (reception_time.hpp), NaN if none
   SharedColumn<Satellite> row_satellites;  // its sender
+  // The store the rows' records lie in, read while it still holds them (filled_from names the
+  // store's generation and the channels of the series); none for a description built by hand.
+  const RecordStore* records = nullptr;
+  RowExtremes extremes;  // of every channel over blocks of the rows
   // The label of a record's row, made when it is drawn (the time of day of its reception,
   // RowLabel in channel_selection.hpp); "" when it has none, and for every row while unset.
   std::function<std::string(int record)> record_label;
@@ -67,10 +83,17 @@ struct ChartDescription {
   };
   RowSource filled_from;
 
-  double Value(int row, int series) const {
-    return data[static_cast<std::size_t>(row) * static_cast<std::size_t>(series_count) +
-                static_cast<std::size_t>(series)];
+  // Whether there is a value for every row and series: given by hand, or read from records.
+  bool HasValues() const {
+    return data.empty() ? records != nullptr
+                        : data.size() >= static_cast<std::size_t>(std::max(row_count, 0)) *
+                                             static_cast<std::size_t>(std::max(series_count, 0));
   }
+  // The value of a series at a 0-based row; NaN once the store no longer holds its record.
+  double Value(int row, int series) const;
+  // Every channel of a row's record, nullptr when its values are not read from records or the
+  // store no longer holds them.
+  const ChannelValues* RowChannels(int row) const;
   // The record of a 0-based row; rows of a description without record numbers are records 1..n.
   int RecordOfRow(int row) const {
     return static_cast<std::size_t>(row) < row_records.size()

@@ -8,6 +8,7 @@
 
 #include "core/date_time.hpp"
 #include "core/reception_time.hpp"
+#include "core/telemetry_record.hpp"
 
 namespace core {
 
@@ -22,6 +23,20 @@ std::vector<Satellite> SatellitesOfRows(const ChartDescription& chart) {
     if (seen[static_cast<int>(s)]) present.push_back(s);
   }
   return present;
+}
+
+// The extremes of a track's points, channel by channel, when the values lie in records.
+void FillExtremes(const ChartDescription& chart, ChartTrack& track) {
+  if (!chart.data.empty() || chart.records == nullptr) return;
+  track.extremes.Reserve(track.rows.size());
+  for (const int row : track.rows) {
+    const ChannelValues* values = chart.RowChannels(row);
+    if (values == nullptr) {  // the records are gone: the points are read one by one
+      track.extremes.Clear();
+      return;
+    }
+    track.extremes.Add(*values);
+  }
 }
 
 std::string NumberText(double value) {
@@ -78,6 +93,7 @@ std::vector<ChartTrack> BuildTracks(const ChartDescription& chart) {
     }
     track.keys.reserve(track.rows.size());
     for (const int row : track.rows) track.keys.push_back(key_of(row));
+    FillExtremes(chart, track);
   }
   return tracks;
 }
@@ -109,12 +125,49 @@ bool SpansDayChange(const std::vector<ChartTrack>& tracks) {
   return first <= last && std::floor(first / kSecondsPerDay) != std::floor(last / kSecondsPerDay);
 }
 
+namespace {
+
+// The nearest point so far and its distance in pixels.
+struct Nearest {
+  std::optional<ChartPoint> point;
+  double distance = INFINITY;
+};
+
+// Each series' point at `row` (key `point_key`) replaces the nearest so far when it is nearer.
+void ConsiderPoint(const ChartDescription& chart, int track, int row, double point_key, double key,
+                   double value, double key_pixels, double value_pixels, Nearest& best) {
+  const int series = std::clamp(chart.series_count, 0, kMaxSeries);
+  const double dx = (point_key - key) * key_pixels;
+  for (int k = 0; k < series; ++k) {
+    const double v = chart.Value(row, k);
+    const double dy = std::isfinite(value_pixels) ? (v - value) * value_pixels : 0.0;
+    const double distance = std::hypot(dx, dy);
+    if (distance < best.distance) {
+      best.distance = distance;
+      best.point = ChartPoint{track, k, row, point_key, v};
+    }
+  }
+}
+
+}  // namespace
+
 std::optional<ChartPoint> NearestPoint(const ChartDescription& chart,
                                        const std::vector<ChartTrack>& tracks, double key,
                                        double value, double key_pixels, double value_pixels) {
-  std::optional<ChartPoint> best;
-  double best_distance = INFINITY;
-  const int series = std::clamp(chart.series_count, 0, kMaxSeries);
+  Nearest best;
+  // The rows of the row axis are keys 1..n: they need no track.
+  if (!chart.time_axis) {
+    const auto rows = static_cast<std::size_t>(std::max(chart.row_count, 0));
+    if (rows == 0) return std::nullopt;
+    // The first row whose key (row + 1) is not below `key`, and the row before it.
+    const double first = std::clamp(std::ceil(key - 1), 0.0, static_cast<double>(rows));
+    const auto i = static_cast<std::size_t>(first);
+    for (const std::size_t candidate : {i == 0 ? i : i - 1, std::min(i, rows - 1)}) {
+      ConsiderPoint(chart, 0, static_cast<int>(candidate), static_cast<double>(candidate) + 1, key,
+                    value, key_pixels, value_pixels, best);
+    }
+    return best.point;
+  }
   for (std::size_t t = 0; t < tracks.size(); ++t) {
     const ChartTrack& track = tracks[t];
     if (track.keys.empty()) continue;
@@ -122,20 +175,11 @@ std::optional<ChartPoint> NearestPoint(const ChartDescription& chart,
     const std::size_t i = static_cast<std::size_t>(after - track.keys.begin());
     // The neighbours on both sides of the pointer: the nearest in key is one of them.
     for (const std::size_t candidate : {i == 0 ? i : i - 1, std::min(i, track.keys.size() - 1)}) {
-      const int row = track.rows[candidate];
-      const double dx = (track.keys[candidate] - key) * key_pixels;
-      for (int k = 0; k < series; ++k) {
-        const double v = chart.Value(row, k);
-        const double dy = std::isfinite(value_pixels) ? (v - value) * value_pixels : 0.0;
-        const double distance = std::hypot(dx, dy);
-        if (distance < best_distance) {
-          best_distance = distance;
-          best = ChartPoint{static_cast<int>(t), k, row, track.keys[candidate], v};
-        }
-      }
+      ConsiderPoint(chart, static_cast<int>(t), track.rows[candidate], track.keys[candidate], key,
+                    value, key_pixels, value_pixels, best);
     }
   }
-  return best;
+  return best.point;
 }
 
 std::string PointReadout(const ChartDescription& chart, const ChartPoint& point) {

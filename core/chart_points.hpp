@@ -24,6 +24,9 @@ struct ChartTrack {
   std::optional<Satellite> satellite;  // none: all satellites of the rows
   std::vector<double> keys;            // ascending
   std::vector<int> rows;               // 0-based rows of the description, in key order
+  // Of every channel over blocks of the track's points, on the time axis of a description whose
+  // values are read from records (series_reader.hpp); empty otherwise.
+  RowExtremes extremes;
 };
 
 // On the time axis a track's keys are reception times; when no row has one (a capture without
@@ -57,6 +60,7 @@ struct ChartPoint {
 // The point nearest to (key, value), distances measured in pixels: `key_pixels` and
 // `value_pixels` are the pixels of one unit of each axis. Among the points next to `key` on
 // each track, the one whose series value is nearest wins; none when the chart has no point.
+// The row axis needs no tracks: its keys are the rows 1..n, and `tracks` is not read.
 std::optional<ChartPoint> NearestPoint(const ChartDescription& chart,
                                        const std::vector<ChartTrack>& tracks, double key,
                                        double value, double key_pixels, double value_pixels);

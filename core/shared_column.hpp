@@ -8,7 +8,8 @@
 //   b.push_back(3);                                        => a reads 1 2, b reads 1 2 3
 //
 // Reads look like a const std::vector's. There is no writing operator[] on purpose: reading
-// through one would have to copy a shared column, so a write is spelled Set(i, value).
+// through one would have to copy a shared column, so a write is spelled Set(i, value), or
+// Writable(i) for an item changed in place.
 
 #include <algorithm>
 #include <cstddef>
@@ -49,6 +50,8 @@ class SharedColumn final {
   const_iterator begin() const { return Items().begin(); }
   const_iterator end() const { return Items().end(); }
   const std::vector<T>& Items() const { return items_ ? *items_ : Empty(); }
+  // Whether `other` holds this very column, not an equal one.
+  bool SameAs(const SharedColumn& other) const { return items_ && items_ == other.items_; }
   // Whether another description holds this column too (for tests and measurements).
   bool Shared() const { return items_ && items_.use_count() > 1; }
 
@@ -62,6 +65,7 @@ class SharedColumn final {
     Own(n).assign(n, item);
   }
   void Set(std::size_t i, const T& item) { Own(size())[i] = item; }
+  T& Writable(std::size_t i) { return Own(size())[i]; }
 
   friend bool operator==(const SharedColumn& a, const SharedColumn& b) {
     return a.items_ == b.items_ || a.Items() == b.Items();

@@ -88,6 +88,16 @@ class ChannelValues final {
 
   void Set(std::size_t channel, double value);
 
+  // Every channel's value at once, as operator[] reads them one by one: the chart's block
+  // extremes read all 34 of ten million records, where the table's loop would cost seconds.
+  void ReadAll(std::array<double, kChannelCount>& out) const {
+    if (odd_) {
+      out = *odd_;
+      return;
+    }
+    ReadFields(out, std::make_index_sequence<kChannelCount>());
+  }
+
   class const_iterator {
    public:
     using iterator_category = std::forward_iterator_tag;
@@ -124,6 +134,20 @@ class ChannelValues final {
   friend bool operator==(const ChannelValues& a, const ChannelValues& b);
 
  private:
+  template <std::size_t... C>
+  void ReadFields(std::array<double, kChannelCount>& out, std::index_sequence<C...>) const {
+    ((out[C] = FieldValue(kFieldTable[C], FixedFieldBits<C>())), ...);
+  }
+  template <std::size_t C>
+  std::uint32_t FixedFieldBits() const {
+    constexpr auto offset = static_cast<std::size_t>(kFieldOffsets[C]);
+    std::uint32_t bits = 0;
+    for (int k = kFieldTable[C].size - 1; k >= 0; --k) {
+      bits = (bits << 8) | fields_[offset + static_cast<std::size_t>(k)];
+    }
+    return bits;
+  }
+
   std::array<std::uint8_t, kFieldBytes> fields_{};
   std::unique_ptr<std::array<double, kChannelCount>> odd_;  // set once a value fits no field
 };

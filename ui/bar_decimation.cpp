@@ -20,22 +20,34 @@ void AddBucketBars(BarSeries& bars, double key, double high, double low) {
   }
 }
 
+// The span of time a key falls into, 0..buckets-1.
+std::size_t BucketOf(double key, double lo, double hi, int buckets) {
+  const double at = (key - lo) / std::max(hi - lo, 1e-9) * buckets;
+  return static_cast<std::size_t>(std::clamp(at, 0.0, buckets - 1.0));
+}
+
+// The end of the points from `begin` on that fall into `bucket`, the span of `begin`.
+std::size_t SpanEnd(const std::vector<double>& keys, std::size_t begin, std::size_t last,
+                    std::size_t bucket, double lo, double hi, int buckets) {
+  // Keys ascend, so the spans they fall into do too: the end is found by halving.
+  const auto end =
+      std::partition_point(keys.begin() + static_cast<std::ptrdiff_t>(begin + 1),
+                           keys.begin() + static_cast<std::ptrdiff_t>(last),
+                           [&](double key) { return BucketOf(key, lo, hi, buckets) == bucket; });
+  return static_cast<std::size_t>(end - keys.begin());
+}
+
 }  // namespace
 
-BarSeries DecimateBars(const std::vector<double>& data, int series_count, int series, int first_row,
-                       int last_row, int buckets) {
+BarSeries DecimateBars(const core::SeriesReader& series, int first_row, int last_row, int buckets) {
   BarSeries bars;
   const int rows = std::max(0, last_row - first_row);
-  auto value = [&](int row) {
-    return data[static_cast<std::size_t>(row) * static_cast<std::size_t>(series_count) +
-                static_cast<std::size_t>(series)];
-  };
   if (rows <= std::max(buckets, 1)) {
     bars.keys.reserve(static_cast<std::size_t>(rows));
     bars.values.reserve(static_cast<std::size_t>(rows));
     for (int row = first_row; row < last_row; ++row) {
       bars.keys.push_back(row + 1.0);
-      bars.values.push_back(value(row));
+      bars.values.push_back(series.At(row));
     }
     return bars;
   }
@@ -48,30 +60,21 @@ BarSeries DecimateBars(const std::vector<double>& data, int series_count, int se
     const int end =
         j + 1 == buckets ? last_row : first_row + static_cast<int>(std::floor((j + 1) * size));
     if (begin >= end) continue;
-    double high = value(begin);
-    double low = high;
-    for (int row = begin + 1; row < end; ++row) {
-      const double v = value(row);
-      high = std::max(high, v);
-      low = std::min(low, v);
-    }
+    const core::SeriesExtremes extremes = series.Over(begin, end);
     // Keys of rows are row + 1, so the bucket's rows span first_row + 0.5 + [j, j + 1) * size.
     const double centre = first_row + 0.5 + (j + 0.5) * size;
-    AddBucketBars(bars, centre, high, low);
+    AddBucketBars(bars, centre, extremes.high, extremes.low);
   }
   return bars;
 }
 
-LineSeries DecimateLine(const std::vector<double>& data, int series_count, int series,
-                        int first_row, int last_row, int buckets) {
+LineSeries DecimateLine(const core::SeriesReader& series, int first_row, int last_row,
+                        int buckets) {
   LineSeries line;
   const int rows = std::max(0, last_row - first_row);
-  const auto stride = static_cast<std::size_t>(series_count);
-  const double* column = data.data() + series;
-  auto value = [&](int row) { return column[static_cast<std::size_t>(row) * stride]; };
   auto keep = [&](int row) {
     line.keys.push_back(row + 1.0);
-    line.values.push_back(value(row));
+    line.values.push_back(series.At(row));
   };
   buckets = std::max(buckets, 1);
   if (rows <= 4 * buckets) {
@@ -88,23 +91,10 @@ LineSeries DecimateLine(const std::vector<double>& data, int series_count, int s
     const int end =
         j + 1 == buckets ? last_row : first_row + static_cast<int>(std::floor((j + 1) * size));
     if (begin >= end) continue;
-    int lowest = begin;
-    int highest = begin;
-    double low = value(begin);
-    double high = low;
-    for (int row = begin + 1; row < end; ++row) {
-      const double v = value(row);
-      if (v < low) {
-        low = v;
-        lowest = row;
-      }
-      if (v > high) {
-        high = v;
-        highest = row;
-      }
-    }
+    const core::SeriesExtremes extremes = series.Over(begin, end);
     // Points in row order, each row once.
-    int points[4] = {begin, std::min(lowest, highest), std::max(lowest, highest), end - 1};
+    int points[4] = {begin, std::min(extremes.low_at, extremes.high_at),
+                     std::max(extremes.low_at, extremes.high_at), end - 1};
     int previous = -1;
     for (const int row : points) {
       if (row == previous) continue;
@@ -115,17 +105,7 @@ LineSeries DecimateLine(const std::vector<double>& data, int series_count, int s
   return line;
 }
 
-namespace {
-
-// The span of time a key falls into, 0..buckets-1.
-std::size_t BucketOf(double key, double lo, double hi, int buckets) {
-  const double at = (key - lo) / std::max(hi - lo, 1e-9) * buckets;
-  return static_cast<std::size_t>(std::clamp(at, 0.0, buckets - 1.0));
-}
-
-}  // namespace
-
-LineSeries DecimateTimeLine(const std::vector<double>& keys, const std::vector<double>& values,
+LineSeries DecimateTimeLine(const std::vector<double>& keys, const core::SeriesReader& values,
                             std::size_t first, std::size_t last, double lo, double hi, int buckets,
                             double gap) {
   LineSeries line;
@@ -137,7 +117,7 @@ LineSeries DecimateTimeLine(const std::vector<double>& keys, const std::vector<d
       line.values.push_back(std::nan(""));
     }
     line.keys.push_back(keys[i]);
-    line.values.push_back(values[i]);
+    line.values.push_back(values.At(static_cast<int>(i)));
   };
   if (last <= first) return line;
   if (last - first <= 4 * static_cast<std::size_t>(buckets)) {
@@ -146,13 +126,11 @@ LineSeries DecimateTimeLine(const std::vector<double>& keys, const std::vector<d
   }
   for (std::size_t begin = first; begin < last;) {
     const std::size_t bucket = BucketOf(keys[begin], lo, hi, buckets);
-    std::size_t end = begin + 1;
-    std::size_t lowest = begin;
-    std::size_t highest = begin;
-    for (; end < last && BucketOf(keys[end], lo, hi, buckets) == bucket; ++end) {
-      if (values[end] < values[lowest]) lowest = end;
-      if (values[end] > values[highest]) highest = end;
-    }
+    const std::size_t end = SpanEnd(keys, begin, last, bucket, lo, hi, buckets);
+    const core::SeriesExtremes extremes =
+        values.Over(static_cast<int>(begin), static_cast<int>(end));
+    const auto lowest = static_cast<std::size_t>(extremes.low_at);
+    const auto highest = static_cast<std::size_t>(extremes.high_at);
     const std::size_t points[4] = {begin, std::min(lowest, highest), std::max(lowest, highest),
                                    end - 1};
     std::size_t previous = last;
@@ -166,7 +144,7 @@ LineSeries DecimateTimeLine(const std::vector<double>& keys, const std::vector<d
   return line;
 }
 
-BarSeries DecimateTimeBars(const std::vector<double>& keys, const std::vector<double>& values,
+BarSeries DecimateTimeBars(const std::vector<double>& keys, const core::SeriesReader& values,
                            std::size_t first, std::size_t last, double lo, double hi, int buckets) {
   BarSeries bars;
   buckets = std::max(buckets, 1);
@@ -175,15 +153,11 @@ BarSeries DecimateTimeBars(const std::vector<double>& keys, const std::vector<do
   bars.width = span;
   for (std::size_t begin = first; begin < last;) {
     const std::size_t bucket = BucketOf(keys[begin], lo, hi, buckets);
-    std::size_t end = begin + 1;
-    double high = values[begin];
-    double low = high;
-    for (; end < last && BucketOf(keys[end], lo, hi, buckets) == bucket; ++end) {
-      high = std::max(high, values[end]);
-      low = std::min(low, values[end]);
-    }
+    const std::size_t end = SpanEnd(keys, begin, last, bucket, lo, hi, buckets);
+    const core::SeriesExtremes extremes =
+        values.Over(static_cast<int>(begin), static_cast<int>(end));
     const double key = end - begin == 1 ? keys[begin] : lo + (bucket + 0.5) * span;
-    AddBucketBars(bars, key, high, low);
+    AddBucketBars(bars, key, extremes.high, extremes.low);
     begin = end;
   }
   return bars;

@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/series_reader.hpp"
+
 namespace ui {
 
 struct BarSeries {
@@ -27,31 +29,31 @@ struct BarSeries {
   double width = 1.0;  // of one bucket, in rows
 };
 
-// Series `series` of a row-major table of `series_count` columns, rows [first_row, last_row)
-// (0-based), in `buckets` buckets; when the rows fit, one bar per row with width 1.
-BarSeries DecimateBars(const std::vector<double>& data, int series_count, int series, int first_row,
-                       int last_row, int buckets);
+// A series' rows [first_row, last_row) (0-based), in `buckets` buckets; when the rows fit, one
+// bar per row with width 1. The extremes of a bucket come from the reader, which reads whole
+// blocks of rows at once (core/series_reader.hpp).
+BarSeries DecimateBars(const core::SeriesReader& series, int first_row, int last_row, int buckets);
 
 struct LineSeries {
   std::vector<double> keys;  // row numbers (1-based), ascending
   std::vector<double> values;
 };
 
-// Series `series` of the table, rows [first_row, last_row), as at most four points a bucket.
-LineSeries DecimateLine(const std::vector<double>& data, int series_count, int series,
-                        int first_row, int last_row, int buckets);
+// A series' rows [first_row, last_row), as at most four points a bucket.
+LineSeries DecimateLine(const core::SeriesReader& series, int first_row, int last_row, int buckets);
 
-// The same over time: a track's points with ascending keys (reception times), the points
-// [first, last) in view, cut into `buckets` equal spans of time between `lo` and `hi`. A line
+// The same over time: a track's points with ascending keys (reception times) and their values,
+// the points [first, last) in view, cut into `buckets` equal spans of time between `lo` and
+// `hi`; the points of a span are found by halving, not one by one. A line
 // leaves a step longer than `gap` open (a NaN point between), so the pause between two passes
 // shows as a gap instead of a straight line across it.
 //   keys 0 10 20 900 910, gap 600 => keys 0 10 20 460 900 910, value at 460 NaN
 // Bars: one per span that holds points, up to the largest (and down to the smallest when that
 // is negative), at the point's own time when the span holds one point, else at the span's centre.
-LineSeries DecimateTimeLine(const std::vector<double>& keys, const std::vector<double>& values,
+LineSeries DecimateTimeLine(const std::vector<double>& keys, const core::SeriesReader& values,
                             std::size_t first, std::size_t last, double lo, double hi, int buckets,
                             double gap);
-BarSeries DecimateTimeBars(const std::vector<double>& keys, const std::vector<double>& values,
+BarSeries DecimateTimeBars(const std::vector<double>& keys, const core::SeriesReader& values,
                            std::size_t first, std::size_t last, double lo, double hi, int buckets);
 
 }  // namespace ui

@@ -377,10 +377,24 @@ QColor ChartView::TrackColour(int track, int series) const {
   return SeriesColour(series);
 }
 
+// The tracks depend on the rows alone: another channel over the same rows (the same columns,
+// taken from the same store) keeps them, which at ten million rows saves a second a click.
 const std::vector<core::ChartTrack>& ChartView::Tracks() {
-  if (!tracks_built_) {
-    tracks_ = core::BuildTracks(shown_);
-    tracks_built_ = true;
+  const bool same_rows =
+      tracks_rows_.SameAs(shown_.row_records) && tracks_seconds_.SameAs(shown_.row_seconds) &&
+      tracks_source_.store_generation == shown_.filled_from.store_generation &&
+      tracks_source_.filter == shown_.filter && tracks_row_count_ == shown_.row_count &&
+      tracks_time_axis_ == shown_.time_axis && !shown_.row_records.empty();
+  if (!same_rows) {
+    tracks_.clear();
+    // The row axis needs no tracks to find the nearest point.
+    if (shown_.time_axis) tracks_ = core::BuildTracks(shown_);
+    tracks_rows_ = shown_.row_records;
+    tracks_seconds_ = shown_.row_seconds;
+    tracks_source_ = shown_.filled_from;
+    tracks_source_.filter = shown_.filter;
+    tracks_row_count_ = shown_.row_count;
+    tracks_time_axis_ = shown_.time_axis;
   }
   return tracks_;
 }
@@ -394,8 +408,6 @@ void ChartView::Rebuild() {
   qDeleteAll(track_groups_);  // their bars went with the plottables
   track_groups_.clear();
   readout_->hide();
-  tracks_.clear();
-  tracks_built_ = false;
   rows_span_days_ = !shown_.time_axis && shown_.rows_span_days;
   record_keys_ = shown_.time_axis && !core::AnyRowTimed(shown_);
   PlaceCursor();
@@ -413,7 +425,7 @@ void ChartView::Rebuild() {
   const int series_count = std::clamp(shown_.series_count, 0, core::kMaxSeries);
   const int rows = shown_.row_count;
   const bool bars = shown_.type == core::ChartType::kBars;
-  if (rows > 0 && static_cast<int>(shown_.data.size()) >= rows * series_count) {
+  if (rows > 0 && shown_.HasValues()) {
     for (int k = 0; k < series_count; ++k) {
       const QColor colour = SeriesColour(k);
       const QString name = LatinText(shown_.legends[k]) + FilterSuffix();
@@ -455,7 +467,7 @@ void ChartView::ShowEverything() {
 void ChartView::AddTimeSeries() {
   const std::vector<core::ChartTrack>& tracks = Tracks();
   const int series_count = std::clamp(shown_.series_count, 0, core::kMaxSeries);
-  if (static_cast<int>(shown_.data.size()) < shown_.row_count * series_count) return;
+  if (!shown_.HasValues()) return;
   const bool bars = shown_.type == core::ChartType::kBars;
   // The date goes into the labels once the records reach over more than one day.
   time_ticker_->setDateTimeFormat(core::SpansDayChange(tracks) ? QStringLiteral("yyyy-MM-dd\nHH:mm")
@@ -469,10 +481,7 @@ void ChartView::AddTimeSeries() {
       track_groups_.push_back(group);
     }
     for (int k = 0; k < series_count; ++k) {
-      TimeSeries series{static_cast<int>(t), k, {}};
-      series.values.reserve(tracks[t].rows.size());
-      for (const int row : tracks[t].rows) series.values.push_back(shown_.Value(row, k));
-      time_series_.push_back(std::move(series));
+      time_series_.push_back(TimeSeries{static_cast<int>(t), k});
       const QColor colour = TrackColour(static_cast<int>(t), k);
       QString name = LatinText(shown_.legends[k]) + FilterSuffix();
       if (tracks[t].satellite) {
@@ -504,14 +513,14 @@ void ChartView::ResetView() {
   const int rows = std::max(shown_.row_count, 1);
   double low = std::numeric_limits<double>::infinity();
   double high = -low;
-  const std::size_t cells =
-      std::min(shown_.data.size(), static_cast<std::size_t>(std::max(shown_.row_count, 0)) *
-                                       static_cast<std::size_t>(std::max(shown_.series_count, 0)));
-  for (std::size_t i = 0; i < cells; ++i) {
-    low = std::min(low, shown_.data[i]);
-    high = std::max(high, shown_.data[i]);
+  const int series_count = std::clamp(shown_.series_count, 0, core::kMaxSeries);
+  const bool any = shown_.row_count > 0 && series_count > 0 && shown_.HasValues();
+  for (int k = 0; any && k < series_count; ++k) {
+    const core::SeriesExtremes extremes = core::SeriesReader(shown_, k).Over(0, shown_.row_count);
+    low = std::min(low, extremes.low);
+    high = std::max(high, extremes.high);
   }
-  if (cells == 0) low = high = 0;
+  if (!any) low = high = 0;
   if (const std::optional<core::ChannelLimits>& limits = shown_.limits) {
     for (const std::optional<double>& bound :
          {limits->red_low, limits->yellow_low, limits->yellow_high, limits->red_high}) {
@@ -621,8 +630,7 @@ void ChartView::FillSeries() {
   const int last = std::clamp(static_cast<int>(std::ceil(range.upper)), first, rows);
   const int columns = std::max(1, static_cast<int>(AxisPixels()));
   for (int k = 0; k < lines_.size(); ++k) {
-    const LineSeries series =
-        DecimateLine(shown_.data.Items(), shown_.series_count, k, first, last, columns);
+    const LineSeries series = DecimateLine(core::SeriesReader(shown_, k), first, last, columns);
     lines_[k]->setData(QVector<double>(series.keys.begin(), series.keys.end()),
                        QVector<double>(series.values.begin(), series.values.end()), true);
   }
@@ -631,8 +639,7 @@ void ChartView::FillSeries() {
   const int buckets = std::max(1, columns / series_count);
   const double pixels_per_row = AxisPixels() / std::max(range.size(), 1e-9);
   for (int k = 0; k < series_count; ++k) {
-    const BarSeries series =
-        DecimateBars(shown_.data.Items(), shown_.series_count, k, first, last, buckets);
+    const BarSeries series = DecimateBars(core::SeriesReader(shown_, k), first, last, buckets);
     const bool one_per_row = series.width == 1.0;
     const double width = series.width * (one_per_row ? kRowBarShare : 1.0) / series_count;
     QCPBars* bars = bars_[k];
@@ -657,7 +664,9 @@ void ChartView::FillTimeSeries() {
   std::size_t line = 0;
   std::size_t bar = 0;
   for (const TimeSeries& series : time_series_) {
-    const std::vector<double>& keys = tracks_[static_cast<std::size_t>(series.track)].keys;
+    const core::ChartTrack& track = tracks_[static_cast<std::size_t>(series.track)];
+    const std::vector<double>& keys = track.keys;
+    const core::SeriesReader values(shown_, track, series.series);
     const auto lower = std::lower_bound(keys.begin(), keys.end(), range.lower);
     const auto upper = std::upper_bound(keys.begin(), keys.end(), range.upper);
     const std::size_t first = static_cast<std::size_t>(
@@ -665,7 +674,7 @@ void ChartView::FillTimeSeries() {
     const std::size_t last =
         std::min(keys.size(), static_cast<std::size_t>(upper - keys.begin()) + 1);
     if (shown_.type != core::ChartType::kBars) {
-      const LineSeries points = DecimateTimeLine(keys, series.values, first, last, range.lower,
+      const LineSeries points = DecimateTimeLine(keys, values, first, last, range.lower,
                                                  range.upper, columns, core::kPassGapSeconds);
       lines_[static_cast<qsizetype>(line++)]->setData(
           QVector<double>(points.keys.begin(), points.keys.end()),
@@ -674,7 +683,7 @@ void ChartView::FillTimeSeries() {
     }
     const int buckets = std::max(1, columns / series_count);
     const BarSeries points =
-        DecimateTimeBars(keys, series.values, first, last, range.lower, range.upper, buckets);
+        DecimateTimeBars(keys, values, first, last, range.lower, range.upper, buckets);
     // As wide as the nearest neighbours allow, so bars of one pass never overlap.
     double spacing = AxisPixels() / buckets;
     for (std::size_t i = 1; i < points.keys.size(); ++i) {

@@ -28,6 +28,7 @@
 
 #include "core/chart_description.hpp"
 #include "core/chart_points.hpp"
+#include "core/series_reader.hpp"
 
 class QLabel;
 
@@ -144,12 +145,18 @@ class ChartView final : public QCustomPlot {
   struct TimeSeries {
     int track = 0;
     int series = 0;
-    std::vector<double> values;
   };
   std::vector<TimeSeries> time_series_;
   QVector<QCPBarsGroup*> track_groups_;
+  // The tracks of the time axis, built on the first need and kept while the rows stay: the row
+  // columns they were built from (held, so that no new column can take their place unnoticed),
+  // their store and filter, the row count and the axis.
   std::vector<core::ChartTrack> tracks_;
-  bool tracks_built_ = false;  // the row axis builds them on the first pointing only
+  core::SharedColumn<int> tracks_rows_;
+  core::SharedColumn<double> tracks_seconds_;
+  core::ChartDescription::RowSource tracks_source_;
+  int tracks_row_count_ = -1;
+  bool tracks_time_axis_ = false;
 
   void PlaceCursor();
   // The limit lines and bands of the description (none without limits).

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -139,6 +140,22 @@ TEST(ChannelValues, EqualWhenEveryChannelReadsTheSameHoweverKept) {
   EXPECT_EQ(copy, in_fields);
   with_odd[5] = 3;
   EXPECT_EQ(std::as_const(copy)[5], 0);  // copies do not share the side array
+}
+
+// Reading all channels at once gives what reading them one by one gives, for fields with every
+// bit pattern (signs, widths, negative scales) and for values kept in the side array.
+TEST(ChannelValues, ReadAllReadsEveryChannelAsOneByOne) {
+  std::mt19937 rng(17);
+  for (int round = 0; round < 200; ++round) {
+    ChannelValues values;
+    for (int c = 0; c < core::kChannelCount; ++c) values.SetFieldBits(c, rng());
+    if (round % 50 == 0) values[3] = 0.25;  // fits no field
+    std::array<double, core::kChannelCount> all{};
+    values.ReadAll(all);
+    for (std::size_t c = 0; c < all.size(); ++c) {
+      ASSERT_EQ(all[c], std::as_const(values)[c]) << "channel " << c << " round " << round;
+    }
+  }
 }
 
 TEST(ObcTimeText, RegionalTextOfTheOnBoardSecondsAndNothingForAnEmptySlot) {

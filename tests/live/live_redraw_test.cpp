@@ -32,14 +32,28 @@ class LiveRedraw : public testing::Test {
     return fresh;
   }
 
+  // Blocks grown row by row hold what blocks made at once hold.
+  static void ExpectSameExtremes(const core::RowExtremes& a, const core::RowExtremes& b) {
+    ASSERT_EQ(a.Rows(), b.Rows());
+    const int blocks =
+        (a.Rows() + core::RowExtremes::kBlockRows - 1) / core::RowExtremes::kBlockRows;
+    for (int block = 0; block < blocks; ++block) {
+      EXPECT_EQ(a.BlockAt(block).low, b.BlockAt(block).low) << block;
+      EXPECT_EQ(a.BlockAt(block).high, b.BlockAt(block).high) << block;
+    }
+  }
+
   static void ExpectSameRows(const core::ChartDescription& a, const core::ChartDescription& b) {
     EXPECT_EQ(a.row_count, b.row_count);
     EXPECT_EQ(a.series_count, b.series_count);
-    EXPECT_EQ(a.data, b.data);
     EXPECT_EQ(a.rows_span_days, b.rows_span_days);
     for (int row = 0; row < std::min(a.row_count, b.row_count); ++row) {
       EXPECT_EQ(a.LabelOfRow(row), b.LabelOfRow(row)) << row;
+      for (int k = 0; k < std::min(a.series_count, b.series_count); ++k) {
+        EXPECT_EQ(a.Value(row, k), b.Value(row, k)) << row;
+      }
     }
+    ExpectSameExtremes(a.extremes, b.extremes);
   }
 
   test_support::SessionFixture fixture;
@@ -48,14 +62,21 @@ class LiveRedraw : public testing::Test {
   std::uint32_t obc_time = 1658311872;
 };
 
+// The frames cross a boundary of the charts' blocks of rows (every 256 rows); the view's copy of
+// the chart, taken before them, keeps its own blocks.
 TEST_F(LiveRedraw, RowsAddedFrameByFrameEqualFreshDrawing) {
-  Decode(150);
+  Decode(500);
   core::SelectChannel(session, 7);
+  const core::ChartDescription shown = session.display.chart;
+  const core::RowExtremes::Block last_block = shown.extremes.BlockAt(1);
   for (int i = 0; i < 20; ++i) {
     Decode(1);
     core::RedrawChart(session);
   }
   ExpectSameRows(session.display.chart, FromScratch(7));
+  EXPECT_EQ(shown.extremes.Rows(), 500);
+  EXPECT_EQ(shown.extremes.BlockAt(1).low, last_block.low);
+  EXPECT_EQ(shown.extremes.BlockAt(1).high, last_block.high);
 }
 
 TEST_F(LiveRedraw, OtherChannelReplacesEveryRow) {

@@ -7,6 +7,15 @@
 
 namespace {
 
+// A description holding `data` by hand: row-major, `series` values a row.
+core::ChartDescription Table(const std::vector<double>& data, int series = 1) {
+  core::ChartDescription chart;
+  chart.series_count = series;
+  chart.row_count = static_cast<int>(data.size()) / series;
+  chart.data = data;
+  return chart;
+}
+
 struct DecimationCase {
   const char* name;
   std::vector<double> values;  // one series
@@ -21,7 +30,9 @@ class BarDecimation : public testing::TestWithParam<DecimationCase> {};
 
 TEST_P(BarDecimation, KeepsTheExtremesOfEveryBucket) {
   const DecimationCase& c = GetParam();
-  const ui::BarSeries series = ui::DecimateBars(c.values, 1, 0, c.first, c.last, c.buckets);
+  const core::ChartDescription chart = Table(c.values);
+  const ui::BarSeries series =
+      ui::DecimateBars(core::SeriesReader(chart, 0), c.first, c.last, c.buckets);
   EXPECT_EQ(series.keys, c.keys);
   EXPECT_EQ(series.values, c.bars);
   EXPECT_DOUBLE_EQ(series.width, c.width);
@@ -48,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BarDecimation, testing::ValuesIn(kCases),
 
 TEST(BarDecimationTable, ReadsItsOwnSeriesOfARowMajorTable) {
   // Three series; series 1 (the middle column) holds 10, 20, 30, 40.
-  const std::vector<double> data{1, 10, 100, 2, 20, 200, 3, 30, 300, 4, 40, 400};
-  const ui::BarSeries series = ui::DecimateBars(data, 3, 1, 0, 4, 2);
+  const core::ChartDescription chart = Table({1, 10, 100, 2, 20, 200, 3, 30, 300, 4, 40, 400}, 3);
+  const ui::BarSeries series = ui::DecimateBars(core::SeriesReader(chart, 1), 0, 4, 2);
   EXPECT_EQ(series.values, (std::vector<double>{20, 40}));
 }
 
@@ -66,7 +77,9 @@ class LineDecimation : public testing::TestWithParam<LineCase> {};
 
 TEST_P(LineDecimation, KeepsFirstLowestHighestAndLastOfEveryBucket) {
   const LineCase& c = GetParam();
-  const ui::LineSeries line = ui::DecimateLine(c.values, 1, 0, c.first, c.last, c.buckets);
+  const core::ChartDescription chart = Table(c.values);
+  const ui::LineSeries line =
+      ui::DecimateLine(core::SeriesReader(chart, 0), c.first, c.last, c.buckets);
   EXPECT_EQ(line.keys, c.keys);
   EXPECT_EQ(line.values, c.points);
 }
@@ -110,7 +123,9 @@ TEST(LineDecimationTable, EveryBucketKeepsItsRangeThroughPointsOfItsOwnRows) {
   constexpr int kFirst = 500;
   constexpr int kLast = 99000;
   constexpr int kBuckets = 650;
-  const ui::LineSeries line = ui::DecimateLine(data, kSeries, 2, kFirst, kLast, kBuckets);
+  const core::ChartDescription chart = Table(data, kSeries);
+  const ui::LineSeries line =
+      ui::DecimateLine(core::SeriesReader(chart, 2), kFirst, kLast, kBuckets);
   ASSERT_LE(line.keys.size(), 4u * kBuckets);
   ASSERT_EQ(line.keys.size(), line.values.size());
   EXPECT_TRUE(std::is_sorted(line.keys.begin(), line.keys.end()));

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <cmath>
+#include <random>
 
 #include "core/channel_selection.hpp"
 #include "tests/support/pass_records.hpp"
@@ -417,5 +418,84 @@ TEST_F(ChartExplore, SavedChartCarriesItsTitleAndTheScreenStaysAsItWas) {
   EXPECT_EQ(view.plotLayout()->rowCount(), rows);
   EXPECT_EQ(view.axisRect()->rect(), plot);
 }
+
+// A chart read from records, through the extremes of blocks of rows, is drawn point for point
+// as the same values given by hand, read one by one: on both axes, as bars and as lines, over
+// the whole chart and zoomed in.
+struct DrawnFromRecordsCase {
+  const char* name;
+  bool time_axis;
+  core::ChartType type;
+};
+
+class DrawnFromRecords : public testing::TestWithParam<DrawnFromRecordsCase> {};
+
+// Every point of every plottable of `view`, as (key, value) pairs in order; the value of a gap
+// in a line (NaN) reads as the text "gap", so that two drawings compare equal.
+std::vector<std::pair<double, std::string>> DrawnPoints(ui::ChartView& view) {
+  std::vector<std::pair<double, std::string>> points;
+  for (int p = 0; p < view.plottableCount(); ++p) {
+    const QCPPlottableInterface1D* data = view.plottable(p)->interface1D();
+    for (int i = 0; i < data->dataCount(); ++i) {
+      const double value = data->dataMainValue(i);
+      points.emplace_back(data->dataMainKey(i), std::isnan(value) ? "gap" : std::to_string(value));
+    }
+  }
+  return points;
+}
+
+TEST_P(DrawnFromRecords, AsTheSameValuesGivenByHand) {
+  test_support::SessionFixture f;
+  std::mt19937 rng(23);
+  // Enough rows for a pixel column of the narrow view to hold many whole blocks of rows.
+  constexpr int kRecords = 200000;
+  for (int i = 0; i < kRecords; ++i) {
+    core::TelemetryRecord& record = f.session.records.AppendSlot();
+    record.satellite = rng() % 4 == 0 ? core::Satellite::kOrvanix : core::Satellite::kPeliko5;
+    char time[40];
+    const int second = i % 86400;
+    std::snprintf(time, sizeof time, "2022-07-%02d %02d:%02d:%02d.000", 20 + i / 86400,
+                  second / 3600, second / 60 % 60, second % 60);
+    record.rx_time = time;
+    record.values[4] = rng() % 500 + (i == 41234 ? 60000 : 0);  // one spike
+  }
+  f.session.display.time_axis = GetParam().time_axis;
+  f.session.display.chart_style_checked = GetParam().type == core::ChartType::kBars;
+  core::DrawChannelChart(f.session, 4);
+  const core::ChartDescription& from_records = f.session.display.chart;
+  core::ChartDescription by_hand = from_records;
+  std::vector<double> values;
+  for (int row = 0; row < by_hand.row_count; ++row) values.push_back(from_records.Value(row, 0));
+  by_hand.data = values;
+  by_hand.records = nullptr;
+  by_hand.revision = from_records.revision + 1;
+
+  ui::ChartView a;
+  ui::ChartView b;
+  for (ui::ChartView* view : {&a, &b}) view->resize(200, 305);
+  a.Render(from_records);
+  b.Render(by_hand);
+  const auto whole = DrawnPoints(a);
+  EXPECT_EQ(whole, DrawnPoints(b));
+  EXPECT_TRUE(std::any_of(whole.begin(), whole.end(), [](const auto& p) {
+    return p.second != "gap" && std::stod(p.second) >= 60000;  // the spike
+  }));
+  // Zoomed in to a stretch whose ends lie inside blocks of rows.
+  for (ui::ChartView* view : {&a, &b}) {
+    const QCPRange all = view->xAxis->range();
+    view->xAxis->setRange(all.lower + all.size() * 0.3137, all.lower + all.size() * 0.7071);
+  }
+  EXPECT_EQ(DrawnPoints(a), DrawnPoints(b));
+}
+
+const DrawnFromRecordsCase kDrawnCases[] = {
+    {"RowBars", false, core::ChartType::kBars},
+    {"RowLine", false, core::ChartType::kLine},
+    {"TimeBars", true, core::ChartType::kBars},
+    {"TimeLine", true, core::ChartType::kLine},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DrawnFromRecords, testing::ValuesIn(kDrawnCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
