@@ -520,7 +520,9 @@ void ChartView::ResetView() {
     low = std::min(low, extremes.low);
     high = std::max(high, extremes.high);
   }
-  if (!any) low = high = 0;
+  // No value at all, or none left to read: the records went with a new open that has not
+  // drawn its chart yet.
+  if (!any || !(low <= high)) low = high = 0;
   if (const std::optional<core::ChannelLimits>& limits = shown_.limits) {
     for (const std::optional<double>& bound :
          {limits->red_low, limits->yellow_low, limits->yellow_high, limits->red_high}) {

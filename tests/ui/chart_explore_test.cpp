@@ -210,6 +210,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, PointerOnChart,
                                          PointCase{true, core::ChartType::kBars},
                                          PointCase{true, core::ChartType::kLine}));
 
+// A new open empties the store before its chart is drawn; until then the chart on screen names
+// records that are gone. Pointing at it names none, and showing everything keeps a sound value
+// range instead of the old records' values.
+TEST_F(ChartExplore, ChartOfAnEmptiedStoreOffersNoOldValues) {
+  Draw(TwoPasses(), false, core::ChartType::kLine);  // a line's range need not take zero in
+  const QPointF at = PixelOf(6) + QPointF(2, -1);
+  ASSERT_TRUE(view.PointAt(at).has_value());
+  f.session.records.Clear();
+  EXPECT_FALSE(view.PointAt(at).has_value());
+  view.ResetView();
+  EXPECT_TRUE(std::isfinite(view.ValueLimits().lower) && std::isfinite(view.ValueLimits().upper));
+  EXPECT_LT(view.ValueLimits().lower, view.ValueLimits().upper);
+}
+
 TEST_F(ChartExplore, ADragIsNoClick) {
   Draw(TwoPasses(), false, core::ChartType::kBars);
   QSignalSpy clicked(&view, &ui::ChartView::RecordClicked);
