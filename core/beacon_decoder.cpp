@@ -14,16 +14,14 @@ char UnshiftedCharacter(std::uint8_t b) {
   return static_cast<char>(static_cast<unsigned char>(half));
 }
 
-// Each field of the table, read byte by byte in channel order and kept at its own width.
+// Each field of the table, copied as the beacon carries it. The table puts every field before
+// the message, so all of them lie inside FrameBuffer and no read can fail.
+static_assert(kMessageLastIndex < FrameBuffer::kSize);
 ChannelValues DecodeValues(const FrameBuffer& fb) {
   ChannelValues values;
+  const std::uint8_t* bytes = fb.Bytes().data();
   for (int c = 0; c < kChannelCount; ++c) {
-    const Field& field = kFieldTable[static_cast<std::size_t>(c)];
-    std::uint32_t bits = 0;
-    for (int k = field.size - 1; k >= 0; --k) {
-      bits = (bits << 8) | U8(fb, static_cast<std::int16_t>(field.index + k));
-    }
-    values.SetFieldBits(c, bits);
+    values.SetFieldBytes(c, bytes + kFieldTable[static_cast<std::size_t>(c)].index);
   }
   return values;
 }
