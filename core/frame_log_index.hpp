@@ -59,10 +59,10 @@ class FrameLogIndex final {
   bool Pack(const Line& line, std::size_t at, std::uint64_t& word);
   const Run& RunOf(std::size_t line) const;
 
-  // The words in blocks of 2 MiB, so that growing never copies what is held. The first blocks
-  // are allocations whose pages are taken as they are written (a short log costs a few small
+  // The words in blocks of 2 MiB, so that growing never copies what is held. The first block is
+  // an allocation whose pages are taken as they are written (a short log costs a few small
   // pages); a long log takes its further blocks in huge pages, so that the index of a million
-  // frames costs four page faults instead of two thousand.
+  // frames costs some five hundred page faults instead of two thousand.
   class Words final {
    public:
     static constexpr std::size_t kBlockWords = HugePageRegion::kPageBytes / sizeof(std::uint64_t);
@@ -76,7 +76,7 @@ class FrameLogIndex final {
     void clear();
 
    private:
-    static constexpr std::size_t kSmallBlocks = 2;
+    static constexpr std::size_t kSmallBlocks = 1;
 
     std::vector<std::uint64_t*> blocks_;  // in order; the memory is owned below
     std::vector<std::unique_ptr<std::uint64_t[]>> small_blocks_;
