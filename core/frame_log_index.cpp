@@ -34,6 +34,15 @@ bool Fits(std::uint64_t value, int width) { return value <= Bits(width); }
 
 }  // namespace
 
+FrameLogIndex::Words::Words(const Words& other) {
+  for (std::size_t i = 0; i < other.size(); ++i) push_back(other[i]);
+}
+
+FrameLogIndex::Words& FrameLogIndex::Words::operator=(const Words& other) {
+  if (this != &other) *this = Words(other);
+  return *this;
+}
+
 void FrameLogIndex::Words::push_back(std::uint64_t word) {
   if (size_ == blocks_.size() * kBlockWords) {
     std::unique_ptr<HugePageRegion> region;

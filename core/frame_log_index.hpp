@@ -67,6 +67,14 @@ class FrameLogIndex final {
    public:
     static constexpr std::size_t kBlockWords = HugePageRegion::kPageBytes / sizeof(std::uint64_t);
 
+    Words() = default;
+    // A copy (of a whole display model, say) holds words of its own.
+    Words(const Words& other);
+    Words& operator=(const Words& other);
+    Words(Words&&) noexcept = default;
+    Words& operator=(Words&&) noexcept = default;
+    ~Words() = default;
+
     std::size_t size() const { return size_; }
     std::uint64_t operator[](std::size_t i) const {
       return blocks_[i / kBlockWords][i % kBlockWords];

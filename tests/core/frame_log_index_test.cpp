@@ -101,8 +101,8 @@ TEST(FrameLogIndex, LastLineReplacedInPlaceAlsoWhenItOutgrowsItsWord) {
 }
 
 // A log longer than the first blocks, whose further lines lie in huge-page blocks, reads back
-// line for line across every block edge; the newest line is replaced in the block it lies in,
-// and a Clear starts the blocks over.
+// line for line across every block edge; a copy holds words of its own; the newest line is
+// replaced in the block it lies in, and a Clear starts the blocks over.
 TEST(FrameLogIndex, LinesAcrossBlockEdgesReadBackExactly) {
   constexpr std::size_t kBlockLines = core::HugePageRegion::kPageBytes / sizeof(std::uint64_t);
   const auto line_at = [](std::size_t i) {
@@ -116,9 +116,12 @@ TEST(FrameLogIndex, LinesAcrossBlockEdgesReadBackExactly) {
     for (std::size_t i = 0; i < lines; ++i) index.Add(line_at(i));
     ASSERT_EQ(index.size(), lines);
     for (std::size_t i = 0; i < lines; ++i) ASSERT_EQ(index.At(i), line_at(i)) << i;
+    const core::FrameLogIndex copy = index;
     const Line last{7, 9, 0, 3, Kind::kText};
     index.ReplaceLast(last);
     EXPECT_EQ(index.Last(), last);
+    ASSERT_EQ(copy.size(), lines);
+    for (std::size_t i = 0; i < lines; ++i) ASSERT_EQ(copy.At(i), line_at(i)) << i;
     EXPECT_EQ(index.At(lines - 2), line_at(lines - 2));
     EXPECT_EQ(index.WideLines(), 0u);
   }
