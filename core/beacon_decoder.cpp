@@ -14,23 +14,14 @@ char UnshiftedCharacter(std::uint8_t b) {
   return static_cast<char>(static_cast<unsigned char>(half));
 }
 
-std::string TrimSpaces(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
-// Each field of the table, read byte by byte in channel order and kept at its own width.
+// Each field of the table, copied as the beacon carries it. The table puts every field before
+// the message, so all of them lie inside FrameBuffer and no read can fail.
+static_assert(kMessageLastIndex < FrameBuffer::kSize);
 ChannelValues DecodeValues(const FrameBuffer& fb) {
   ChannelValues values;
+  const std::uint8_t* bytes = fb.Bytes().data();
   for (int c = 0; c < kChannelCount; ++c) {
-    const Field& field = kFieldTable[static_cast<std::size_t>(c)];
-    std::uint32_t bits = 0;
-    for (int k = field.size - 1; k >= 0; --k) {
-      bits = (bits << 8) | U8(fb, static_cast<std::int16_t>(field.index + k));
-    }
-    values.SetFieldBits(c, bits);
+    values.SetFieldBytes(c, bytes + kFieldTable[static_cast<std::size_t>(c)].index);
   }
   return values;
 }
@@ -46,16 +37,22 @@ SenderAddress AddressBytes(const FrameBuffer& fb, int first) {
 }  // namespace
 
 std::string SenderCallsign(const SenderAddress& address) {
-  std::string call;
-  call.reserve(9);
-  for (std::size_t k = 0; k < 6; ++k) call.push_back(UnshiftedCharacter(address[k]));
-  call = TrimSpaces(call);
+  // Made in place, without the intermediate strings of a trim and a number text: every beacon
+  // of a capture asks for two of these.
+  char call[6];
+  for (std::size_t k = 0; k < 6; ++k) call[k] = UnshiftedCharacter(address[k]);
+  std::size_t first = 0;
+  std::size_t end = 6;
+  while (first < end && call[first] == ' ') ++first;
+  while (end > first && call[end - 1] == ' ') --end;
+  std::string text(call + first, end - first);
   const int ssid = (address[6] & 0x1E) / 2;
   if (ssid > 0) {
-    call.push_back('-');
-    call += std::to_string(ssid);
+    text.push_back('-');
+    if (ssid >= 10) text.push_back('1');
+    text.push_back(static_cast<char>('0' + ssid % 10));
   }
-  return call;
+  return text;
 }
 
 std::string AddressCallsign(const FrameBuffer& fb, int first) {

@@ -29,8 +29,9 @@ std::string AddressCallsign(const FrameBuffer& fb, int first);
 // The same text of a record's sender, as the address label showed it for that beacon.
 std::string SenderCallsign(const SenderAddress& address);
 
-// Reads FrameBuffer only through the field readers; a reader failure propagates as
-// FrameIndexError and abandons the rest of the decode (callers catch it and go on).
+// Reads FrameBuffer through the field readers (the channel fields, which lie inside it whatever
+// it holds, are copied at once); a reader failure propagates as FrameIndexError and abandons the
+// rest of the decode (callers catch it and go on).
 void DecodeFrame(Session& session);
 
 // How every frame source calls the decoder: a failure abandons this decode, and the source

@@ -17,13 +17,39 @@ void MakePairKey(std::string& key, std::string_view destination, std::string_vie
 
 }  // namespace
 
+std::optional<std::uint32_t> BeaconTexts::Recent(std::string_view destination,
+                                                 std::string_view message) {
+  for (std::size_t k = 0; k < recent_count_; ++k) {
+    const std::uint32_t texts = recent_[k];
+    const RecordTexts& pair = distinct_[texts];
+    if (pair.destination == destination && pair.message == message) {
+      // Moved to the front, so that the pair of a long run is the first compared.
+      std::copy_backward(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(k),
+                         recent_.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+      recent_[0] = texts;
+      return texts;
+    }
+  }
+  return std::nullopt;
+}
+
 std::uint32_t BeaconTexts::Intern(std::string_view destination, std::string_view message) {
+  if (const std::optional<std::uint32_t> texts = Recent(destination, message)) return *texts;
   // The key is built in one buffer for all beacons: a pair seen before costs no allocation.
   MakePairKey(key_, destination, message);
-  if (const auto found = index_.find(key_); found != index_.end()) return found->second;
-  const auto texts = static_cast<std::uint32_t>(distinct_.size());
-  index_.emplace(key_, texts);
-  distinct_.push_back({std::string(destination), std::string(message)});
+  std::uint32_t texts = 0;
+  if (const auto found = index_.find(key_); found != index_.end()) {
+    texts = found->second;
+  } else {
+    texts = static_cast<std::uint32_t>(distinct_.size());
+    index_.emplace(key_, texts);
+    distinct_.push_back({std::string(destination), std::string(message)});
+  }
+  const std::size_t kept = std::min(recent_count_ + 1, kRecentPairs);
+  std::copy_backward(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(kept - 1),
+                     recent_.begin() + static_cast<std::ptrdiff_t>(kept));
+  recent_[0] = texts;
+  recent_count_ = kept;
   return texts;
 }
 
@@ -52,6 +78,7 @@ void BeaconTexts::Clear() {
   distinct_.clear();
   index_.clear();
   changes_.clear();
+  recent_count_ = 0;
   last_record_ = 0;
 }
 

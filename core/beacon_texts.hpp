@@ -11,7 +11,9 @@
 // forgets everything, so a store that starts over (a reset, a batch's next part, or the
 // recorder's newest-only store that refills record 1) never grows the texts without end.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,12 +42,19 @@ class BeaconTexts final {
     std::uint32_t texts = 0;  // index into distinct_
   };
   std::uint32_t Intern(std::string_view destination, std::string_view message);
+  // The pair among the last few kept, found by comparing texts instead of hashing a key: a
+  // capture's beacons take turns among a handful of pairs.
+  std::optional<std::uint32_t> Recent(std::string_view destination, std::string_view message);
+
+  static constexpr std::size_t kRecentPairs = 4;
 
   std::vector<RecordTexts> distinct_;
   std::unordered_map<std::string, std::uint32_t> index_;  // key: length-prefixed pair
   std::vector<ChangePoint> changes_;                      // ascending first_record
   int last_record_ = 0;                                   // the newest record with texts
   std::string key_;                                       // the pair being looked up
+  std::array<std::uint32_t, kRecentPairs> recent_{};      // most recently kept first
+  std::size_t recent_count_ = 0;
 };
 
 }  // namespace core

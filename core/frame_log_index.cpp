@@ -34,6 +34,41 @@ bool Fits(std::uint64_t value, int width) { return value <= Bits(width); }
 
 }  // namespace
 
+FrameLogIndex::Words::Words(const Words& other) {
+  for (std::size_t i = 0; i < other.size(); ++i) push_back(other[i]);
+}
+
+FrameLogIndex::Words& FrameLogIndex::Words::operator=(const Words& other) {
+  if (this != &other) *this = Words(other);
+  return *this;
+}
+
+void FrameLogIndex::Words::push_back(std::uint64_t word) {
+  if (size_ == blocks_.size() * kBlockWords) {
+    std::unique_ptr<HugePageRegion> region;
+    if (small_blocks_.size() >= kSmallBlocks)
+      region = HugePageRegion::Map(HugePageRegion::kPageBytes);
+    if (region) {
+      blocks_.push_back(reinterpret_cast<std::uint64_t*>(region->Bytes()));
+      regions_.push_back(std::move(region));
+    } else {
+      // Among the first blocks, or when no region can be had: the log still grows.
+      blocks_.push_back(
+          small_blocks_.emplace_back(std::make_unique_for_overwrite<std::uint64_t[]>(kBlockWords))
+              .get());
+    }
+  }
+  blocks_[size_ / kBlockWords][size_ % kBlockWords] = word;
+  ++size_;
+}
+
+void FrameLogIndex::Words::clear() {
+  blocks_.clear();
+  small_blocks_.clear();
+  regions_.clear();
+  size_ = 0;
+}
+
 bool FrameLogIndex::Pack(const Line& line, std::size_t at, std::uint64_t& word) {
   switch (line.kind) {
     case Kind::kText:

@@ -15,8 +15,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <vector>
+
+#include "core/huge_page_region.hpp"
 
 namespace core {
 
@@ -40,7 +42,7 @@ class FrameLogIndex final {
   Line At(std::size_t i) const;
   Line Last() const { return At(words_.size() - 1); }
   std::size_t size() const { return words_.size(); }
-  bool empty() const { return words_.empty(); }
+  bool empty() const { return words_.size() == 0; }
   void Clear();
 
   // Lines kept whole in the side table, for tests and measurements.
@@ -57,7 +59,40 @@ class FrameLogIndex final {
   bool Pack(const Line& line, std::size_t at, std::uint64_t& word);
   const Run& RunOf(std::size_t line) const;
 
-  std::deque<std::uint64_t> words_;  // a deque grows without copying what it holds
+  // The words in blocks of 2 MiB, so that growing never copies what is held. The first block is
+  // an allocation whose pages are taken as they are written (a short log costs a few small
+  // pages); a long log takes its further blocks in huge pages, so that the index of a million
+  // frames costs some five hundred page faults instead of two thousand.
+  class Words final {
+   public:
+    static constexpr std::size_t kBlockWords = HugePageRegion::kPageBytes / sizeof(std::uint64_t);
+
+    Words() = default;
+    // A copy (of a whole display model, say) holds words of its own.
+    Words(const Words& other);
+    Words& operator=(const Words& other);
+    Words(Words&&) noexcept = default;
+    Words& operator=(Words&&) noexcept = default;
+    ~Words() = default;
+
+    std::size_t size() const { return size_; }
+    std::uint64_t operator[](std::size_t i) const {
+      return blocks_[i / kBlockWords][i % kBlockWords];
+    }
+    std::uint64_t& back() { return blocks_[(size_ - 1) / kBlockWords][(size_ - 1) % kBlockWords]; }
+    void push_back(std::uint64_t word);
+    void clear();
+
+   private:
+    static constexpr std::size_t kSmallBlocks = 1;
+
+    std::vector<std::uint64_t*> blocks_;  // in order; the memory is owned below
+    std::vector<std::unique_ptr<std::uint64_t[]>> small_blocks_;
+    std::vector<std::unique_ptr<HugePageRegion>> regions_;
+    std::size_t size_ = 0;
+  };
+
+  Words words_;
   std::vector<Line> wide_;
   std::vector<Run> runs_;
 };

@@ -24,6 +24,16 @@ std::unique_ptr<HugePageRegion> HugePageRegion::Map(std::size_t bytes) {
   return std::unique_ptr<HugePageRegion>(new HugePageRegion(start + head, size));
 }
 
+void AdviseHugePages(const void* data, std::size_t bytes) {
+  if (bytes < HugePageRegion::kPageBytes) return;
+  // madvise takes whole small pages; the huge pages inside them are the kernel's to find.
+  constexpr std::uintptr_t kSmallPage = 4096;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (start + kSmallPage - 1) / kSmallPage * kSmallPage;
+  const std::uintptr_t end = (start + bytes) / kSmallPage * kSmallPage;
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 HugePageRegion::~HugePageRegion() { munmap(bytes_, size_); }
 
 }  // namespace core

@@ -34,4 +34,10 @@ class HugePageRegion final {
   std::size_t size_;
 };
 
+// Asks the kernel to back the 2 MiB pages that lie wholly inside `bytes` at `data` (memory from
+// the heap, not yet written) with huge pages. A column of a million rows is then written
+// through a handful of page faults instead of thousands. Less than a huge page asks nothing;
+// a refusal only leaves the memory in small pages.
+void AdviseHugePages(const void* data, std::size_t bytes);
+
 }  // namespace core

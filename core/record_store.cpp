@@ -1,5 +1,7 @@
 #include "core/record_store.hpp"
 
+#include <algorithm>
+
 namespace core {
 
 namespace {
@@ -46,10 +48,26 @@ std::byte* RecordStore::NewBlock() {
     if (!region) return small_blocks_.emplace_back(std::make_unique_for_overwrite<Block>())->bytes;
     regions_.push_back(std::move(region));
     region_used_ = 0;
+    region_asked_ = 0;
   }
   std::byte* block = regions_.back()->Bytes() + region_used_;
   region_used_ += kBlockBytes;
+  PrefaultAhead();
   return block;
+}
+
+void RecordStore::PrefaultAhead() {
+  const std::size_t size = regions_.back()->Size();
+  // Asked again once half of what is ahead has been handed out: a request every few megabytes.
+  if (region_asked_ >= size || region_asked_ >= region_used_ + kPrefaultAhead / 2) return;
+  if (!prefaulter_) prefaulter_ = std::make_unique<PagePrefaulter>();
+  // Whole huge pages, so that every range the helper gets starts on a page.
+  const std::size_t ahead =
+      std::min(size, (region_used_ + kPrefaultAhead) / HugePageRegion::kPageBytes *
+                         HugePageRegion::kPageBytes);
+  if (ahead <= region_asked_) return;
+  prefaulter_->Populate(regions_.back()->Bytes() + region_asked_, ahead - region_asked_);
+  region_asked_ = ahead;
 }
 
 }  // namespace core

@@ -13,7 +13,9 @@
 // The first blocks are allocations of their own. A store that keeps growing past them takes its
 // further blocks out of large regions backed by 2 MiB pages (huge_page_region.hpp): an archive of
 // ten million records is then written through five hundred page faults instead of a quarter of
-// a million.
+// a million. The kernel clears each of those pages when it is first written, which a helper
+// thread does ahead of the decoder (page_prefaulter.hpp): a few megabytes past the newest block
+// handed out are faulted in on the other core, so the decoder finds its pages ready.
 //
 // A process that only passes each beacon on (the unattended recorder, which prints its log line
 // and captures it) keeps the newest record alone: every new record takes slot 1, RecordCount
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "core/huge_page_region.hpp"
+#include "core/page_prefaulter.hpp"
 #include "core/telemetry_record.hpp"
 
 namespace core {
@@ -75,6 +78,9 @@ class RecordStore final {
   // records of a day's passes without reserving a region.
   static constexpr std::size_t kSmallBlocks = 8;
   static constexpr std::size_t kRegionBytes = std::size_t{32} << 20;
+  // How far past the newest block the pages are faulted in ahead of the decoder: enough for the
+  // helper to keep ahead, little enough that a store which stops growing holds few pages unused.
+  static constexpr std::size_t kPrefaultAhead = std::size_t{8} << 20;
 
   // Room for kSlotsPerBlock records, left uninitialised until each slot is first handed out.
   struct Block {
@@ -84,6 +90,8 @@ class RecordStore final {
   // Memory for one more block: its own allocation among the first blocks, then the next piece
   // of the newest region.
   std::byte* NewBlock();
+  // Keeps the newest region's pages faulted in up to kPrefaultAhead past the blocks handed out.
+  void PrefaultAhead();
 
   // The memory of 0-based slot i, and the record in it once it is constructed.
   std::byte* Storage(int i) const {
@@ -97,7 +105,10 @@ class RecordStore final {
   std::vector<std::byte*> blocks_;  // in slot order; the memory is owned below
   std::vector<std::unique_ptr<Block>> small_blocks_;
   std::vector<std::unique_ptr<HugePageRegion>> regions_;
-  std::size_t region_used_ = 0;  // bytes of the newest region handed out as blocks
+  std::size_t region_used_ = 0;   // bytes of the newest region handed out as blocks
+  std::size_t region_asked_ = 0;  // bytes of the newest region given to the prefaulter
+  // Made with the first region; declared after the regions, so that it stops before they go.
+  std::unique_ptr<PagePrefaulter> prefaulter_;
   int count_ = 0;
   std::uint64_t generation_ = 0;
   int filled_ = 0;

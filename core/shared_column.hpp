@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/huge_page_region.hpp"
+
 namespace core {
 
 template <typename T>
@@ -56,7 +58,13 @@ class SharedColumn final {
   bool Shared() const { return items_ && items_.use_count() > 1; }
 
   void clear() { items_.reset(); }
-  void reserve(std::size_t n) { Own(n).reserve(n); }
+  // Room taken once for many rows is written front to back: it asks for huge pages.
+  void reserve(std::size_t n) {
+    std::vector<T>& items = Own(n);
+    if (items.capacity() >= n) return;
+    items.reserve(n);
+    AdviseHugePages(items.data() + items.size(), (items.capacity() - items.size()) * sizeof(T));
+  }
   void push_back(const T& item) { Own(size() + 1).push_back(item); }
   void resize(std::size_t n) { Own(n).resize(n); }
   void resize(std::size_t n, const T& item) { Own(n).resize(n, item); }

@@ -57,6 +57,13 @@ class ChannelValues final {
     }
     return bits;
   }
+  // The field of `channel` from the beacon's own bytes, least significant first, as it keeps
+  // them: a copy, where building the bits and taking them apart again cost a decode per byte.
+  void SetFieldBytes(int channel, const std::uint8_t* bytes) {
+    const auto c = static_cast<std::size_t>(channel);
+    std::memcpy(&fields_[static_cast<std::size_t>(kFieldOffsets[c])], bytes,
+                static_cast<std::size_t>(kFieldTable[c].size));
+  }
   void SetFieldBits(int channel, std::uint32_t bits) {
     const auto c = static_cast<std::size_t>(channel);
     const auto offset = static_cast<std::size_t>(kFieldOffsets[c]);

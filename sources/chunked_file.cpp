@@ -146,6 +146,12 @@ std::string ChunkedFile::ReadBackward(const Visit& visit) {
   return {};
 }
 
+std::uint64_t ChunkedFile::Size() const {
+  struct stat status {};
+  if (stream_ || fd_ < 0 || ::fstat(fd_, &status) != 0) return 0;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
 int ChunkedFile::DuplicateDescriptor() const {
   return fd_ >= 0 ? ::fcntl(fd_, F_DUPFD_CLOEXEC, 0) : -1;
 }

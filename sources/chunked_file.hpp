@@ -48,6 +48,9 @@ class ChunkedFile final {
   // the one visited before it. The file's size is taken once, when the reading starts.
   std::string ReadBackward(const Visit& visit);
 
+  // The size of the open file now; 0 for a stream, or when it cannot be told.
+  std::uint64_t Size() const;
+
   // A second descriptor of the open file, for reading it again after this object is gone (-1
   // when none can be made); the caller closes it.
   int DuplicateDescriptor() const;

@@ -10,6 +10,7 @@
 #include "sources/chunked_file.hpp"
 #include "sources/clock.hpp"
 #include "sources/kiss_format.hpp"
+#include "sources/kiss_read_ahead.hpp"
 #include "sources/stream_log.hpp"
 
 namespace sources {
@@ -34,35 +35,38 @@ class CaptureReader final {
     if (piece.empty()) return;
     frame_.clear();
     KissUnescapeAppend(piece, frame_);
-    if (IsTimestampFrame(frame_)) {
-      if (TakeTimestamp() && index_ != nullptr) index_->Stamp(offset);
+    Frame(frame_, static_cast<std::uint32_t>(piece.size()), offset);
+  }
+
+  // The same frame with its escapes undone already: `escaped` bytes at `offset` in the input.
+  void Frame(std::string_view frame, std::uint32_t escaped, std::uint64_t offset) {
+    if (IsTimestampFrame(frame)) {
+      if (TakeTimestamp(frame) && index_ != nullptr) index_->Stamp(offset);
     } else {
-      TakeDataFrame(piece, offset);
+      TakeDataFrame(frame, escaped, offset);
     }
   }
 
  private:
   // Whether the frame set CurrentRxTime.
-  bool TakeTimestamp() {
+  bool TakeTimestamp(std::string_view frame) {
     std::string& rx_time = session_.current_rx_time;
-    if (const auto count = NumericTimestamp(frame_)) {
+    if (const auto count = NumericTimestamp(frame)) {
       rx_time.clear();
       AppendUnixMillisText(rx_time, *count, session_.date_format);
       rx_time += " UTC";
       return true;
     }
-    if (const auto text = TextTimestamp(frame_)) {
+    if (const auto text = TextTimestamp(frame)) {
       rx_time.assign(*text);
       return true;
     }
     return false;
   }
 
-  void TakeDataFrame(std::string_view piece, std::uint64_t offset) {
-    const std::string_view frame = frame_;
+  void TakeDataFrame(std::string_view frame, std::uint32_t escaped, std::uint64_t offset) {
     if (index_ != nullptr) {
-      index_->Frame(offset, static_cast<std::uint32_t>(piece.size()),
-                    session_.current_rx_time.size() + 3 + 2 * (frame.size() - 1));
+      index_->Frame(offset, escaped, session_.current_rx_time.size() + 3 + 2 * (frame.size() - 1));
     } else {
       log_.Line(session_.current_rx_time, " | ", frame.substr(1));
     }
@@ -84,50 +88,31 @@ class CaptureReader final {
   long long beacons_ = 0;
 };
 
-// Cuts a capture handed over in chunks of any size into the pieces between FENDs, as
-// ForEachKissPiece cuts the whole, and tells where each piece starts in the input.
-class ChunkPieces final {
- public:
-  template <typename Visit>
-  void Feed(std::string_view chunk, Visit&& visit) {
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t fend = chunk.find(kFend, start);
-      if (fend == std::string_view::npos) {
-        if (seen_fend_) {
-          if (carried_.empty()) carried_from_ = fed_ + start;
-          carried_.append(chunk.substr(start));
-        }
-        fed_ += chunk.size();
-        return;
-      }
-      if (seen_fend_) {
-        const std::string_view rest = chunk.substr(start, fend - start);
-        if (carried_.empty()) {
-          visit(rest, fed_ + start);
-        } else {
-          // Escapes are undone only on the whole piece, so a FESC at a chunk's end still pairs
-          // with the byte that starts the next chunk.
-          carried_.append(rest);
-          visit(std::string_view(carried_), carried_from_);
-          carried_.clear();
-        }
-      }
-      seen_fend_ = true;
-      start = fend + 1;
-    }
-  }
-
- private:
-  // The escaped bytes of a frame that a chunk ended in, until the chunk with its closing FEND.
-  std::string carried_;
-  std::uint64_t carried_from_ = 0;
-  std::uint64_t fed_ = 0;   // bytes of the chunks before this one
-  bool seen_fend_ = false;  // bytes before the first FEND belong to no frame
-};
-
 // Chunks of a capture read between two yields to the event loop: a few milliseconds of work.
 constexpr std::size_t kChunksBetweenYields = 16;
+
+// Captures from this size on are read on a thread of their own while the beacons are decoded;
+// below it, starting the thread would cost more than it saves.
+constexpr std::uint64_t kReadAheadBytes = 4 * kInputChunkBytes;
+
+// Decodes the batches a KissReadAhead reads from `file`, in file order, asking `keep_going`
+// before every read but the first as ChunkedFile::ReadForward asks it, so that the yields, the
+// cancel and the frames taken before them are those of reading on one thread. "" or why a read
+// failed.
+template <typename Reader, typename KeepGoing>
+std::string ReadAhead(ChunkedFile& file, Reader& reader, const KeepGoing& keep_going) {
+  KissReadAhead ahead(file);
+  for (bool first = true;; first = false) {
+    if (!first && !keep_going()) return {};
+    std::unique_ptr<KissBatch> batch = ahead.Next();
+    for (std::size_t i = 0; i < batch->frames.size(); ++i) {
+      const KissBatch::Frame& frame = batch->frames[i];
+      reader.Frame(batch->FrameBytes(i), frame.escaped, frame.offset);
+    }
+    if (batch->last) return batch->error;
+    ahead.Recycle(std::move(batch));
+  }
+}
 
 // An origin for the capture `file` reads, or none when its descriptor cannot be shared (the log
 // then keeps the capture's lines as text). The log holds only its newest origins open, so an
@@ -169,18 +154,23 @@ FileOutcome ReadKissFile(core::Session& session, const std::string& path) {
     StreamLog log(FrameLogSink(session.display.frame_log));
     CaptureReader reader(
         session, log, [] {}, index ? &*index : nullptr);
-    ChunkPieces pieces;
     // A long capture lets the window show its progress and take a cancel now and then.
     std::size_t chunks = 0;
-    file.keep_going = [&session, &chunks] {
+    const auto keep_going = [&session, &chunks] {
       if (++chunks % kChunksBetweenYields == 0) session.platform.YieldToEventLoop();
       return !session.display.open_progress.cancel_requested;
     };
-    outcome.error = file.ReadForward([&](std::string_view chunk) {
-      pieces.Feed(chunk, [&](std::string_view piece, std::uint64_t offset) {
-        reader.Piece(piece, offset);
+    if (file.Size() >= kReadAheadBytes) {
+      outcome.error = ReadAhead(file, reader, keep_going);
+    } else {
+      ChunkPieces pieces;
+      file.keep_going = keep_going;
+      outcome.error = file.ReadForward([&](std::string_view chunk) {
+        pieces.Feed(chunk, [&](std::string_view piece, std::uint64_t offset) {
+          reader.Piece(piece, offset);
+        });
       });
-    });
+    }
     outcome.beacons = reader.Beacons();
     outcome.skipped = reader.DataFrames() - reader.Beacons();
   }

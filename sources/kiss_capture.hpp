@@ -25,7 +25,9 @@ inline constexpr std::size_t kKissBeaconFrameLength = 253;
 // gives no frames and its reason; a read that fails later keeps the frames before it. A long
 // capture yields to the event loop every few megabytes and stops there, keeping what it read,
 // once display.open_progress.cancel_requested is set. The end-of-file actions (channel 0
-// selected and charted, the navigator's record shown) run in every case.
+// selected and charted, the navigator's record shown) run in every case. A capture of a
+// megabyte or more is read, cut and unescaped on a second thread while this one decodes it
+// (kiss_read_ahead.hpp), with the same records, lines, yields and cancel as on one.
 FileOutcome ReadKissFile(core::Session& session, const std::string& path);
 
 // The same over bytes already in memory, end-of-file actions included (the path stays empty).

@@ -56,6 +56,21 @@ INSTANTIATE_TEST_SUITE_P(
             {{1, "R2QVN", "Hello"}, {2, "CQ", "Bye"}, {3, "R2QVN", "Hello"}, {4, "CQ", "Bye"}},
             2},
         // The destination and the message are told apart even when their bytes run together.
+        // More pairs taking turns than the last few that are compared before the key is hashed.
+        TextsCase{"SixPairsTakingTurnsTwice",
+                  {{1, "A", "1"},
+                   {2, "B", "2"},
+                   {3, "C", "3"},
+                   {4, "D", "4"},
+                   {5, "E", "5"},
+                   {6, "F", "6"},
+                   {7, "A", "1"},
+                   {8, "F", "6"},
+                   {9, "B", "2"},
+                   {10, "B", "2"},
+                   {11, "E", "5"},
+                   {12, "A", "2"}},
+                  7},
         TextsCase{"PairsWithTheSameBytes", {{1, "AB", "C"}, {2, "A", "BC"}}, 2},
         TextsCase{"ZeroBytesKept", {{1, "R2QVN", kZeros}, {2, "R2QVN", "Hi"}}, 2},
         // A newest-only store refills record 1: the texts before are gone, not piled up.

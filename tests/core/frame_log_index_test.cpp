@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/huge_page_region.hpp"
+
 namespace {
 
 using Kind = core::FrameLogIndex::Kind;
@@ -96,6 +98,33 @@ TEST(FrameLogIndex, LastLineReplacedInPlaceAlsoWhenItOutgrowsItsWord) {
   }
   EXPECT_EQ(index.WideLines(), 1u);
   EXPECT_EQ(index.At(0), (Line{0, 10, 0, 0, Kind::kFileFrame}));
+}
+
+// A log longer than the first blocks, whose further lines lie in huge-page blocks, reads back
+// line for line across every block edge; a copy holds words of its own; the newest line is
+// replaced in the block it lies in, and a Clear starts the blocks over.
+TEST(FrameLogIndex, LinesAcrossBlockEdgesReadBackExactly) {
+  constexpr std::size_t kBlockLines = core::HugePageRegion::kPageBytes / sizeof(std::uint64_t);
+  const auto line_at = [](std::size_t i) {
+    const auto n = static_cast<std::uint32_t>(i);
+    return Line{290ull * i, 283, n % 2 == 0 ? 30u : 0u, 0, Kind::kFileFrame};
+  };
+  core::FrameLogIndex index;
+  for (int round = 0; round < 2; ++round) {
+    index.Clear();
+    const std::size_t lines = 4 * kBlockLines + 1 + static_cast<std::size_t>(round);
+    for (std::size_t i = 0; i < lines; ++i) index.Add(line_at(i));
+    ASSERT_EQ(index.size(), lines);
+    for (std::size_t i = 0; i < lines; ++i) ASSERT_EQ(index.At(i), line_at(i)) << i;
+    const core::FrameLogIndex copy = index;
+    const Line last{7, 9, 0, 3, Kind::kText};
+    index.ReplaceLast(last);
+    EXPECT_EQ(index.Last(), last);
+    ASSERT_EQ(copy.size(), lines);
+    for (std::size_t i = 0; i < lines; ++i) ASSERT_EQ(copy.At(i), line_at(i)) << i;
+    EXPECT_EQ(index.At(lines - 2), line_at(lines - 2));
+    EXPECT_EQ(index.WideLines(), 0u);
+  }
 }
 
 }  // namespace

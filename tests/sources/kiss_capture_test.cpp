@@ -8,6 +8,7 @@
 #include "tests/sources/capture_bytes.hpp"
 #include "tests/support/session_fixture.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tools/beacon_generator_files.hpp"
 
 namespace {
 
@@ -244,5 +245,76 @@ TEST_F(KissCaptureTest, WriteKissTimestampStopsAtTheFirstFailedWrite) {
   EXPECT_EQ(buffer.Written(), sizeof room);
   EXPECT_EQ(std::string(room + 2, 8), session.current_rx_time.substr(0, 8));
 }
+
+// A capture of megabytes is read on a second thread in batches while its beacons are decoded.
+// Whatever its timestamps, and with damaged frames among the beacons (also right at the edges
+// of the chunks the file is read in), it gives what reading the same bytes whole on one thread
+// gives: the same records in file order, the same log lines, the same counts.
+struct BigCaptureCase {
+  const char* name;
+  tools::TimestampStyle timestamps;
+  bool damaged;
+};
+
+class BigCaptureTest : public testing::TestWithParam<BigCaptureCase> {};
+
+// `capture` with damaged frames put in between two frames near every `every` bytes: a short
+// frame, a frame ending in a lone FESC, and one more byte than a beacon.
+std::string WithDamagedFrames(std::string capture, std::size_t every) {
+  const std::string damage = KissEncode(0x00, std::string("\x01\x02", 2)) +
+                             std::string("\xC0\x00\xDB\xC0", 4) +
+                             KissEncode(0x00, BeaconText(tools::BeaconFields{}) + "x");
+  for (std::size_t at = capture.size() / every * every; at >= every; at -= every) {
+    const std::size_t seam = capture.find("\xC0\xC0", at);  // a frame's end, the next one's start
+    if (seam != std::string::npos) capture.insert(seam + 1, damage);
+  }
+  return capture;
+}
+
+TEST_P(BigCaptureTest, ReadsAsTheSameBytesReadWholeOnOneThread) {
+  tools::CaptureOptions options;
+  options.beacons = 6000;  // some 1.7 MB, several chunks
+  options.timestamps = GetParam().timestamps;
+  std::string capture = tools::MakeCapture(options);
+  if (GetParam().damaged) capture = WithDamagedFrames(capture, 256 * 1024);
+  test_support::TempFolder folder;
+  test_support::SessionFixture by_file;
+  test_support::SessionFixture whole;
+  const sources::FileOutcome read =
+      sources::ReadKissFile(by_file.session, folder.Write("big.kss", capture));
+  const sources::FileOutcome expected = sources::ReadKissBytes(whole.session, capture);
+
+  EXPECT_EQ(read.error, "");
+  EXPECT_EQ(read.beacons, options.beacons);
+  EXPECT_EQ(read.beacons, expected.beacons);
+  EXPECT_EQ(read.skipped, expected.skipped);
+  EXPECT_EQ(read.skipped, GetParam().damaged ? 18 : 0);  // three damaged frames at six seams
+  ASSERT_EQ(by_file.session.RecordCount(), whole.session.RecordCount());
+  for (int n = 1; n <= whole.session.RecordCount(); ++n) {
+    const core::TelemetryRecord& a = *by_file.session.records.Slot(n);
+    const core::TelemetryRecord& b = *whole.session.records.Slot(n);
+    ASSERT_EQ(a.rx_time, b.rx_time) << "record " << n;
+    ASSERT_EQ(a.values, b.values) << "record " << n;
+    ASSERT_EQ(a.sender, b.sender) << "record " << n;
+  }
+  const core::FrameLog& log = by_file.session.display.frame_log;
+  ASSERT_EQ(log.LineCount(), whole.session.display.frame_log.LineCount());
+  for (std::size_t i = 0; i < log.LineCount(); ++i) {
+    ASSERT_EQ(log.Line(i), whole.session.display.frame_log.Line(i)) << "line " << i;
+  }
+  EXPECT_EQ(by_file.session.current_rx_time, whole.session.current_rx_time);
+  EXPECT_EQ(by_file.session.frame_buffer.Bytes(), whole.session.frame_buffer.Bytes());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BigCaptureTest,
+    testing::Values(BigCaptureCase{"TextStamps", tools::TimestampStyle::kText, false},
+                    BigCaptureCase{"MixedStamps", tools::TimestampStyle::kMixed, false},
+                    BigCaptureCase{"NoStamps", tools::TimestampStyle::kNone, false},
+                    BigCaptureCase{"DamagedFramesAtChunkEdges", tools::TimestampStyle::kText,
+                                   true}),
+    [](const testing::TestParamInfo<BigCaptureCase>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace
