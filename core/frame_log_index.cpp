@@ -45,18 +45,7 @@ FrameLogIndex::Words& FrameLogIndex::Words::operator=(const Words& other) {
 
 void FrameLogIndex::Words::push_back(std::uint64_t word) {
   if (size_ == blocks_.size() * kBlockWords) {
-    std::unique_ptr<HugePageRegion> region;
-    if (small_blocks_.size() >= kSmallBlocks)
-      region = HugePageRegion::Map(HugePageRegion::kPageBytes);
-    if (region) {
-      blocks_.push_back(reinterpret_cast<std::uint64_t*>(region->Bytes()));
-      regions_.push_back(std::move(region));
-    } else {
-      // Among the first blocks, or when no region can be had: the log still grows.
-      blocks_.push_back(
-          small_blocks_.emplace_back(std::make_unique_for_overwrite<std::uint64_t[]>(kBlockWords))
-              .get());
-    }
+    blocks_.push_back(reinterpret_cast<std::uint64_t*>(memory_.NewBlock()));
   }
   blocks_[size_ / kBlockWords][size_ % kBlockWords] = word;
   ++size_;
@@ -64,8 +53,7 @@ void FrameLogIndex::Words::push_back(std::uint64_t word) {
 
 void FrameLogIndex::Words::clear() {
   blocks_.clear();
-  small_blocks_.clear();
-  regions_.clear();
+  memory_.Release();
   size_ = 0;
 }
 

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/huge_page_region.hpp"
+#include "core/block_memory.hpp"
 
 namespace core {
 
@@ -59,10 +59,10 @@ class FrameLogIndex final {
   bool Pack(const Line& line, std::size_t at, std::uint64_t& word);
   const Run& RunOf(std::size_t line) const;
 
-  // The words in blocks of 2 MiB, so that growing never copies what is held. The first block is
-  // an allocation whose pages are taken as they are written (a short log costs a few small
-  // pages); a long log takes its further blocks in huge pages, so that the index of a million
-  // frames costs some five hundred page faults instead of two thousand.
+  // The words in blocks of 2 MiB, so that growing never copies what is held (block_memory.hpp):
+  // the first block is an allocation whose pages are taken as they are written (a short log
+  // costs a few small pages); a long log takes its further blocks in huge pages, so that the
+  // index of a million frames costs some five hundred page faults instead of two thousand.
   class Words final {
    public:
     static constexpr std::size_t kBlockWords = HugePageRegion::kPageBytes / sizeof(std::uint64_t);
@@ -84,11 +84,8 @@ class FrameLogIndex final {
     void clear();
 
    private:
-    static constexpr std::size_t kSmallBlocks = 1;
-
     std::vector<std::uint64_t*> blocks_;  // in order; the memory is owned below
-    std::vector<std::unique_ptr<std::uint64_t[]>> small_blocks_;
-    std::vector<std::unique_ptr<HugePageRegion>> regions_;
+    BlockMemory memory_{{.block_bytes = kBlockWords * sizeof(std::uint64_t)}};
     std::size_t size_ = 0;
   };
 

@@ -27,8 +27,7 @@
 #include <new>
 #include <vector>
 
-#include "core/huge_page_region.hpp"
-#include "core/page_prefaulter.hpp"
+#include "core/block_memory.hpp"
 #include "core/telemetry_record.hpp"
 
 namespace core {
@@ -74,24 +73,17 @@ class RecordStore final {
 
  private:
   static constexpr std::size_t kBlockBytes = kSlotsPerBlock * sizeof(TelemetryRecord);
-  // Blocks allocated one by one before the store takes its memory in regions: room for the
-  // records of a day's passes without reserving a region.
-  static constexpr std::size_t kSmallBlocks = 8;
-  static constexpr std::size_t kRegionBytes = std::size_t{32} << 20;
-  // How far past the newest block the pages are faulted in ahead of the decoder: enough for the
-  // helper to keep ahead, little enough that a store which stops growing holds few pages unused.
-  static constexpr std::size_t kPrefaultAhead = std::size_t{8} << 20;
-
-  // Room for kSlotsPerBlock records, left uninitialised until each slot is first handed out.
-  struct Block {
-    alignas(TelemetryRecord) std::byte bytes[kBlockBytes];
-  };
-
-  // Memory for one more block: its own allocation among the first blocks, then the next piece
-  // of the newest region.
-  std::byte* NewBlock();
-  // Keeps the newest region's pages faulted in up to kPrefaultAhead past the blocks handed out.
-  void PrefaultAhead();
+  // Every block starts on a record's alignment, whether allocated or cut from a region.
+  static_assert(alignof(TelemetryRecord) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ &&
+                kBlockBytes % alignof(TelemetryRecord) == 0);
+  // Blocks allocated one by one before the store takes its memory in regions (room for the
+  // records of a day's passes without reserving a region); the regions' pages faulted in a few
+  // megabytes ahead of the decoder: enough for the helper to keep ahead, little enough that a
+  // store which stops growing holds few pages unused.
+  static constexpr BlockMemory::Shape kMemoryShape{.block_bytes = kBlockBytes,
+                                                   .small_blocks = 8,
+                                                   .region_bytes = std::size_t{32} << 20,
+                                                   .prefault_ahead = std::size_t{8} << 20};
 
   // The memory of 0-based slot i, and the record in it once it is constructed.
   std::byte* Storage(int i) const {
@@ -103,12 +95,7 @@ class RecordStore final {
   }
 
   std::vector<std::byte*> blocks_;  // in slot order; the memory is owned below
-  std::vector<std::unique_ptr<Block>> small_blocks_;
-  std::vector<std::unique_ptr<HugePageRegion>> regions_;
-  std::size_t region_used_ = 0;   // bytes of the newest region handed out as blocks
-  std::size_t region_asked_ = 0;  // bytes of the newest region given to the prefaulter
-  // Made with the first region; declared after the regions, so that it stops before they go.
-  std::unique_ptr<PagePrefaulter> prefaulter_;
+  BlockMemory memory_{kMemoryShape};
   int count_ = 0;
   std::uint64_t generation_ = 0;
   int filled_ = 0;
