@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "ui/bar_decimation.hpp"
+#include "ui/layered_bars.hpp"
 #include "ui/window_fonts.hpp"
 
 namespace ui {
@@ -447,7 +448,7 @@ void ChartView::Rebuild() {
 }
 
 QCPBars* ChartView::AddBars(const QString& name, const QColor& colour, QCPBarsGroup* group) {
-  auto* bars = new QCPBars(xAxis, yAxis);
+  auto* bars = new LayeredBars(xAxis, yAxis);
   bars->setName(name);
   bars->setBrush(colour);
   bars->setAntialiased(false);
