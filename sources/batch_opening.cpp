@@ -5,6 +5,7 @@
 
 #include "core/channel_selection.hpp"
 #include "core/status_line.hpp"
+#include "sources/archive_read_ahead.hpp"
 #include "sources/folder_inputs.hpp"
 #include "sources/kiss_capture.hpp"
 #include "sources/satnogs_csv.hpp"
@@ -40,9 +41,10 @@ bool CancelRequested(const core::Session& session) {
   return session.display.open_progress.cancel_requested;
 }
 
-// Reads one file with the reader of its kind; nothing when the operator cancelled the command
-// before it was read.
-std::optional<FileOutcome> ReadOne(core::Session& session, const std::string& path, FileKind kind) {
+// Reads one file with the reader of its kind, from what was read of it ahead when anything was;
+// nothing when the operator cancelled the command before it was read.
+std::optional<FileOutcome> ReadOne(core::Session& session, const std::string& path, FileKind kind,
+                                   PreparedFile* prepared) {
   const std::string path_before = session.current_path;
   session.current_path = path;
   session.display.status_line = path;
@@ -51,12 +53,23 @@ std::optional<FileOutcome> ReadOne(core::Session& session, const std::string& pa
     session.current_path = path_before;
     return std::nullopt;
   }
-  if (kind == FileKind::kKiss) return ReadKissFile(session, path);
+  if (kind == FileKind::kKiss) {
+    return prepared != nullptr ? ReadKissFile(session, path, *prepared)
+                               : ReadKissFile(session, path);
+  }
   return ReadSatnogsCsv(session, path);
 }
 
 FileKind KindByName(std::string_view path) {
   return EndsWithCsv(path) ? FileKind::kSatnogs : FileKind::kKiss;
+}
+
+// The kind a file is read as: `kind` when the command names one, otherwise the kind its bytes
+// show (`found`), or else its name's; nothing when its bytes show the other kind than `kind`.
+std::optional<FileKind> ReadAs(const std::string& path, std::optional<FileKind> found,
+                               std::optional<FileKind> kind) {
+  if (kind && found && *found != *kind) return std::nullopt;
+  return kind.value_or(found.value_or(KindByName(path)));
 }
 
 // Every path in turn, each with `kind`, or with the kind its bytes or name tell when none is
@@ -73,16 +86,24 @@ OpenOutcome ReadFileList(core::Session& session, const std::vector<std::string>&
   bool read_any = false;  // a file reached its reader
   {
     const BatchScope batch(session.display);
+    // Many files are opened and read on the other core while the ones before them are decoded.
+    std::optional<ArchiveReadAhead> ahead;
+    if (paths.size() > 1) {
+      ahead.emplace(paths, [kind](const std::string& path, std::optional<FileKind> found) {
+        return ReadAs(path, found, kind);
+      });
+    }
     for (const std::string& path : paths) {
       ++progress.file;
-      const std::optional<FileKind> found = KindOfFile(path);
-      if (kind && found && *found != *kind) {
+      const std::unique_ptr<PreparedFile> prepared = ahead ? ahead->Next() : nullptr;
+      const std::optional<FileKind> found = prepared ? prepared->found : KindOfFile(path);
+      const std::optional<FileKind> file_kind = ReadAs(path, found, kind);
+      if (!file_kind) {
         outcome.files.push_back(FileOutcome{
             .path = path, .error = WrongKindReason(*found, kOpenKissCommand, kOpenSatnogsCommand)});
         continue;
       }
-      const FileKind file_kind = kind.value_or(found.value_or(KindByName(path)));
-      std::optional<FileOutcome> read = ReadOne(session, path, file_kind);
+      std::optional<FileOutcome> read = ReadOne(session, path, *file_kind, prepared.get());
       read_any = read_any || read.has_value();
       if (read) outcome.files.push_back(std::move(*read));
       // A cancel during the file stopped it where it was; its records stay.
@@ -90,7 +111,7 @@ OpenOutcome ReadFileList(core::Session& session, const std::vector<std::string>&
         outcome.cancelled = true;
         break;
       }
-      if (file_kind == FileKind::kSatnogs && !outcome.files.back().Read()) break;
+      if (*file_kind == FileKind::kSatnogs && !outcome.files.back().Read()) break;
     }
   }
   // The end-of-file actions, once for all the files read (core/channel_selection.hpp).

@@ -6,6 +6,7 @@
 
 #include "core/beacon_decoder.hpp"
 #include "core/channel_selection.hpp"
+#include "sources/archive_read_ahead.hpp"
 #include "sources/capture_log_origin.hpp"
 #include "sources/chunked_file.hpp"
 #include "sources/clock.hpp"
@@ -91,9 +92,13 @@ class CaptureReader final {
 // Chunks of a capture read between two yields to the event loop: a few milliseconds of work.
 constexpr std::size_t kChunksBetweenYields = 16;
 
-// Captures from this size on are read on a thread of their own while the beacons are decoded;
-// below it, starting the thread would cost more than it saves.
-constexpr std::uint64_t kReadAheadBytes = 4 * kInputChunkBytes;
+template <typename Reader>
+void DecodeBatch(const KissBatch& batch, Reader& reader) {
+  for (std::size_t i = 0; i < batch.frames.size(); ++i) {
+    const KissBatch::Frame& frame = batch.frames[i];
+    reader.Frame(batch.FrameBytes(i), frame.escaped, frame.offset);
+  }
+}
 
 // Decodes the batches a KissReadAhead reads from `file`, in file order, asking `keep_going`
 // before every read but the first as ChunkedFile::ReadForward asks it, so that the yields, the
@@ -105,10 +110,7 @@ std::string ReadAhead(ChunkedFile& file, Reader& reader, const KeepGoing& keep_g
   for (bool first = true;; first = false) {
     if (!first && !keep_going()) return {};
     std::unique_ptr<KissBatch> batch = ahead.Next();
-    for (std::size_t i = 0; i < batch->frames.size(); ++i) {
-      const KissBatch::Frame& frame = batch->frames[i];
-      reader.Frame(batch->FrameBytes(i), frame.escaped, frame.offset);
-    }
+    DecodeBatch(*batch, reader);
     if (batch->last) return batch->error;
     ahead.Recycle(std::move(batch));
   }
@@ -122,6 +124,48 @@ std::shared_ptr<CaptureLogOrigin> OriginFor(const core::Session& session, const 
   const int fd = file.DuplicateDescriptor();
   if (fd < 0) return nullptr;
   return std::make_shared<CaptureLogOrigin>(fd, path, session.date_format, session.current_rx_time);
+}
+
+// Reads the capture open in `file` (none when opening it failed for `open_error`): from
+// `whole`, its frames read ahead, when they were, otherwise from the file.
+FileOutcome ReadCapture(core::Session& session, const std::string& path, ChunkedFile* file,
+                        std::string open_error, const KissBatch* whole) {
+  FileOutcome outcome;
+  outcome.path = path;
+  outcome.error = std::move(open_error);
+  if (outcome.error.empty()) {
+    std::optional<CaptureLogIndex> index;
+    if (auto origin = OriginFor(session, *file, path)) {
+      index.emplace(session.display.frame_log, std::move(origin));
+    }
+    StreamLog log(FrameLogSink(session.display.frame_log));
+    CaptureReader reader(
+        session, log, [] {}, index ? &*index : nullptr);
+    // A long capture lets the window show its progress and take a cancel now and then.
+    std::size_t chunks = 0;
+    const auto keep_going = [&session, &chunks] {
+      if (++chunks % kChunksBetweenYields == 0) session.platform.YieldToEventLoop();
+      return !session.display.open_progress.cancel_requested;
+    };
+    if (whole != nullptr) {
+      DecodeBatch(*whole, reader);
+      outcome.error = whole->error;
+    } else if (file->Size() >= kReadAheadBytes) {
+      outcome.error = ReadAhead(*file, reader, keep_going);
+    } else {
+      ChunkPieces pieces;
+      file->keep_going = keep_going;
+      outcome.error = file->ReadForward([&](std::string_view chunk) {
+        pieces.Feed(chunk, [&](std::string_view piece, std::uint64_t offset) {
+          reader.Piece(piece, offset);
+        });
+      });
+    }
+    outcome.beacons = reader.Beacons();
+    outcome.skipped = reader.DataFrames() - reader.Beacons();
+  }
+  core::ShowChannelZeroAfterFile(session);
+  return outcome;
 }
 
 }  // namespace
@@ -142,40 +186,14 @@ FileOutcome ReadKissBytes(core::Session& session, std::string_view bytes) {
 }
 
 FileOutcome ReadKissFile(core::Session& session, const std::string& path) {
-  FileOutcome outcome;
-  outcome.path = path;
   ChunkedFile file;
-  outcome.error = file.Open(path);
-  if (outcome.error.empty()) {
-    std::optional<CaptureLogIndex> index;
-    if (auto origin = OriginFor(session, file, path)) {
-      index.emplace(session.display.frame_log, std::move(origin));
-    }
-    StreamLog log(FrameLogSink(session.display.frame_log));
-    CaptureReader reader(
-        session, log, [] {}, index ? &*index : nullptr);
-    // A long capture lets the window show its progress and take a cancel now and then.
-    std::size_t chunks = 0;
-    const auto keep_going = [&session, &chunks] {
-      if (++chunks % kChunksBetweenYields == 0) session.platform.YieldToEventLoop();
-      return !session.display.open_progress.cancel_requested;
-    };
-    if (file.Size() >= kReadAheadBytes) {
-      outcome.error = ReadAhead(file, reader, keep_going);
-    } else {
-      ChunkPieces pieces;
-      file.keep_going = keep_going;
-      outcome.error = file.ReadForward([&](std::string_view chunk) {
-        pieces.Feed(chunk, [&](std::string_view piece, std::uint64_t offset) {
-          reader.Piece(piece, offset);
-        });
-      });
-    }
-    outcome.beacons = reader.Beacons();
-    outcome.skipped = reader.DataFrames() - reader.Beacons();
-  }
-  core::ShowChannelZeroAfterFile(session);
-  return outcome;
+  std::string error = file.Open(path);
+  return ReadCapture(session, path, &file, std::move(error), nullptr);
+}
+
+FileOutcome ReadKissFile(core::Session& session, const std::string& path, PreparedFile& prepared) {
+  if (!prepared.read) return ReadKissFile(session, path);
+  return ReadCapture(session, path, prepared.file.get(), prepared.open_error, &prepared.frames);
 }
 
 struct KissStreamReader::State {

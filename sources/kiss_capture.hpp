@@ -30,6 +30,12 @@ inline constexpr std::size_t kKissBeaconFrameLength = 253;
 // (kiss_read_ahead.hpp), with the same records, lines, yields and cancel as on one.
 FileOutcome ReadKissFile(core::Session& session, const std::string& path);
 
+struct PreparedFile;
+
+// The same for a file of a list that ArchiveReadAhead has read ahead (archive_read_ahead.hpp):
+// from its frames when it read them, otherwise from the file as above.
+FileOutcome ReadKissFile(core::Session& session, const std::string& path, PreparedFile& prepared);
+
 // The same over bytes already in memory, end-of-file actions included (the path stays empty).
 FileOutcome ReadKissBytes(core::Session& session, std::string_view bytes);
 

@@ -73,6 +73,10 @@ class ChunkPieces final {
   bool seen_fend_ = false;  // bytes before the first FEND belong to no frame
 };
 
+// Captures from this size on are read on a thread of their own while the beacons are decoded;
+// below it, starting the thread would cost more than it saves.
+inline constexpr std::uint64_t kReadAheadBytes = 4 * kInputChunkBytes;
+
 // The frames that one read of the capture completed, un-escaped, in file order.
 struct KissBatch {
   struct Frame {

@@ -12,6 +12,10 @@ namespace ui {
 
 namespace {
 
+// Yields closer together than this let no events run: still a hundred a second, which an
+// operator does not tell from every time.
+constexpr qint64 kYieldIntervalMs = 10;
+
 // The last line of a program's error output that holds more than blanks, without its line end.
 std::string LastLine(const QByteArray& output) {
   const QList<QByteArray> lines = output.split('\n');
@@ -24,7 +28,7 @@ std::string LastLine(const QByteArray& output) {
 
 }  // namespace
 
-QtPlatform::QtPlatform(QObject* parent) : QObject(parent) {
+QtPlatform::QtPlatform(QObject* parent) : QObject(parent), yield_interval_ms_(kYieldIntervalMs) {
   if (QCoreApplication::instance() != nullptr) {
     QCoreApplication::instance()->installEventFilter(&key_state_);
   }
@@ -35,8 +39,10 @@ QtPlatform::~QtPlatform() {
 }
 
 void QtPlatform::YieldToEventLoop() {
+  if (since_yield_.isValid() && since_yield_.elapsed() < yield_interval_ms_) return;
   Refresh();
   QCoreApplication::processEvents();
+  since_yield_.start();
 }
 
 void QtPlatform::SetBusyPointer(bool busy) {

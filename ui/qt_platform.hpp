@@ -3,6 +3,7 @@
 // from an application-wide event filter, message boxes, the system clock and time zone, and
 // outside programs started as processes with an argument list (never through a shell).
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -22,7 +23,12 @@ class QtPlatform final : public QObject, public core::Platform {
   explicit QtPlatform(QObject* parent = nullptr);
   ~QtPlatform() override;
 
+  // Lets events run and the window show the progress, at most once every few milliseconds: a
+  // job that yields for each of thousands of small files would otherwise spend more on
+  // redrawing than on the files.
   void YieldToEventLoop() override;
+  // The least time between two yields that let events run (0: every yield does).
+  void SetYieldInterval(qint64 milliseconds) { yield_interval_ms_ = milliseconds; }
   void SetBusyPointer(bool busy) override;
   std::int16_t AsyncKeyState(core::Key key) override;
   void ShowMessage(std::string_view text, std::string_view title, core::MessageIcon icon) override;
@@ -52,6 +58,9 @@ class QtPlatform final : public QObject, public core::Platform {
   }
 
   KeyStateFilter key_state_;
+  // Since the last yield that let events run, and how long after it the next one does.
+  QElapsedTimer since_yield_;
+  qint64 yield_interval_ms_;
   bool busy_ = false;
   std::function<void()> refresh_;
   QPointer<QWidget> message_parent_;

@@ -28,6 +28,8 @@ std::string TwoBeaconCapture() {
 
 TEST(OpenProgress, CancelKeepsWhatWasReadAndSaysSo) {
   ui_test::WindowFixture fixture;
+  // Tiny files are read within one of the yields' intervals: here every yield lets events run.
+  fixture.platform.SetYieldInterval(0);
   test_support::TempFolder folder;
   for (const char* name : {"a.kss", "b.kss", "c.kss"}) folder.Write(name, TwoBeaconCapture());
   auto* cancel = fixture.window->findChild<QPushButton*>(QStringLiteral("CancelOpen"));

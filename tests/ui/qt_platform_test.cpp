@@ -112,6 +112,23 @@ TEST(QtPlatform, YieldShowsTheModelThenLetsPendingEventsRun) {
   EXPECT_EQ(order, (std::vector<std::string>{"refresh", "event"}));
 }
 
+TEST(QtPlatform, YieldsCloseTogetherLetEventsRunOnceAnInterval) {
+  ui::QtPlatform platform;
+  platform.SetYieldInterval(200);
+  int refreshes = 0;
+  platform.SetRefresh([&] { ++refreshes; });
+  platform.YieldToEventLoop();
+  bool ran = false;
+  QTimer::singleShot(0, [&] { ran = true; });
+  platform.YieldToEventLoop();  // right after the first: nothing runs
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(refreshes, 1);
+  QTest::qSleep(250);
+  platform.YieldToEventLoop();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(refreshes, 2);
+}
+
 TEST(QtPlatform, MessageBoxCarriesTextTitleAndIcon) {
   ui::QtPlatform platform;
   QString text, title;

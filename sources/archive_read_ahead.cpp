@@ -1,0 +1,87 @@
+#include "sources/archive_read_ahead.hpp"
+
+#include <utility>
+
+namespace sources {
+
+namespace {
+
+// Files read ahead of the decoder at most: with captures below kReadAheadBytes a few
+// megabytes, enough to keep the reader busy while the decoder works through one.
+constexpr std::size_t kQueuedFiles = 8;
+
+}  // namespace
+
+ArchiveReadAhead::ArchiveReadAhead(std::vector<std::string> paths, ReadAs read_as)
+    : paths_(std::move(paths)), read_as_(std::move(read_as)) {
+  thread_ = std::thread([this] { Run(); });
+}
+
+ArchiveReadAhead::~ArchiveReadAhead() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  room_.notify_all();
+  thread_.join();
+}
+
+std::unique_ptr<PreparedFile> ArchiveReadAhead::Next() {
+  std::unique_lock lock(mutex_);
+  filled_.wait(lock, [this] { return !queue_.empty(); });
+  std::unique_ptr<PreparedFile> file = std::move(queue_.front());
+  queue_.pop_front();
+  lock.unlock();
+  room_.notify_one();
+  return file;
+}
+
+bool ArchiveReadAhead::Stopping() {
+  const std::lock_guard lock(mutex_);
+  return stopping_;
+}
+
+std::unique_ptr<PreparedFile> ArchiveReadAhead::Prepare(const std::string& path) {
+  auto prepared = std::make_unique<PreparedFile>();
+  prepared->found = KindOfFile(path);
+  if (read_as_(path, prepared->found) != FileKind::kKiss) return prepared;
+  auto file = std::make_unique<ChunkedFile>();
+  std::string error = file->Open(path);
+  // A big capture gets a read-ahead of its own when it is decoded.
+  if (error.empty() && file->Size() >= kReadAheadBytes) return prepared;
+  prepared->read = true;
+  if (!error.empty()) {
+    prepared->open_error = std::move(error);
+    return prepared;
+  }
+  file->keep_going = [this] { return !Stopping(); };
+  ChunkPieces pieces;
+  KissBatch& frames = prepared->frames;
+  frames.error = file->ReadForward([&](std::string_view chunk) {
+    pieces.Feed(chunk, [&frames](std::string_view piece, std::uint64_t offset) {
+      if (piece.empty()) return;
+      KissUnescapeAppend(piece, frames.bytes);
+      frames.frames.push_back(
+          {offset, static_cast<std::uint32_t>(piece.size()), frames.bytes.size()});
+    });
+  });
+  frames.last = true;
+  file->keep_going = nullptr;
+  prepared->file = std::move(file);
+  return prepared;
+}
+
+void ArchiveReadAhead::Run() {
+  for (const std::string& path : paths_) {
+    std::unique_ptr<PreparedFile> prepared = Prepare(path);
+    {
+      std::unique_lock lock(mutex_);
+      room_.wait(lock, [this] { return stopping_ || queue_.size() < kQueuedFiles; });
+      if (stopping_) return;
+      queue_.push_back(std::move(prepared));
+    }
+    filled_.notify_one();
+  }
+}
+
+}  // namespace sources
