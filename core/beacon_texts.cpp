@@ -67,11 +67,19 @@ void BeaconTexts::Keep(int record, std::string_view destination, std::string_vie
 
 const RecordTexts* BeaconTexts::For(int record) const {
   if (record < 1 || record > last_record_ || changes_.empty()) return nullptr;
-  const auto after =
-      std::upper_bound(changes_.begin(), changes_.end(), record,
-                       [](int n, const ChangePoint& change) { return n < change.first_record; });
-  if (after == changes_.begin()) return nullptr;
-  return &distinct_[std::prev(after)->texts];
+  // The first change point after `record`, by halving.
+  std::size_t low = 0;
+  std::size_t high = changes_.size();
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (record < changes_[middle].first_record) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  if (low == 0) return nullptr;
+  return &distinct_[changes_[low - 1].texts];
 }
 
 void BeaconTexts::Clear() {

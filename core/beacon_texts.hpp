@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/block_vector.hpp"
+
 namespace core {
 
 struct RecordTexts {
@@ -50,10 +52,12 @@ class BeaconTexts final {
 
   std::vector<RecordTexts> distinct_;
   std::unordered_map<std::string, std::uint32_t> index_;  // key: length-prefixed pair
-  std::vector<ChangePoint> changes_;                      // ascending first_record
-  int last_record_ = 0;                                   // the newest record with texts
-  std::string key_;                                       // the pair being looked up
-  std::array<std::uint32_t, kRecentPairs> recent_{};      // most recently kept first
+  // Ascending first_record; a capture whose texts change with every beacon holds one a record,
+  // in blocks that never move, so ten million of them are never copied as they grow.
+  BlockVector<ChangePoint> changes_;
+  int last_record_ = 0;                               // the newest record with texts
+  std::string key_;                                   // the pair being looked up
+  std::array<std::uint32_t, kRecentPairs> recent_{};  // most recently kept first
   std::size_t recent_count_ = 0;
 };
 

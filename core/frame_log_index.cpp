@@ -34,29 +34,6 @@ bool Fits(std::uint64_t value, int width) { return value <= Bits(width); }
 
 }  // namespace
 
-FrameLogIndex::Words::Words(const Words& other) {
-  for (std::size_t i = 0; i < other.size(); ++i) push_back(other[i]);
-}
-
-FrameLogIndex::Words& FrameLogIndex::Words::operator=(const Words& other) {
-  if (this != &other) *this = Words(other);
-  return *this;
-}
-
-void FrameLogIndex::Words::push_back(std::uint64_t word) {
-  if (size_ == blocks_.size() * kBlockWords) {
-    blocks_.push_back(reinterpret_cast<std::uint64_t*>(memory_.NewBlock()));
-  }
-  blocks_[size_ / kBlockWords][size_ % kBlockWords] = word;
-  ++size_;
-}
-
-void FrameLogIndex::Words::clear() {
-  blocks_.clear();
-  memory_.Release();
-  size_ = 0;
-}
-
 bool FrameLogIndex::Pack(const Line& line, std::size_t at, std::uint64_t& word) {
   switch (line.kind) {
     case Kind::kText:

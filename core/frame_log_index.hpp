@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/block_memory.hpp"
+#include "core/block_vector.hpp"
 
 namespace core {
 
@@ -59,37 +59,9 @@ class FrameLogIndex final {
   bool Pack(const Line& line, std::size_t at, std::uint64_t& word);
   const Run& RunOf(std::size_t line) const;
 
-  // The words in blocks of 2 MiB, so that growing never copies what is held (block_memory.hpp):
-  // the first block is an allocation whose pages are taken as they are written (a short log
-  // costs a few small pages); a long log takes its further blocks in huge pages, so that the
-  // index of a million frames costs some five hundred page faults instead of two thousand.
-  class Words final {
-   public:
-    static constexpr std::size_t kBlockWords = HugePageRegion::kPageBytes / sizeof(std::uint64_t);
-
-    Words() = default;
-    // A copy (of a whole display model, say) holds words of its own.
-    Words(const Words& other);
-    Words& operator=(const Words& other);
-    Words(Words&&) noexcept = default;
-    Words& operator=(Words&&) noexcept = default;
-    ~Words() = default;
-
-    std::size_t size() const { return size_; }
-    std::uint64_t operator[](std::size_t i) const {
-      return blocks_[i / kBlockWords][i % kBlockWords];
-    }
-    std::uint64_t& back() { return blocks_[(size_ - 1) / kBlockWords][(size_ - 1) % kBlockWords]; }
-    void push_back(std::uint64_t word);
-    void clear();
-
-   private:
-    std::vector<std::uint64_t*> blocks_;  // in order; the memory is owned below
-    BlockMemory memory_{{.block_bytes = kBlockWords * sizeof(std::uint64_t)}};
-    std::size_t size_ = 0;
-  };
-
-  Words words_;
+  // The words in blocks that never move (block_vector.hpp): the index of a million frames costs
+  // some five hundred page faults instead of two thousand, and no copy as it grows.
+  BlockVector<std::uint64_t> words_;
   std::vector<Line> wide_;
   std::vector<Run> runs_;
 };

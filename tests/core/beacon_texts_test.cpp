@@ -91,6 +91,26 @@ INSTANTIATE_TEST_SUITE_P(
                   4}),
     [](const testing::TestParamInfo<TextsCase>& info) { return std::string(info.param.name); });
 
+// Texts that change with every record, as in a capture alternating two satellites, over more
+// change points than one block of them holds; then a record far back kept again.
+TEST(BeaconTexts, ChangesOverManyBlocksReadBack) {
+  core::BeaconTexts texts;
+  const int records = 600000;
+  const auto message = [](int record) { return std::to_string(record % 3); };
+  for (int r = 1; r <= records; ++r) texts.Keep(r, r % 2 == 0 ? "CQ" : "R2QVN", message(r));
+  const int again = 400000;  // back over the edge of the second block
+  texts.Keep(again, "NEW", "x");
+  texts.Keep(again + 1, "NEW", "x");
+  for (int r : {1, 2, 3, 262144, 262145, 262146, again - 1}) {
+    const core::RecordTexts* read = texts.For(r);
+    ASSERT_NE(read, nullptr) << r;
+    EXPECT_EQ(read->destination, r % 2 == 0 ? "CQ" : "R2QVN") << r;
+    EXPECT_EQ(read->message, message(r)) << r;
+  }
+  EXPECT_EQ(texts.For(again + 1)->destination, "NEW");
+  EXPECT_EQ(texts.For(again + 2), nullptr);
+}
+
 TEST(BeaconTexts, ClearForgetsEveryRecord) {
   core::BeaconTexts texts;
   texts.Keep(1, "R2QVN", "Hello");
