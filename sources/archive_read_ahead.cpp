@@ -13,33 +13,16 @@ constexpr std::size_t kQueuedFiles = 8;
 }  // namespace
 
 ArchiveReadAhead::ArchiveReadAhead(std::vector<std::string> paths, ReadAs read_as)
-    : paths_(std::move(paths)), read_as_(std::move(read_as)) {
+    : paths_(std::move(paths)), read_as_(std::move(read_as)), queue_(kQueuedFiles) {
   thread_ = std::thread([this] { Run(); });
 }
 
 ArchiveReadAhead::~ArchiveReadAhead() {
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  room_.notify_all();
+  queue_.Stop();
   thread_.join();
 }
 
-std::unique_ptr<PreparedFile> ArchiveReadAhead::Next() {
-  std::unique_lock lock(mutex_);
-  filled_.wait(lock, [this] { return !queue_.empty(); });
-  std::unique_ptr<PreparedFile> file = std::move(queue_.front());
-  queue_.pop_front();
-  lock.unlock();
-  room_.notify_one();
-  return file;
-}
-
-bool ArchiveReadAhead::Stopping() {
-  const std::lock_guard lock(mutex_);
-  return stopping_;
-}
+std::unique_ptr<PreparedFile> ArchiveReadAhead::Next() { return queue_.Pop(); }
 
 std::unique_ptr<PreparedFile> ArchiveReadAhead::Prepare(const std::string& path) {
   auto prepared = std::make_unique<PreparedFile>();
@@ -54,15 +37,12 @@ std::unique_ptr<PreparedFile> ArchiveReadAhead::Prepare(const std::string& path)
     prepared->open_error = std::move(error);
     return prepared;
   }
-  file->keep_going = [this] { return !Stopping(); };
+  file->keep_going = [this] { return !queue_.Stopping(); };
   ChunkPieces pieces;
   KissBatch& frames = prepared->frames;
   frames.error = file->ReadForward([&](std::string_view chunk) {
     pieces.Feed(chunk, [&frames](std::string_view piece, std::uint64_t offset) {
-      if (piece.empty()) return;
-      KissUnescapeAppend(piece, frames.bytes);
-      frames.frames.push_back(
-          {offset, static_cast<std::uint32_t>(piece.size()), frames.bytes.size()});
+      frames.Add(piece, offset);
     });
   });
   frames.last = true;
@@ -73,14 +53,7 @@ std::unique_ptr<PreparedFile> ArchiveReadAhead::Prepare(const std::string& path)
 
 void ArchiveReadAhead::Run() {
   for (const std::string& path : paths_) {
-    std::unique_ptr<PreparedFile> prepared = Prepare(path);
-    {
-      std::unique_lock lock(mutex_);
-      room_.wait(lock, [this] { return stopping_ || queue_.size() < kQueuedFiles; });
-      if (stopping_) return;
-      queue_.push_back(std::move(prepared));
-    }
-    filled_.notify_one();
+    if (!queue_.Push(Prepare(path))) return;
   }
 }
 

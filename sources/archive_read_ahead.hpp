@@ -12,15 +12,12 @@
 //        big.kss: kind KISS, left to ReadKissFile and its own read-ahead
 //
 // What each thread owns: a PreparedFile is the reading thread's until it is in the queue, and
-// the decoding thread's once taken; the queue and the stop flag are shared under the mutex. The
-// queue is bounded, so the reading thread waits instead of holding the whole archive.
+// the decoding thread's once taken (hand_over_queue.hpp). The queue is bounded, so the reading
+// thread waits instead of holding the whole archive.
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -28,6 +25,7 @@
 
 #include "sources/chunked_file.hpp"
 #include "sources/file_kind.hpp"
+#include "sources/hand_over_queue.hpp"
 #include "sources/kiss_read_ahead.hpp"
 
 namespace sources {
@@ -66,15 +64,10 @@ class ArchiveReadAhead final {
  private:
   void Run();
   std::unique_ptr<PreparedFile> Prepare(const std::string& path);
-  bool Stopping();
 
   const std::vector<std::string> paths_;
   const ReadAs read_as_;
-  std::mutex mutex_;
-  std::condition_variable filled_;  // a file was handed over
-  std::condition_variable room_;    // a file was taken, or the reading is to stop
-  std::deque<std::unique_ptr<PreparedFile>> queue_;
-  bool stopping_ = false;
+  HandOverQueue<std::unique_ptr<PreparedFile>> queue_;
   std::thread thread_;
 };
 

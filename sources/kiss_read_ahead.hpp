@@ -11,14 +11,11 @@
 // What each thread owns: the reading thread alone uses the ChunkedFile (its buffer, its
 // descriptor, its callbacks) and the ChunkPieces from the start to the join in the destructor;
 // the decoding thread does not touch the file meanwhile. A batch belongs to one thread at a
-// time: the reading thread fills it, hands it over through the queue under the mutex, and the
-// decoding thread reads it and gives it back through the same mutex, so no batch is read and
-// written at once. The queue is bounded, so a reader faster than the decoder waits instead of
-// holding the whole capture in memory.
+// time: the reading thread fills it and hands it over through a bounded queue
+// (hand_over_queue.hpp), and the decoding thread reads it and gives it back under the spare
+// batches' mutex, so no batch is read and written at once.
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +24,7 @@
 #include <vector>
 
 #include "sources/chunked_file.hpp"
+#include "sources/hand_over_queue.hpp"
 #include "sources/kiss_format.hpp"
 
 namespace sources {
@@ -90,6 +88,14 @@ struct KissBatch {
   bool last = false;
   std::string error;
 
+  // The escaped bytes of a frame, `piece`, which starts at `offset` in the file: unescaped and
+  // added as the next frame (an empty piece is no frame).
+  void Add(std::string_view piece, std::uint64_t offset) {
+    if (piece.empty()) return;
+    KissUnescapeAppend(piece, bytes);
+    frames.push_back({offset, static_cast<std::uint32_t>(piece.size()), bytes.size()});
+  }
+
   std::string_view FrameBytes(std::size_t i) const {
     const std::size_t start = i == 0 ? 0 : frames[i - 1].end;
     return std::string_view(bytes).substr(start, frames[i].end - start);
@@ -113,17 +119,12 @@ class KissReadAhead final {
 
  private:
   void Run();
-  // Hands a filled batch over, waiting while the queue is full; false once stopping.
-  bool Hand(std::unique_ptr<KissBatch> batch);
   std::unique_ptr<KissBatch> EmptyBatch();
 
   ChunkedFile& file_;
-  std::mutex mutex_;
-  std::condition_variable filled_;  // a batch was handed over
-  std::condition_variable room_;    // a batch was taken, or the reading is to stop
-  std::deque<std::unique_ptr<KissBatch>> queue_;
-  std::vector<std::unique_ptr<KissBatch>> spare_;
-  bool stopping_ = false;
+  HandOverQueue<std::unique_ptr<KissBatch>> queue_;
+  std::mutex spare_mutex_;
+  std::vector<std::unique_ptr<KissBatch>> spare_;  // batches given back, under spare_mutex_
   std::thread thread_;
 };
 

@@ -6,6 +6,7 @@
 #include "sources/kiss_capture.hpp"
 #include "sources/satnogs_csv.hpp"
 #include "tests/sources/capture_bytes.hpp"
+#include "tests/sources/same_reading.hpp"
 #include "tests/support/session_fixture.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tools/beacon_generator_files.hpp"
@@ -71,18 +72,7 @@ TEST(ArchiveReadAhead, ListReadsAsEachFileReadAloneInTurn) {
   }
   EXPECT_EQ(outcome.files[15].error, "No such file or directory");
   EXPECT_EQ(outcome.files[13].skipped, 2);
-  ASSERT_EQ(listed.session.RecordCount(), alone.session.RecordCount());
-  for (int n = 1; n <= alone.session.RecordCount(); ++n) {
-    const core::TelemetryRecord& a = *listed.session.records.Slot(n);
-    const core::TelemetryRecord& b = *alone.session.records.Slot(n);
-    ASSERT_EQ(a.rx_time, b.rx_time) << "record " << n;
-    ASSERT_EQ(a.values, b.values) << "record " << n;
-  }
-  const core::FrameLog& log = listed.session.display.frame_log;
-  ASSERT_EQ(log.LineCount(), alone.session.display.frame_log.LineCount());
-  for (std::size_t i = 0; i < log.LineCount(); ++i) {
-    ASSERT_EQ(log.Line(i), alone.session.display.frame_log.Line(i)) << "line " << i;
-  }
+  test_support::ExpectSameReading(listed.session, alone.session);
 }
 
 // What the reading thread leaves of each kind of file.

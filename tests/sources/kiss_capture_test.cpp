@@ -6,6 +6,7 @@
 
 #include "sources/clock.hpp"
 #include "tests/sources/capture_bytes.hpp"
+#include "tests/sources/same_reading.hpp"
 #include "tests/support/session_fixture.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tools/beacon_generator_files.hpp"
@@ -289,19 +290,7 @@ TEST_P(BigCaptureTest, ReadsAsTheSameBytesReadWholeOnOneThread) {
   EXPECT_EQ(read.beacons, expected.beacons);
   EXPECT_EQ(read.skipped, expected.skipped);
   EXPECT_EQ(read.skipped, GetParam().damaged ? 18 : 0);  // three damaged frames at six seams
-  ASSERT_EQ(by_file.session.RecordCount(), whole.session.RecordCount());
-  for (int n = 1; n <= whole.session.RecordCount(); ++n) {
-    const core::TelemetryRecord& a = *by_file.session.records.Slot(n);
-    const core::TelemetryRecord& b = *whole.session.records.Slot(n);
-    ASSERT_EQ(a.rx_time, b.rx_time) << "record " << n;
-    ASSERT_EQ(a.values, b.values) << "record " << n;
-    ASSERT_EQ(a.sender, b.sender) << "record " << n;
-  }
-  const core::FrameLog& log = by_file.session.display.frame_log;
-  ASSERT_EQ(log.LineCount(), whole.session.display.frame_log.LineCount());
-  for (std::size_t i = 0; i < log.LineCount(); ++i) {
-    ASSERT_EQ(log.Line(i), whole.session.display.frame_log.Line(i)) << "line " << i;
-  }
+  test_support::ExpectSameReading(by_file.session, whole.session);
   EXPECT_EQ(by_file.session.current_rx_time, whole.session.current_rx_time);
   EXPECT_EQ(by_file.session.frame_buffer.Bytes(), whole.session.frame_buffer.Bytes());
 }
