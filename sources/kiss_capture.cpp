@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/beacon_decoder.hpp"
 #include "core/channel_selection.hpp"
@@ -106,14 +107,26 @@ void DecodeBatch(const KissBatch& batch, Reader& reader) {
 // failed.
 template <typename Reader, typename KeepGoing>
 std::string ReadAhead(ChunkedFile& file, Reader& reader, const KeepGoing& keep_going) {
-  KissReadAhead ahead(file);
-  for (bool first = true;; first = false) {
-    if (!first && !keep_going()) return {};
-    std::unique_ptr<KissBatch> batch = ahead.Next();
-    DecodeBatch(*batch, reader);
-    if (batch->last) return batch->error;
-    ahead.Recycle(std::move(batch));
+  // The file's reading progress is told here, batch by batch, on the thread that asked for it,
+  // never on the reading thread.
+  const std::function<void(std::size_t)> on_read = std::exchange(file.on_read, nullptr);
+  std::string error;
+  {
+    KissReadAhead ahead(file);
+    for (bool first = true;; first = false) {
+      if (!first && !keep_going()) break;
+      std::unique_ptr<KissBatch> batch = ahead.Next();
+      if (on_read && batch->read_bytes > 0) on_read(batch->read_bytes);
+      DecodeBatch(*batch, reader);
+      if (batch->last) {
+        error = std::move(batch->error);
+        break;
+      }
+      ahead.Recycle(std::move(batch));
+    }
   }
+  file.on_read = on_read;
+  return error;
 }
 
 // An origin for the capture `file` reads, or none when its descriptor cannot be shared (the log
@@ -226,11 +239,21 @@ FileOutcome KissStreamReader::Outcome() const {
 
 FileOutcome ReadKissStream(core::Session& session, ChunkedFile& file, StreamLog& log,
                            std::function<void()> on_beacon) {
-  KissStreamReader reader(session, log, std::move(on_beacon));
-  const std::string error =
-      file.ReadForward([&reader](std::string_view chunk) { reader.Feed(chunk); });
-  FileOutcome outcome = reader.Outcome();
-  outcome.error = error;
+  CaptureReader<std::function<void()>> reader(session, log, std::move(on_beacon));
+  FileOutcome outcome;
+  // A stream has no size, and is read as it comes.
+  if (file.Size() >= kReadAheadBytes) {
+    outcome.error = ReadAhead(file, reader, [] { return true; });
+  } else {
+    ChunkPieces pieces;
+    outcome.error = file.ReadForward([&](std::string_view chunk) {
+      pieces.Feed(chunk, [&](std::string_view piece, std::uint64_t offset) {
+        reader.Piece(piece, offset);
+      });
+    });
+  }
+  outcome.beacons = reader.Beacons();
+  outcome.skipped = reader.DataFrames() - reader.Beacons();
   return outcome;
 }
 

@@ -38,6 +38,7 @@ std::unique_ptr<KissBatch> KissReadAhead::EmptyBatch() {
       // Emptied, keeping its room: a batch of the same size is filled without allocating.
       batch->bytes.clear();
       batch->frames.clear();
+      batch->read_bytes = 0;
       return batch;
     }
   }
@@ -49,6 +50,7 @@ void KissReadAhead::Run() {
   ChunkPieces pieces;
   std::unique_ptr<KissBatch> batch = EmptyBatch();
   std::string error = file_.ReadForward([&](std::string_view chunk) {
+    batch->read_bytes = chunk.size();
     pieces.Feed(chunk, [&batch](std::string_view piece, std::uint64_t offset) {
       batch->Add(piece, offset);
     });

@@ -84,6 +84,7 @@ struct KissBatch {
   };
   std::string bytes;
   std::vector<Frame> frames;
+  std::size_t read_bytes = 0;  // of the file, by the read that filled this batch
   // The last batch: the file ended at this read, or the read failed for `error`.
   bool last = false;
   std::string error;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
+#include "sources/chunked_file.hpp"
 #include "sources/clock.hpp"
+#include "sources/stream_log.hpp"
 #include "tests/sources/capture_bytes.hpp"
 #include "tests/sources/same_reading.hpp"
 #include "tests/support/session_fixture.hpp"
@@ -293,6 +296,44 @@ TEST_P(BigCaptureTest, ReadsAsTheSameBytesReadWholeOnOneThread) {
   test_support::ExpectSameReading(by_file.session, whole.session);
   EXPECT_EQ(by_file.session.current_rx_time, whole.session.current_rx_time);
   EXPECT_EQ(by_file.session.frame_buffer.Bytes(), whole.session.frame_buffer.Bytes());
+}
+
+// The batch mode reads a capture as a stream of records: a big one is read ahead the same way,
+// and its progress is told for every byte, on the thread that reads the records.
+TEST_P(BigCaptureTest, StreamedReadsAsTheSameBytesReadWhole) {
+  tools::CaptureOptions options;
+  options.beacons = 6000;
+  options.timestamps = GetParam().timestamps;
+  std::string capture = tools::MakeCapture(options);
+  if (GetParam().damaged) capture = WithDamagedFrames(capture, 256 * 1024);
+  test_support::TempFolder folder;
+  test_support::SessionFixture streamed;
+  test_support::SessionFixture whole;
+  sources::ChunkedFile file;
+  ASSERT_EQ(file.Open(folder.Write("big.kss", capture)), "");
+  std::size_t told = 0;
+  bool told_elsewhere = false;
+  const std::thread::id reader = std::this_thread::get_id();
+  file.on_read = [&](std::size_t bytes) {
+    told += bytes;
+    told_elsewhere = told_elsewhere || std::this_thread::get_id() != reader;
+  };
+  int beacons_seen = 0;
+  sources::FileOutcome read;
+  {
+    sources::StreamLog log(sources::FrameLogSink(streamed.session.display.frame_log));
+    read = sources::ReadKissStream(streamed.session, file, log, [&] { ++beacons_seen; });
+  }
+  const sources::FileOutcome expected = sources::ReadKissBytes(whole.session, capture);
+
+  EXPECT_EQ(read.error, "");
+  EXPECT_EQ(read.beacons, expected.beacons);
+  EXPECT_EQ(read.skipped, expected.skipped);
+  EXPECT_EQ(beacons_seen, expected.beacons);
+  EXPECT_EQ(told, capture.size());
+  EXPECT_FALSE(told_elsewhere);
+  test_support::ExpectSameReading(streamed.session, whole.session);
+  EXPECT_EQ(streamed.session.current_rx_time, whole.session.current_rx_time);
 }
 
 INSTANTIATE_TEST_SUITE_P(
