@@ -64,9 +64,11 @@ class KissStreamReader final {
 
 class ChunkedFile;
 
-// Reads an opened capture through KissStreamReader, chunk by chunk, calling `on_beacon` after
+// Reads an opened capture as KissStreamReader reads it, chunk by chunk, calling `on_beacon` after
 // every beacon decoded. The end-of-file actions are the caller's. A read that fails gives its
-// reason in the outcome's error; what was taken before it stays.
+// reason in the outcome's error; what was taken before it stays. A capture file of a megabyte or
+// more is read ahead on a second thread (kiss_read_ahead.hpp); the file's on_read is then told
+// batch by batch on the calling thread, never on the reading one.
 FileOutcome ReadKissStream(core::Session& session, ChunkedFile& file, StreamLog& log,
                            std::function<void()> on_beacon);
 
