@@ -29,8 +29,11 @@ class CaptureReader final {
                 CaptureLogIndex* index = nullptr)
       : session_(session), log_(log), on_beacon_(std::move(on_beacon)), index_(index) {}
 
-  long long DataFrames() const { return data_frames_; }
-  long long Beacons() const { return beacons_; }
+  // Beacons decoded and frames skipped so far, into `outcome`.
+  void Count(FileOutcome& outcome) const {
+    outcome.beacons = beacons_;
+    outcome.skipped = data_frames_ - beacons_;
+  }
 
   // The escaped bytes between two FENDs, which start at `offset` in the input.
   void Piece(std::string_view piece, std::uint64_t offset) {
@@ -129,6 +132,21 @@ std::string ReadAhead(ChunkedFile& file, Reader& reader, const KeepGoing& keep_g
   return error;
 }
 
+// Every frame of `file` to `reader`: read ahead on a second thread when the file is big, on this
+// one otherwise, asking `keep_going` between reads. "" or why a read failed.
+template <typename Reader, typename KeepGoing>
+std::string ReadFrames(ChunkedFile& file, Reader& reader, const KeepGoing& keep_going) {
+  if (file.Size() >= kReadAheadBytes) return ReadAhead(file, reader, keep_going);
+  ChunkPieces pieces;
+  file.keep_going = keep_going;
+  std::string error = file.ReadForward([&](std::string_view chunk) {
+    pieces.Feed(chunk,
+                [&](std::string_view piece, std::uint64_t offset) { reader.Piece(piece, offset); });
+  });
+  file.keep_going = nullptr;
+  return error;
+}
+
 // An origin for the capture `file` reads, or none when its descriptor cannot be shared (the log
 // then keeps the capture's lines as text). The log holds only its newest origins open, so an
 // archive of thousands of files does not use up the process's descriptors.
@@ -163,19 +181,10 @@ FileOutcome ReadCapture(core::Session& session, const std::string& path, Chunked
     if (whole != nullptr) {
       DecodeBatch(*whole, reader);
       outcome.error = whole->error;
-    } else if (file->Size() >= kReadAheadBytes) {
-      outcome.error = ReadAhead(*file, reader, keep_going);
     } else {
-      ChunkPieces pieces;
-      file->keep_going = keep_going;
-      outcome.error = file->ReadForward([&](std::string_view chunk) {
-        pieces.Feed(chunk, [&](std::string_view piece, std::uint64_t offset) {
-          reader.Piece(piece, offset);
-        });
-      });
+      outcome.error = ReadFrames(*file, reader, keep_going);
     }
-    outcome.beacons = reader.Beacons();
-    outcome.skipped = reader.DataFrames() - reader.Beacons();
+    reader.Count(outcome);
   }
   core::ShowChannelZeroAfterFile(session);
   return outcome;
@@ -191,8 +200,7 @@ FileOutcome ReadKissBytes(core::Session& session, std::string_view bytes) {
     ForEachKissPiece(bytes, [&](std::string_view piece) {
       reader.Piece(piece, static_cast<std::uint64_t>(piece.data() - bytes.data()));
     });
-    outcome.beacons = reader.Beacons();
-    outcome.skipped = reader.DataFrames() - reader.Beacons();
+    reader.Count(outcome);
   }
   core::ShowChannelZeroAfterFile(session);
   return outcome;
@@ -209,51 +217,13 @@ FileOutcome ReadKissFile(core::Session& session, const std::string& path, Prepar
   return ReadCapture(session, path, prepared.file.get(), prepared.open_error, &prepared.frames);
 }
 
-struct KissStreamReader::State {
-  using Reader = CaptureReader<std::function<void()>>;
-  State(core::Session& session, StreamLog& log, std::function<void()> on_beacon)
-      : reader(session, log, std::move(on_beacon)) {}
-
-  Reader reader;
-  ChunkPieces pieces;
-};
-
-KissStreamReader::KissStreamReader(core::Session& session, StreamLog& log,
-                                   std::function<void()> on_beacon)
-    : state_(std::make_unique<State>(session, log, std::move(on_beacon))) {}
-
-KissStreamReader::~KissStreamReader() = default;
-
-void KissStreamReader::Feed(std::string_view chunk) {
-  state_->pieces.Feed(chunk, [this](std::string_view piece, std::uint64_t offset) {
-    state_->reader.Piece(piece, offset);
-  });
-}
-
-FileOutcome KissStreamReader::Outcome() const {
-  FileOutcome outcome;
-  outcome.beacons = state_->reader.Beacons();
-  outcome.skipped = state_->reader.DataFrames() - state_->reader.Beacons();
-  return outcome;
-}
-
 FileOutcome ReadKissStream(core::Session& session, ChunkedFile& file, StreamLog& log,
                            std::function<void()> on_beacon) {
   CaptureReader<std::function<void()>> reader(session, log, std::move(on_beacon));
   FileOutcome outcome;
-  // A stream has no size, and is read as it comes.
-  if (file.Size() >= kReadAheadBytes) {
-    outcome.error = ReadAhead(file, reader, [] { return true; });
-  } else {
-    ChunkPieces pieces;
-    outcome.error = file.ReadForward([&](std::string_view chunk) {
-      pieces.Feed(chunk, [&](std::string_view piece, std::uint64_t offset) {
-        reader.Piece(piece, offset);
-      });
-    });
-  }
-  outcome.beacons = reader.Beacons();
-  outcome.skipped = reader.DataFrames() - reader.Beacons();
+  // A stream has no size: it is read as it comes, on this thread.
+  outcome.error = ReadFrames(file, reader, [] { return true; });
+  reader.Count(outcome);
   return outcome;
 }
 

@@ -7,7 +7,6 @@
 // Data frames are logged whatever their length; only 253 bytes (command byte included) decode.
 
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -41,31 +40,13 @@ FileOutcome ReadKissBytes(core::Session& session, std::string_view bytes);
 
 class StreamLog;
 
-// A capture handed over in chunks of any size, cut anywhere (inside a frame, between a FESC and
-// the byte it escapes), read as ReadKissBytes reads the whole: the same frames, timestamps,
-// records and log lines, which go to `log`. `on_beacon` runs after every beacon decoded, while
-// its record is the store's newest. The end-of-file actions are the caller's.
-//   Feed("\xC0\x00\x96"); Feed("\xA4...\xC0") => one data frame, 96A4...
-class KissStreamReader final {
- public:
-  KissStreamReader(core::Session& session, StreamLog& log, std::function<void()> on_beacon);
-  KissStreamReader(const KissStreamReader&) = delete;
-  KissStreamReader& operator=(const KissStreamReader&) = delete;
-  ~KissStreamReader();
-
-  void Feed(std::string_view chunk);
-  // Beacons decoded and frames skipped so far; the path and any error are the caller's.
-  FileOutcome Outcome() const;
-
- private:
-  struct State;
-  std::unique_ptr<State> state_;
-};
-
 class ChunkedFile;
 
-// Reads an opened capture as KissStreamReader reads it, chunk by chunk, calling `on_beacon` after
-// every beacon decoded. The end-of-file actions are the caller's. A read that fails gives its
+// Reads an opened capture (a file or a stream) chunk by chunk, as ReadKissBytes reads the whole:
+// the same frames, timestamps, records and log lines, which go to `log`, wherever the chunks
+// cut it (inside a frame, between a FESC and the byte it escapes). `on_beacon` runs after every
+// beacon decoded, while its record is the store's newest. The end-of-file actions are the
+// caller's. A read that fails gives its
 // reason in the outcome's error; what was taken before it stays. A capture file of a megabyte or
 // more is read ahead on a second thread (kiss_read_ahead.hpp); the file's on_read is then told
 // batch by batch on the calling thread, never on the reading one.
