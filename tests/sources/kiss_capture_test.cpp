@@ -260,7 +260,13 @@ struct BigCaptureCase {
   bool damaged;
 };
 
-class BigCaptureTest : public testing::TestWithParam<BigCaptureCase> {};
+class BigCaptureTest : public testing::TestWithParam<BigCaptureCase> {
+ protected:
+  // Some 1.7 MB, several chunks, with the case's timestamps and damage.
+  std::string Capture() const;
+
+  static constexpr int kBeacons = 6000;
+};
 
 // `capture` with damaged frames put in between two frames near every `every` bytes: a short
 // frame, a frame ending in a lone FESC, and one more byte than a beacon.
@@ -275,12 +281,16 @@ std::string WithDamagedFrames(std::string capture, std::size_t every) {
   return capture;
 }
 
-TEST_P(BigCaptureTest, ReadsAsTheSameBytesReadWholeOnOneThread) {
+std::string BigCaptureTest::Capture() const {
   tools::CaptureOptions options;
-  options.beacons = 6000;  // some 1.7 MB, several chunks
+  options.beacons = kBeacons;
   options.timestamps = GetParam().timestamps;
-  std::string capture = tools::MakeCapture(options);
-  if (GetParam().damaged) capture = WithDamagedFrames(capture, 256 * 1024);
+  const std::string capture = tools::MakeCapture(options);
+  return GetParam().damaged ? WithDamagedFrames(capture, 256 * 1024) : capture;
+}
+
+TEST_P(BigCaptureTest, ReadsAsTheSameBytesReadWholeOnOneThread) {
+  const std::string capture = Capture();
   test_support::TempFolder folder;
   test_support::SessionFixture by_file;
   test_support::SessionFixture whole;
@@ -289,7 +299,7 @@ TEST_P(BigCaptureTest, ReadsAsTheSameBytesReadWholeOnOneThread) {
   const sources::FileOutcome expected = sources::ReadKissBytes(whole.session, capture);
 
   EXPECT_EQ(read.error, "");
-  EXPECT_EQ(read.beacons, options.beacons);
+  EXPECT_EQ(read.beacons, kBeacons);
   EXPECT_EQ(read.beacons, expected.beacons);
   EXPECT_EQ(read.skipped, expected.skipped);
   EXPECT_EQ(read.skipped, GetParam().damaged ? 18 : 0);  // three damaged frames at six seams
@@ -301,11 +311,7 @@ TEST_P(BigCaptureTest, ReadsAsTheSameBytesReadWholeOnOneThread) {
 // The batch mode reads a capture as a stream of records: a big one is read ahead the same way,
 // and its progress is told for every byte, on the thread that reads the records.
 TEST_P(BigCaptureTest, StreamedReadsAsTheSameBytesReadWhole) {
-  tools::CaptureOptions options;
-  options.beacons = 6000;
-  options.timestamps = GetParam().timestamps;
-  std::string capture = tools::MakeCapture(options);
-  if (GetParam().damaged) capture = WithDamagedFrames(capture, 256 * 1024);
+  const std::string capture = Capture();
   test_support::TempFolder folder;
   test_support::SessionFixture streamed;
   test_support::SessionFixture whole;
