@@ -1,5 +1,7 @@
 #include "core/beacon_decoder.hpp"
 
+#include <cstring>
+
 #include "core/field_readers.hpp"
 #include "core/record_navigation.hpp"
 
@@ -14,82 +16,96 @@ char UnshiftedCharacter(std::uint8_t b) {
   return static_cast<char>(static_cast<unsigned char>(half));
 }
 
-// Each field of the table, copied as the beacon carries it. The table puts every field before
-// the message, so all of them lie inside FrameBuffer and no read can fail.
+// The table puts every field before the message, so all of them lie inside the frame.
 static_assert(kMessageLastIndex < FrameBuffer::kSize);
-ChannelValues DecodeValues(const FrameBuffer& fb) {
-  ChannelValues values;
-  const std::uint8_t* bytes = fb.Bytes().data();
-  for (int c = 0; c < kChannelCount; ++c) {
-    values.SetFieldBytes(c, bytes + kFieldTable[static_cast<std::size_t>(c)].index);
-  }
-  return values;
+
+std::uint32_t U32At(const std::uint8_t* frame, int first) {
+  std::uint32_t value = 0;
+  for (int k = 3; k >= 0; --k) value = (value << 8) | frame[first + k];
+  return value;
 }
 
-// The address field at FrameBuffer[first..first+6], read through the field readers.
-SenderAddress AddressBytes(const FrameBuffer& fb, int first) {
-  SenderAddress address{};
-  for (std::size_t k = 0; k < address.size(); ++k)
-    address[k] = U8(fb, static_cast<std::int16_t>(first + static_cast<int>(k)));
-  return address;
+// The callsign of the address field at `address` (six characters, then the SSID byte), read
+// where the field lies, trimmed and numbered in place.
+Callsign CallsignAt(const std::uint8_t* address) {
+  Callsign callsign;
+  std::size_t first = 0;
+  std::size_t end = 6;
+  while (first < end && UnshiftedCharacter(address[first]) == ' ') ++first;
+  while (end > first && UnshiftedCharacter(address[end - 1]) == ' ') --end;
+  std::size_t size = 0;
+  for (std::size_t k = first; k < end; ++k) {
+    callsign.characters[size++] = UnshiftedCharacter(address[k]);
+  }
+  const int ssid = (address[6] & 0x1E) / 2;
+  if (ssid > 0) {
+    callsign.characters[size++] = '-';
+    if (ssid >= 10) callsign.characters[size++] = '1';
+    callsign.characters[size++] = static_cast<char>('0' + ssid % 10);
+  }
+  callsign.size = static_cast<std::uint8_t>(size);
+  return callsign;
 }
 
 }  // namespace
 
 std::string SenderCallsign(const SenderAddress& address) {
-  // Made in place, without the intermediate strings of a trim and a number text: every beacon
-  // of a capture asks for two of these.
-  char call[6];
-  for (std::size_t k = 0; k < 6; ++k) call[k] = UnshiftedCharacter(address[k]);
-  std::size_t first = 0;
-  std::size_t end = 6;
-  while (first < end && call[first] == ' ') ++first;
-  while (end > first && call[end - 1] == ' ') --end;
-  std::string text(call + first, end - first);
-  const int ssid = (address[6] & 0x1E) / 2;
-  if (ssid > 0) {
-    text.push_back('-');
-    if (ssid >= 10) text.push_back('1');
-    text.push_back(static_cast<char>('0' + ssid % 10));
-  }
-  return text;
+  return std::string(CallsignAt(address.data()).Text());
 }
 
 std::string AddressCallsign(const FrameBuffer& fb, int first) {
-  return SenderCallsign(AddressBytes(fb, first));
+  SenderAddress address{};
+  for (std::size_t k = 0; k < address.size(); ++k)
+    address[k] = U8(fb, static_cast<std::int16_t>(first + static_cast<int>(k)));
+  return SenderCallsign(address);
 }
 
-void DecodeFrame(Session& session) {
-  const FrameBuffer& fb = session.frame_buffer;
-  DisplayModel& display = session.display;
-  const std::string destination = AddressCallsign(fb, 1);
-  const SenderAddress sender = AddressBytes(fb, 8);
-  const std::string source = SenderCallsign(sender);
-  const Satellite satellite = SatelliteOf(source);
+void DecodeBeacon(std::span<const std::uint8_t> frame, DecodedBeacon& beacon) {
+  if (frame.size() <= static_cast<std::size_t>(kMessageLastIndex)) {
+    throw FrameIndexError("a beacon frame ends before its message");
+  }
+  const std::uint8_t* bytes = frame.data();
+  beacon.destination = CallsignAt(bytes + 1);
+  std::memcpy(beacon.sender.data(), bytes + 8, beacon.sender.size());
+  beacon.source = CallsignAt(bytes + 8);
+  beacon.satellite = SatelliteOf(beacon.source.Text());
+  beacon.obc_time = {U32At(bytes, kObcTimeIndex), true};
+  beacon.values.SetFieldsFromFrame(bytes);
   // Every one of the 133 bytes is a character: a zero byte does not end the message.
-  const auto& bytes = fb.Bytes();
-  const std::string_view message(reinterpret_cast<const char*>(bytes.data()) + kMessageFirstIndex,
-                                 kMessageLastIndex - kMessageFirstIndex + 1);
+  beacon.message = std::string_view(reinterpret_cast<const char*>(bytes) + kMessageFirstIndex,
+                                    kMessageLastIndex - kMessageFirstIndex + 1);
+}
 
+void KeepBeacon(Session& session, const DecodedBeacon& beacon) {
   TelemetryRecord& record = session.records.AppendSlot();
   record.rx_time = session.current_rx_time;
-  record.obc_time = {static_cast<std::uint32_t>(U32LE(fb, kObcTimeIndex)), true};
-  record.values = DecodeValues(fb);
-  record.sender = sender;
+  record.obc_time = beacon.obc_time;
+  record.values = beacon.values;
+  record.sender = beacon.sender;
   record.receiver = session.current_receiver;
-  record.satellite = satellite;
-  session.record_texts.Keep(session.records.RecordCount(), destination, message);
+  record.satellite = beacon.satellite;
+  session.record_texts.Keep(session.records.RecordCount(), beacon.destination.Text(),
+                            beacon.message);
   // After the record is complete, so that a navigator moved by the new maximum shows all of it.
   SetNavigatorMaximum(session, session.records.RecordCount());
 
   // The last beacon's texts; a window shows its navigator's record again when it draws.
+  DisplayModel& display = session.display;
   std::string& address = display.address_text;
-  address.assign(source);
+  address.assign(beacon.source.Text());
   address.append("->");
-  address.append(destination);
+  address.append(beacon.destination.Text());
   // The label keeps the last recognised satellite when an unknown sender's beacon comes.
-  if (satellite != Satellite::kUnknown) display.satellite_name = SatelliteText(satellite);
-  display.message_text.assign(message);
+  if (beacon.satellite != Satellite::kUnknown) {
+    display.satellite_name = SatelliteText(beacon.satellite);
+  }
+  display.message_text.assign(beacon.message);
+}
+
+void DecodeFrame(Session& session) {
+  DecodedBeacon beacon;
+  DecodeBeacon(session.frame_buffer.Bytes(), beacon);
+  KeepBeacon(session, beacon);
 }
 
 bool DecodeFrameGuarded(Session& session) {

@@ -15,11 +15,15 @@
 //   source "TK9WMA" SSID 0, destination "R2QVN" => AddressText "TK9WMA->R2QVN",
 //                                                  SatelliteName "PELIKO-5"
 
+#include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "core/field_table.hpp"
 #include "core/session.hpp"
+#include "core/telemetry_record.hpp"
 
 namespace core {
 
@@ -29,9 +33,37 @@ std::string AddressCallsign(const FrameBuffer& fb, int first);
 // The same text of a record's sender, as the address label showed it for that beacon.
 std::string SenderCallsign(const SenderAddress& address);
 
-// Reads FrameBuffer through the field readers (the channel fields, which lie inside it whatever
-// it holds, are copied at once); a reader failure propagates as FrameIndexError and abandons the
-// rest of the decode (callers catch it and go on).
+// A callsign text kept in place, "TK9WMA-15" at the longest: a capture's beacons carry two each,
+// and a string of its own for every one of them costs more than decoding the rest.
+struct Callsign {
+  std::array<char, 9> characters{};
+  std::uint8_t size = 0;
+  std::string_view Text() const { return {characters.data(), size}; }
+};
+
+// A beacon worked out from its frame alone: all of its record but the reception time and the
+// receiver, which are the session's. Working it out reads nothing else, so a capture's beacons
+// are decoded on the thread that reads the capture while the session's thread keeps them.
+struct DecodedBeacon {
+  ChannelValues values;
+  ObcTime obc_time;
+  SenderAddress sender{};
+  Satellite satellite = Satellite::kUnknown;
+  Callsign source;           // "TK9WMA"
+  Callsign destination;      // "R2QVN-7"
+  std::string_view message;  // the 133 bytes, in the frame it was decoded from
+};
+
+// The beacon in `frame`, laid out as FrameBuffer (index 1 = first byte of the AX.25 frame), which
+// holds at least indices 0..kMessageLastIndex.
+void DecodeBeacon(std::span<const std::uint8_t> frame, DecodedBeacon& beacon);
+
+// `beacon` becomes the next record, received at the session's current reception time, with its
+// texts kept beside it and shown as the last beacon's. Its message must still be readable.
+void KeepBeacon(Session& session, const DecodedBeacon& beacon);
+
+// DecodeBeacon of FrameBuffer, kept with KeepBeacon. Every field lies inside FrameBuffer, whatever
+// it holds; a decode that fails (FrameIndexError) keeps nothing, and its caller goes on.
 void DecodeFrame(Session& session);
 
 // How every frame source calls the decoder: a failure abandons this decode, and the source

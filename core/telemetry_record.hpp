@@ -57,12 +57,11 @@ class ChannelValues final {
     }
     return bits;
   }
-  // The field of `channel` from the beacon's own bytes, least significant first, as it keeps
-  // them: a copy, where building the bits and taking them apart again cost a decode per byte.
-  void SetFieldBytes(int channel, const std::uint8_t* bytes) {
-    const auto c = static_cast<std::size_t>(channel);
-    std::memcpy(&fields_[static_cast<std::size_t>(kFieldOffsets[c])], bytes,
-                static_cast<std::size_t>(kFieldTable[c].size));
+  // Every field from the bytes of a beacon's frame (FrameBuffer indices), least significant
+  // first, as the record keeps them: copies of fixed sizes, where building the bits and taking
+  // them apart again cost a decode per byte and a copy of each field's width a call per field.
+  void SetFieldsFromFrame(const std::uint8_t* frame) {
+    CopyFields(frame, std::make_index_sequence<kChannelCount>());
   }
   void SetFieldBits(int channel, std::uint32_t bits) {
     const auto c = static_cast<std::size_t>(channel);
@@ -144,6 +143,12 @@ class ChannelValues final {
   template <std::size_t... C>
   void ReadFields(std::array<double, kChannelCount>& out, std::index_sequence<C...>) const {
     ((out[C] = FieldValue(kFieldTable[C], FixedFieldBits<C>())), ...);
+  }
+  template <std::size_t... C>
+  void CopyFields(const std::uint8_t* frame, std::index_sequence<C...>) {
+    (std::memcpy(&fields_[static_cast<std::size_t>(kFieldOffsets[C])], frame + kFieldTable[C].index,
+                 static_cast<std::size_t>(kFieldTable[C].size)),
+     ...);
   }
   template <std::size_t C>
   std::uint32_t FixedFieldBits() const {

@@ -45,6 +45,7 @@ std::unique_ptr<PreparedFile> ArchiveReadAhead::Prepare(const std::string& path)
       frames.Add(piece, offset);
     });
   });
+  frames.DecodeBeacons();
   frames.last = true;
   file->keep_going = nullptr;
   prepared->file = std::move(file);

@@ -52,6 +52,12 @@ class HandOverQueue final {
     room_.notify_all();
   }
 
+  // Items pushed and not yet taken.
+  std::size_t Waiting() {
+    const std::lock_guard lock(mutex_);
+    return items_.size();
+  }
+
   bool Stopping() {
     const std::lock_guard lock(mutex_);
     return stopping_;

@@ -44,11 +44,13 @@ class CaptureReader final {
   }
 
   // The same frame with its escapes undone already: `escaped` bytes at `offset` in the input.
-  void Frame(std::string_view frame, std::uint32_t escaped, std::uint64_t offset) {
-    if (IsTimestampFrame(frame)) {
+  // `beacon` is the frame decoded already, when another thread did it (KissBatch).
+  void Frame(std::string_view frame, std::uint32_t escaped, std::uint64_t offset,
+             const core::DecodedBeacon* beacon = nullptr) {
+    if (beacon == nullptr && IsTimestampFrame(frame)) {
       if (TakeTimestamp(frame) && index_ != nullptr) index_->Stamp(offset);
     } else {
-      TakeDataFrame(frame, escaped, offset);
+      TakeDataFrame(frame, escaped, offset, beacon);
     }
   }
 
@@ -69,7 +71,8 @@ class CaptureReader final {
     return false;
   }
 
-  void TakeDataFrame(std::string_view frame, std::uint32_t escaped, std::uint64_t offset) {
+  void TakeDataFrame(std::string_view frame, std::uint32_t escaped, std::uint64_t offset,
+                     const core::DecodedBeacon* beacon) {
     if (index_ != nullptr) {
       index_->Frame(offset, escaped, session_.current_rx_time.size() + 3 + 2 * (frame.size() - 1));
     } else {
@@ -78,10 +81,13 @@ class CaptureReader final {
     session_.frame_buffer.Store(
         0, {reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()});
     ++data_frames_;
-    if (frame.size() == kKissBeaconFrameLength && core::DecodeFrameGuarded(session_)) {
-      ++beacons_;
-      on_beacon_();
+    if (beacon != nullptr) {
+      core::KeepBeacon(session_, *beacon);
+    } else if (frame.size() != kKissBeaconFrameLength || !core::DecodeFrameGuarded(session_)) {
+      return;
     }
+    ++beacons_;
+    on_beacon_();
   }
 
   core::Session& session_;
@@ -100,7 +106,9 @@ template <typename Reader>
 void DecodeBatch(const KissBatch& batch, Reader& reader) {
   for (std::size_t i = 0; i < batch.frames.size(); ++i) {
     const KissBatch::Frame& frame = batch.frames[i];
-    reader.Frame(batch.FrameBytes(i), frame.escaped, frame.offset);
+    reader.Frame(
+        batch.FrameBytes(i), frame.escaped, frame.offset,
+        frame.beacon >= 0 ? &batch.beacons[static_cast<std::size_t>(frame.beacon)] : nullptr);
   }
 }
 
@@ -120,6 +128,7 @@ std::string ReadAhead(ChunkedFile& file, Reader& reader, const KeepGoing& keep_g
       if (!first && !keep_going()) break;
       std::unique_ptr<KissBatch> batch = ahead.Next();
       if (on_read && batch->read_bytes > 0) on_read(batch->read_bytes);
+      batch->DecodeBeacons();
       DecodeBatch(*batch, reader);
       if (batch->last) {
         error = std::move(batch->error);

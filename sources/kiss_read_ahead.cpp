@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "sources/kiss_capture.hpp"
+
 namespace sources {
 
 namespace {
@@ -11,6 +13,27 @@ namespace {
 constexpr std::size_t kQueuedBatches = 4;
 
 }  // namespace
+
+void KissBatch::DecodeBeacons() {
+  if (decoded) return;
+  decoded = true;
+  beacons.clear();
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const std::string_view frame = FrameBytes(i);
+    if (frame.size() != kKissBeaconFrameLength || IsTimestampFrame(frame)) continue;
+    frames[i].beacon = static_cast<std::int32_t>(beacons.size());
+    core::DecodeBeacon({reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()},
+                       beacons.emplace_back());
+  }
+}
+
+void KissBatch::Clear() {
+  bytes.clear();
+  frames.clear();
+  beacons.clear();
+  decoded = false;
+  read_bytes = 0;
+}
 
 KissReadAhead::KissReadAhead(ChunkedFile& file) : file_(file), queue_(kQueuedBatches) {
   thread_ = std::thread([this] { Run(); });
@@ -35,10 +58,7 @@ std::unique_ptr<KissBatch> KissReadAhead::EmptyBatch() {
     if (!spare_.empty()) {
       std::unique_ptr<KissBatch> batch = std::move(spare_.back());
       spare_.pop_back();
-      // Emptied, keeping its room: a batch of the same size is filled without allocating.
-      batch->bytes.clear();
-      batch->frames.clear();
-      batch->read_bytes = 0;
+      batch->Clear();
       return batch;
     }
   }
@@ -54,6 +74,10 @@ void KissReadAhead::Run() {
     pieces.Feed(chunk, [&batch](std::string_view piece, std::uint64_t offset) {
       batch->Add(piece, offset);
     });
+    // The beacons are decoded here while the decoding thread has batches waiting; a decoding
+    // thread that waits gets the batch at once and decodes its beacons itself. So the two threads
+    // share the work whichever of them is the slower on this machine.
+    if (queue_.Waiting() > 0) batch->DecodeBeacons();
     // Once stopping, the batch goes nowhere and the next keep_going ends the reading.
     queue_.Push(std::move(batch));
     batch = EmptyBatch();

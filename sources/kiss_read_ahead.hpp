@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/beacon_decoder.hpp"
 #include "sources/chunked_file.hpp"
 #include "sources/hand_over_queue.hpp"
 #include "sources/kiss_format.hpp"
@@ -81,9 +82,13 @@ struct KissBatch {
     std::uint64_t offset;   // where its escaped bytes start in the file
     std::uint32_t escaped;  // how many escaped bytes it has there
     std::size_t end;        // where it ends in `bytes`; it starts where the one before ends
+    std::int32_t beacon;    // its index in `beacons`, -1 when it is no beacon
   };
   std::string bytes;
   std::vector<Frame> frames;
+  // The beacons among the frames, once DecodeBeacons has run; their messages point into `bytes`.
+  std::vector<core::DecodedBeacon> beacons;
+  bool decoded = false;
   std::size_t read_bytes = 0;  // of the file, by the read that filled this batch
   // The last batch: the file ended at this read, or the read failed for `error`.
   bool last = false;
@@ -94,8 +99,15 @@ struct KissBatch {
   void Add(std::string_view piece, std::uint64_t offset) {
     if (piece.empty()) return;
     KissUnescapeAppend(piece, bytes);
-    frames.push_back({offset, static_cast<std::uint32_t>(piece.size()), bytes.size()});
+    frames.push_back({offset, static_cast<std::uint32_t>(piece.size()), bytes.size(), -1});
   }
+
+  // Decodes the beacons among the frames added, once they are all added (`bytes` no longer
+  // moves). Decoding reads nothing but the batch, so whichever thread holds it may do it.
+  void DecodeBeacons();
+
+  // Empties the batch, keeping its room: a batch of the same size is filled without allocating.
+  void Clear();
 
   std::string_view FrameBytes(std::size_t i) const {
     const std::size_t start = i == 0 ? 0 : frames[i - 1].end;
