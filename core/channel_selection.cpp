@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/reception_time.hpp"
+#include "core/chart_rows.hpp"
 #include "core/record_display.hpp"
 #include "core/record_navigation.hpp"
 
@@ -76,28 +76,6 @@ void ShowGroupChart(Session& session, const ChannelGroup& group, int chosen) {
   session.display.chart_frame_caption = ChartCaption(session.display, chosen);
 }
 
-// The UTC day of a reception time.
-double DayOf(double seconds) {
-  constexpr double kSecondsPerDay = 86400;
-  return std::floor(seconds / kSecondsPerDay);
-}
-
-// The day of the first timed row before `rows`, NaN when none of them has a reception time.
-double FirstRowDay(const ChartDescription& chart, std::size_t rows) {
-  for (std::size_t row = 0; row < rows; ++row) {
-    if (std::isfinite(chart.row_seconds[row])) return DayOf(chart.row_seconds[row]);
-  }
-  return std::nan("");
-}
-
-// Room for `rows` more rows in `column`, taken once: a column that grows by doubling holds its
-// old and new copies at once, which at ten million rows is the peak of the whole open.
-template <typename T>
-void MakeRoom(SharedColumn<T>& column, std::size_t rows) {
-  const std::size_t needed = column.size() + rows;
-  if (column.capacity() < needed) column.reserve(std::max(needed, column.capacity() * 3 / 2));
-}
-
 // A record's row label, read from the store when the label is drawn; "" once the store has been
 // emptied, since the record it named is gone.
 std::function<std::string(int)> RecordLabels(const RecordStore& records) {
@@ -139,32 +117,7 @@ void FillRows(Session& session, ChartDescription& chart, std::span<const int> ch
     chart.rows_span_days = false;
   }
 
-  const auto new_records = static_cast<std::size_t>(std::max(0, records - first_record + 1));
-  double first_day = 0;
-  if (new_records > 0) {
-    MakeRoom(chart.row_records, new_records);
-    MakeRoom(chart.row_seconds, new_records);
-    MakeRoom(chart.row_satellites, new_records);
-    chart.extremes.Reserve(new_records);
-    if (!chart.rows_span_days) first_day = FirstRowDay(chart, chart.row_seconds.size());
-  }
-  for (int n = first_record; n <= records; ++n) {
-    const TelemetryRecord& record = *session.records.Slot(n);
-    if (!Shows(source.filter, record.satellite)) continue;
-    const double seconds =
-        ReceptionSeconds(record.rx_time.view(), session.date_format).value_or(std::nan(""));
-    chart.row_records.push_back(n);
-    chart.row_seconds.push_back(seconds);
-    chart.row_satellites.push_back(record.satellite);
-    chart.extremes.Add(record.values);
-    if (!chart.rows_span_days && std::isfinite(seconds)) {
-      if (std::isnan(first_day)) {
-        first_day = DayOf(seconds);
-      } else if (DayOf(seconds) != first_day) {
-        chart.rows_span_days = true;
-      }
-    }
-  }
+  AppendChartRows(session.records, session.date_format, source.filter, first_record, chart);
   chart.record_label = RecordLabels(session.records);
   chart.records = &session.records;
   chart.data.clear();

@@ -12,16 +12,28 @@ void RowExtremes::Reserve(std::size_t rows) {
 }
 
 void RowExtremes::Add(const ChannelValues& values) {
-  std::array<double, kChannelCount> row;
-  values.ReadAll(row);
-  if (rows_++ % kBlockRows == 0) {
-    blocks_.push_back(Block{row, row});
+  const int row = rows_;
+  Grow(rows_ + 1).Fold(row, values);
+}
+
+RowExtremes::Writer RowExtremes::Grow(int rows) {
+  rows_ = rows;
+  const auto blocks = static_cast<std::size_t>((rows + kBlockRows - 1) / kBlockRows);
+  if (blocks_.size() != blocks) blocks_.resize(blocks);
+  return Writer(blocks_.WritableData());
+}
+
+void RowExtremes::Writer::Fold(int row, const ChannelValues& values) {
+  std::array<double, kChannelCount> values_of_row;
+  values.ReadAll(values_of_row);
+  Block& block = blocks_[row / kBlockRows];
+  if (row % kBlockRows == 0) {
+    block = Block{values_of_row, values_of_row};
     return;
   }
-  Block& block = blocks_.Writable(blocks_.size() - 1);
-  for (std::size_t c = 0; c < row.size(); ++c) {
-    block.low[c] = std::min(block.low[c], row[c]);
-    block.high[c] = std::max(block.high[c], row[c]);
+  for (std::size_t c = 0; c < values_of_row.size(); ++c) {
+    block.low[c] = std::min(block.low[c], values_of_row[c]);
+    block.high[c] = std::max(block.high[c], values_of_row[c]);
   }
 }
 

@@ -33,10 +33,25 @@ class RowExtremes final {
     blocks_.clear();
     rows_ = 0;
   }
+  // Folds the values of rows into the blocks they belong to. A block's first row starts it, so
+  // the rows of a block are folded in order; rows of different blocks may be folded on different
+  // threads, each with a writer of its own.
+  class Writer {
+   public:
+    explicit Writer(Block* blocks) : blocks_(blocks) {}
+    void Fold(int row, const ChannelValues& values);
+
+   private:
+    Block* blocks_;
+  };
+
   // Room for `rows` more rows, taken at once.
   void Reserve(std::size_t rows);
   // The values of the next row.
   void Add(const ChannelValues& values);
+  // Makes `rows` rows in all, the new ones to be folded in through the writer before any of them
+  // is read. The writer holds while nothing else changes the extremes.
+  Writer Grow(int rows);
 
   int Rows() const { return rows_; }
   const Block& BlockAt(int block) const { return blocks_[static_cast<std::size_t>(block)]; }

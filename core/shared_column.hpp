@@ -74,6 +74,9 @@ class SharedColumn final {
   }
   void Set(std::size_t i, const T& item) { Own(size())[i] = item; }
   T& Writable(std::size_t i) { return Own(size())[i]; }
+  // The items for writing in place, this holder's alone, for a column filled by index: two
+  // threads may write different items through it while nothing resizes or copies the column.
+  T* WritableData() { return Own(size()).data(); }
 
   friend bool operator==(const SharedColumn& a, const SharedColumn& b) {
     return a.items_ == b.items_ || a.Items() == b.Items();
