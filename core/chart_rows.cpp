@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <system_error>
 #include <thread>
 
 #include "core/reception_time.hpp"
@@ -112,12 +113,16 @@ void AppendChartRows(const RecordStore& records, const RegionalDateFormat& forma
   if (rows - held >= kRowsForTwoThreads)
     split = (held + (rows - held) / 2) / kBlockRows * kBlockRows;
   Days later;
-  std::thread second;
+  std::jthread second;
   if (split < rows) {
-    // A format of its own: reading a regional date keeps the last date text in the format.
-    second = std::thread([&, own_format = format] {
-      later = FillStretch(records, own_format, writers, split, rows);
-    });
+    try {
+      // A format of its own: reading a regional date keeps the last date text in the format.
+      second = std::jthread([&, own_format = format] {
+        later = FillStretch(records, own_format, writers, split, rows);
+      });
+    } catch (const std::system_error&) {
+      split = rows;  // no thread to be had: this one does all the rows
+    }
   }
   Days days = chart.rows_span_days ? Days{} : HeldDays(chart, held);
   days.Then(FillStretch(records, format, writers, held, split));
