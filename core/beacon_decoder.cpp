@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "core/field_readers.hpp"
 #include "core/record_navigation.hpp"
 
 namespace core {
@@ -19,6 +18,7 @@ char UnshiftedCharacter(std::uint8_t b) {
 // The table puts every field before the message, so all of them lie inside the frame.
 static_assert(kMessageLastIndex < FrameBuffer::kSize);
 
+// The unsigned little-endian number of four bytes at frame[first..first+3].
 std::uint32_t U32At(const std::uint8_t* frame, int first) {
   std::uint32_t value = 0;
   for (int k = 3; k >= 0; --k) value = (value << 8) | frame[first + k];
@@ -51,13 +51,6 @@ Callsign CallsignAt(const std::uint8_t* address) {
 
 std::string SenderCallsign(const SenderAddress& address) {
   return std::string(CallsignAt(address.data()).Text());
-}
-
-std::string AddressCallsign(const FrameBuffer& fb, int first) {
-  SenderAddress address{};
-  for (std::size_t k = 0; k < address.size(); ++k)
-    address[k] = U8(fb, static_cast<std::int16_t>(first + static_cast<int>(k)));
-  return SenderCallsign(address);
 }
 
 void DecodeBeacon(std::span<const std::uint8_t> frame, DecodedBeacon& beacon) {

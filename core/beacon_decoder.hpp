@@ -27,10 +27,8 @@
 
 namespace core {
 
-// Callsign at FrameBuffer[first..first+5] with the SSID byte behind it: "TK9WMA", "TK9WMA-1".
-std::string AddressCallsign(const FrameBuffer& fb, int first);
-
-// The same text of a record's sender, as the address label showed it for that beacon.
+// The callsign text of a record's sender, as the address label showed it for that beacon:
+// "TK9WMA", "TK9WMA-1".
 std::string SenderCallsign(const SenderAddress& address);
 
 // A callsign text kept in place, "TK9WMA-15" at the longest: a capture's beacons carry two each,

@@ -83,7 +83,7 @@ class CaptureReader final {
     ++data_frames_;
     if (beacon != nullptr) {
       core::KeepBeacon(session_, *beacon);
-    } else if (frame.size() != kKissBeaconFrameLength || !core::DecodeFrameGuarded(session_)) {
+    } else if (!IsBeaconFrame(frame) || !core::DecodeFrameGuarded(session_)) {
       return;
     }
     ++beacons_;

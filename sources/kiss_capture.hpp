@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/session.hpp"
+#include "sources/kiss_format.hpp"
 #include "sources/open_outcome.hpp"
 
 namespace sources {
@@ -19,14 +20,20 @@ namespace sources {
 // Length of an un-escaped beacon frame: the command byte and the 252-byte AX.25 frame.
 inline constexpr std::size_t kKissBeaconFrameLength = 253;
 
+// Whether an un-escaped frame is one the decoder takes: a data frame of a beacon's length.
+inline bool IsBeaconFrame(std::string_view frame) {
+  return frame.size() == kKissBeaconFrameLength && !IsTimestampFrame(frame);
+}
+
 // Reads one capture file, in chunks, and tells what it gave. Its FrameLog lines refer to the file,
 // which stays open while the log holds them (see capture_log_origin.hpp). An unreadable file
 // gives no frames and its reason; a read that fails later keeps the frames before it. A long
 // capture yields to the event loop every few megabytes and stops there, keeping what it read,
 // once display.open_progress.cancel_requested is set. The end-of-file actions (channel 0
 // selected and charted, the navigator's record shown) run in every case. A capture of a
-// megabyte or more is read, cut and unescaped on a second thread while this one decodes it
-// (kiss_read_ahead.hpp), with the same records, lines, yields and cancel as on one.
+// megabyte or more is read, cut and unescaped on a second thread while this one keeps its
+// beacons, and either thread decodes them (kiss_read_ahead.hpp), with the same records, lines,
+// yields and cancel as on one.
 FileOutcome ReadKissFile(core::Session& session, const std::string& path);
 
 struct PreparedFile;

@@ -20,7 +20,7 @@ void KissBatch::DecodeBeacons() {
   beacons.clear();
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const std::string_view frame = FrameBytes(i);
-    if (frame.size() != kKissBeaconFrameLength || IsTimestampFrame(frame)) continue;
+    if (!IsBeaconFrame(frame)) continue;
     frames[i].beacon = static_cast<std::int32_t>(beacons.size());
     core::DecodeBeacon({reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()},
                        beacons.emplace_back());

@@ -3,7 +3,8 @@
 // reading thread reads the file chunk by chunk, cuts each chunk into the pieces between FENDs
 // and undoes their escapes, and hands over one batch per chunk read; the decoding thread takes
 // the batches in file order. A million-beacon capture then spends its reading, splitting and
-// unescaping on the other core while its beacons are decoded.
+// unescaping on the other core while its beacons are decoded and kept; the reading thread also
+// decodes the beacons of a batch whenever it is ahead (KissBatch::DecodeBeacons).
 //   chunks "C0 09 <stamp> C0 C0 00 96" "A4 C0"  => batch 1: the stamp frame at 1
 //                                                  batch 2: the data frame 00 96 A4 at 31
 //                                                  batch 3: the end
@@ -12,8 +13,9 @@
 // descriptor, its callbacks) and the ChunkPieces from the start to the join in the destructor;
 // the decoding thread does not touch the file meanwhile. A batch belongs to one thread at a
 // time: the reading thread fills it and hands it over through a bounded queue
-// (hand_over_queue.hpp), and the decoding thread reads it and gives it back under the spare
-// batches' mutex, so no batch is read and written at once.
+// (hand_over_queue.hpp), and the decoding thread reads it (decoding its beacons first when the
+// reading thread did not) and gives it back under the spare batches' mutex, so no batch is read
+// and written at once.
 
 #include <cstdint>
 #include <memory>
