@@ -1,6 +1,7 @@
 #include "core/code_tables.hpp"
 
 #include "core/field_table.hpp"
+#include "core/record_display.hpp"
 
 namespace core {
 
@@ -18,6 +19,11 @@ std::optional<std::string_view> CodeText(int channel, double value) {
     if (static_cast<double>(entry.code) == value) match = entry.text;
   }
   return match;
+}
+
+std::string CodeName(int channel, double value) {
+  if (const auto text = CodeText(channel, value)) return std::string(*text);
+  return "UNKNOWN (" + NumberText(value) + ")";
 }
 
 }  // namespace core

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace core {
@@ -85,5 +86,10 @@ std::span<const CodeEntry> CodeTable(int channel);
 bool IsCodedChannel(int channel);
 // The text of the entry matching `value`, if any.
 std::optional<std::string_view> CodeText(int channel, double value);
+// A coded channel's value as the outputs read by other programs write it (JSON Lines, MQTT,
+// InfluxDB): always a text, so that a column of a coded channel has one type whatever codes
+// came; its code is written beside it as a number.
+//   channel 58, value 0x11 => "POR"      channel 58, value 102 => "UNKNOWN (102)"
+std::string CodeName(int channel, double value);
 
 }  // namespace core

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/beacon_decoder.hpp"
@@ -92,21 +93,24 @@ char ShortEscape(unsigned char byte) {
 // The line's fixed parts that come before each value: `"<caption>": `, the first without ", ".
 struct JsonLineParts {
   std::array<std::string, core::kChannelCount> keys;
+  std::vector<std::pair<int, std::string>> code_keys;  // the coded channels', in channel order
   const core::RegionalDateFormat* date_format = nullptr;
   const core::ReceiverNames* receivers = nullptr;
 };
 
-void AppendValue(std::string& out, int channel, double value) {
-  if (core::IsCodedChannel(channel)) {
-    if (const auto text = core::CodeText(channel, value)) {
-      AppendJsonString(out, *text);
-      return;
-    }
-  }
+void AppendNumber(std::string& out, double value) {
   if (std::isfinite(value)) {
     core::AppendNumberText(out, value);
   } else {
     out += "null";  // JSON has no infinity; only a hand-built record can hold one
+  }
+}
+
+void AppendValue(std::string& out, int channel, double value) {
+  if (core::IsCodedChannel(channel) && std::isfinite(value)) {
+    AppendJsonString(out, core::CodeName(channel, value));
+  } else {
+    AppendNumber(out, value);
   }
 }
 
@@ -137,6 +141,11 @@ void AppendJsonLine(std::string& out, const core::TelemetryRecord& record,
   for (int c = 0; c < core::kChannelCount; ++c) {
     out += parts.keys[static_cast<std::size_t>(c)];
     AppendValue(out, c, record.values[static_cast<std::size_t>(c)]);
+  }
+  out += "}, \"codes\": {";
+  for (const auto& [channel, key] : parts.code_keys) {
+    out += key;
+    AppendNumber(out, record.values[static_cast<std::size_t>(channel)]);
   }
   out += "}}\n";
 }
@@ -208,11 +217,14 @@ RecordFormat JsonLinesFormat(const core::Session& session) {
   auto parts = std::make_shared<JsonLineParts>();
   parts->date_format = &session.date_format;
   parts->receivers = &session.receivers;
-  for (std::size_t c = 0; c < parts->keys.size(); ++c) {
-    std::string& key = parts->keys[c];
-    if (c > 0) key = ", ";
-    AppendJsonString(key, session.display.channel_buttons[c]);
-    key += ": ";
+  for (int c = 0; c < core::kChannelCount; ++c) {
+    std::string quoted;
+    AppendJsonString(quoted, session.display.channel_buttons[static_cast<std::size_t>(c)]);
+    quoted += ": ";
+    parts->keys[static_cast<std::size_t>(c)] = (c > 0 ? ", " : "") + quoted;
+    if (core::IsCodedChannel(c)) {
+      parts->code_keys.emplace_back(c, (parts->code_keys.empty() ? "" : ", ") + quoted);
+    }
   }
   return {"jsonl",
           IsJsonLinesLine,

@@ -4,7 +4,8 @@
 // (pandas, InfluxDB, Grafana). One line, LF-ended, per record:
 //   {"time": "2022-07-20T10:11:12.005Z", "satellite": "ORVANIX", "source": "TK9WMB",
 //    ["receiver": "127.0.0.1:8001",] "values": {"OBDH Temperature": -14, "Satellite Mode":
-//    "TRANSMIT", ..., "Message RSSI": -90}}
+//    "TRANSMIT", ..., "Last Reset Cause": "UNKNOWN (102)", ..., "Message RSSI": -90},
+//    "codes": {"Satellite Mode": 6, ..., "Last Reset Cause": 102, "Last Error Code": 209}}
 //   time       the reception time in UTC with milliseconds; null when the record's stamp does
 //              not say which moment in UTC it is (see JsonTime)
 //   satellite  "PELIKO-5" or "ORVANIX" by the beacon's sender; null for any other sender
@@ -14,7 +15,11 @@
 //              has no such key, so a file gives the same lines as before receivers were named
 //   values     the channels by caption in channel order; numbers as the CSV table writes them
 //              (never the locale's digits or decimal comma); coded channels by name, a code that
-//              names nothing as its number
+//              names nothing as "UNKNOWN (<code>)" (core::CodeName)
+//   codes      the six coded channels by caption, each its code as a number, on every line
+// Every key keeps one JSON type on every line, whatever a beacon held (a string, or a number),
+// so that pandas and jq see one type per column; null stands only for a value that is not
+// there: a time that names no UTC moment, a sender of no satellite.
 // Texts are byte text, one character per byte, as everywhere in the decoder: '"', '\' and
 // control characters are escaped, and bytes from 0x80 on become \u0080 to \u00FF, so every
 // line is ASCII and valid JSON whatever bytes a frame carried.

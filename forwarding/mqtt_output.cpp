@@ -23,13 +23,6 @@ void InitLibrary() {
   (void)once;
 }
 
-std::string ValueText(int channel, double value) {
-  if (core::IsCodedChannel(channel)) {
-    if (const auto name = core::CodeText(channel, value)) return std::string(*name);
-  }
-  return core::NumberText(value);
-}
-
 void ConnectCallback(mosquitto*, void* self, int code) {
   static_cast<MqttTransport*>(self)->OnConnect(code);
 }
@@ -112,10 +105,21 @@ std::string MqttEntry(std::string_view satellite, std::string_view json_object,
   entry += '\n';
   entry += json_object;
   for (int c = 0; c < core::kChannelCount; ++c) {
+    const double value = record.values[static_cast<std::size_t>(c)];
     entry += '\n';
     entry += ChannelKey(c);
     entry += '\t';
-    entry += ValueText(c, record.values[static_cast<std::size_t>(c)]);
+    if (!core::IsCodedChannel(c)) {
+      entry += core::NumberText(value);
+      continue;
+    }
+    // A coded channel's topic always holds a name and its <key>_code topic always a number, as
+    // the fields of InfluxDB do.
+    entry += core::CodeName(c, value);
+    entry += '\n';
+    entry += ChannelKey(c);
+    entry += "_code\t";
+    entry += core::NumberText(value);
   }
   return entry;
 }

@@ -4,8 +4,11 @@
 // (MQTT_TOPIC, by default tlm-decoder/<CALLSIGN, or the host's name without one>):
 //   <prefix>/<SATELLITE>/beacon         QoS 1, not retained: the beacon's JSON Lines object
 //                                       (exports/jsonl_export.hpp) with "station" added
-//   <prefix>/<SATELLITE>/<channel key>  QoS 1, retained: the newest value (a number, or a coded
-//                                       channel's name), so a dashboard shows values at once
+//   <prefix>/<SATELLITE>/<channel key>  QoS 1, retained: the newest value, so a dashboard shows
+//                                       values at once: a number, or a coded channel's name
+//                                       ("UNKNOWN (102)" for a code that names nothing)
+//   <prefix>/<SATELLITE>/<key>_code     QoS 1, retained: a coded channel's code, a number
+//                                       (satellite_mode_code, ..., last_error_code_code)
 //   <prefix>/<SATELLITE>/alarm          QoS 1, not retained: each alarm of the live sources, a
 //                                       level change or the satellite stale or fresh again
 //                                       (forwarding/alarm_message.hpp)

@@ -36,6 +36,30 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{27, 2, "OBDH BDR REQ"}, CodeCase{27, 0xA5, "EVENT QUEUE READ ERROR"},
         CodeCase{27, 3, nullptr}, CodeCase{27, 0.5, nullptr}, CodeCase{0, 0, nullptr}));
 
+// What the outputs read by other programs write for a coded channel: always a text, a named
+// and an unnamed code of each of the six coded channels.
+struct NameCase {
+  int channel;
+  double value;
+  const char* name;
+};
+
+class CodeNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(CodeNames, AreTheEntrysTextOrUnknownWithTheCode) {
+  EXPECT_EQ(core::CodeName(GetParam().channel, GetParam().value), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCodedChannel, CodeNames,
+    ::testing::Values(NameCase{1, 6, "TRANSMIT"}, NameCase{1, 9, "UNKNOWN (9)"},
+                      NameCase{2, 0xFF, "POR"}, NameCase{2, 0, "UNKNOWN (0)"},
+                      NameCase{6, 0, "IDLE"}, NameCase{6, 0x88, "UNKNOWN (136)"},
+                      NameCase{21, 0x22, "COMMISIONING"}, NameCase{21, 0, "UNKNOWN (0)"},
+                      NameCase{23, 0x44, "HW RESET"}, NameCase{23, 102, "UNKNOWN (102)"},
+                      NameCase{27, 0, "NULL"}, NameCase{27, 255, "RADIO UNQUEUE"},
+                      NameCase{27, 3, "UNKNOWN (3)"}, NameCase{27, 0.5, "UNKNOWN (0.5)"}));
+
 TEST(CodeTables, ErrorCodesKeepTheirTestOrder) {
   const auto table = core::CodeTable(27);
   ASSERT_EQ(table.size(), 24u);

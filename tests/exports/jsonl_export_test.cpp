@@ -54,10 +54,13 @@ TEST(JsonLines, OneKnownOrvanixBeaconGivesTheHandCheckedObject) {
       R"("Min Bat Volt": 3780, "Max Bat Volt": 3960, "Avg Bat Volt": 3880, )"
       R"("Avg Chrg Curr": 336, "Max Chrg Curr": 876, "Temp -Z": -20, "OBDH Curr": 29, )"
       R"("EPS Curr": 64, "TTC MC Curr": 102, "TTC PA Curr": 110, "DOSI Curr": 71, )"
-      R"("Charge Curr": 360, "TTC Mode": "BEACON", "TTC Resets": 97, "Last Reset Cause": 0, )"
+      R"("Charge Curr": 360, "TTC Mode": "BEACON", "TTC Resets": 97, )"
+      R"x("Last Reset Cause": "UNKNOWN (0)", )x"
       R"("valid RX Packets": 61225, "TX Packets": 47195, "TX Power": 6, )"
       R"("Last Error Code": "TTC RESET REQ", "Power Conf": 86, "PA Temp": -3, "RSSI": -90, )"
-      R"("Freq Dev last RX": -68, "Beacon Period": 17, "Message RSSI": -79}})"
+      R"("Freq Dev last RX": -68, "Beacon Period": 17, "Message RSSI": -79}, )"
+      R"("codes": {"Satellite Mode": 6, "OBDH Mode": 119, "EPS Mode": 85, "TTC Mode": 17, )"
+      R"("Last Reset Cause": 0, "Last Error Code": 209}})"
       "\n");
 }
 
@@ -217,10 +220,13 @@ TEST(JsonLines, ValuesThatNoBeaconHoldsAreStillJsonNumbers) {
   record.values[5] = std::numeric_limits<double>::infinity();
   record.values[8] = std::numeric_limits<double>::quiet_NaN();
   record.values[1] = 2.5;  // a coded channel's value that names nothing
+  record.values[2] = std::numeric_limits<double>::quiet_NaN();
   const std::string text = JsonLines(f.session);
   for (const char* part :
-       {R"("OBDH Temperature": 0.5, )", R"("Satellite Mode": 2.5, )", R"("TX Bytes": 1e+20, )",
-        R"("Number Resets": 0, )", R"("Number Errors": null, )", R"("Battery Temp": null, )"}) {
+       {R"("OBDH Temperature": 0.5, )", R"x("Satellite Mode": "UNKNOWN (2.5)", )x",
+        R"("OBDH Mode": null, )", R"("TX Bytes": 1e+20, )", R"("Number Resets": 0, )",
+        R"("Number Errors": null, )", R"("Battery Temp": null, )",
+        R"("codes": {"Satellite Mode": 2.5, "OBDH Mode": null, )"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
   }
 }
