@@ -34,30 +34,18 @@ std::string MakeKey(std::string_view caption) {
   return key;
 }
 
-// Tag values escape commas, equals signs and blanks; a line end cannot be escaped at all, so it
-// becomes a blank.
+void AppendStringField(std::string& out, std::string_view text) {
+  out += '"';
+  AppendLineProtocolText(out, text, LineProtocolPart::kStringField);
+  out += '"';
+}
+
 void AppendTag(std::string& out, std::string_view key, std::string_view value) {
-  if (value.empty()) return;
+  if (value.empty()) return;  // influxd refuses an empty tag value
   out += ',';
   out += key;
   out += '=';
-  for (const char c : value) {
-    if (c == '\n' || c == '\r') {
-      out += "\\ ";
-      continue;
-    }
-    if (c == ',' || c == '=' || c == ' ' || c == '\\') out += '\\';
-    out += c;
-  }
-}
-
-void AppendStringField(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  out += '"';
+  AppendLineProtocolText(out, value, LineProtocolPart::kTagValue);
 }
 
 bool Digits(std::string_view text, std::size_t first, std::size_t count, int& value) {
@@ -71,6 +59,27 @@ bool Digits(std::string_view text, std::size_t first, std::size_t count, int& va
 }
 
 }  // namespace
+
+void AppendLineProtocolText(std::string& out, std::string_view bytes, LineProtocolPart part) {
+  const bool tag = part == LineProtocolPart::kTagValue;
+  // The characters a backslash must stand before.
+  const std::string_view escaped = tag ? ",= " : "\"\\";
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      // One character per byte, as JSON Lines reads it (U+0080 to U+00FF), in UTF-8.
+      out += static_cast<char>(0xC0 | (byte >> 6));
+      out += static_cast<char>(0x80 | (byte & 0x3F));
+    } else if (tag && c == '\n') {
+      out += "\\ ";  // a line end would end the line, escaped or not
+    } else {
+      if (escaped.find(c) != std::string_view::npos) out += '\\';
+      out += c;
+    }
+  }
+  // A last backslash would escape the separator after the value: a blank after it keeps it.
+  if (tag && bytes.ends_with('\\')) out += "\\ ";
+}
 
 const std::string& ChannelKey(int channel) {
   static const std::array<std::string, core::kChannelCount> keys = [] {
@@ -121,17 +130,14 @@ void AppendLineProtocol(std::string& out, const core::TelemetryRecord& record,
     const long long number = std::llround(value);
     out += separator;
     separator = ',';
+    // A channel's key is lower-case letters, digits and "_": nothing in it needs an escape.
+    out += key;
+    out += '=';
     if (core::IsCodedChannel(c)) {
-      out += key;
-      out += '=';
-      const auto name = core::CodeText(c, value);
-      AppendStringField(out, name ? std::string(*name) : std::to_string(number));
+      AppendStringField(out, core::CodeName(c, value));
       out += ',';
       out += key;
       out += "_code=";
-    } else {
-      out += key;
-      out += '=';
     }
     out += std::to_string(number);
     out += 'i';

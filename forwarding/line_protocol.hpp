@@ -12,8 +12,9 @@
 //                run of other characters one "_": "Temp -Z" => temp_z). Every channel is an
 //                integer (a field times an integer factor), written with the i suffix; a coded
 //                channel is its name as a string field plus its code as the integer field
-//                <key>_code (a code that names nothing: its digits as the name). So each field
-//                has one type forever, which InfluxDB requires of a field of a measurement.
+//                <key>_code (a code that names nothing: "UNKNOWN (102)", core::CodeName). So
+//                each field has one type forever, which InfluxDB requires of a field of a
+//                measurement: influxd refuses a point whose field changes type.
 //                Last, a live beacon's receiver="..." (which of the station's receivers heard
 //                it, as the log names the source: "127.0.0.1:8001", "/dev/ttyUSB0"); a beacon
 //                read from a file has none.
@@ -32,6 +33,30 @@
 #include "exports/record_file.hpp"
 
 namespace forwarding {
+
+// Where a text from outside goes in a line: a tag value (a callsign) or a string field (a
+// receiver's name, a code's name). Each part of a line has its own escapes, as influxd 1.x reads
+// them back:
+//   measurement          a backslash before "," and " "         beacon
+//   tag key, field key   a backslash before ",", "=" and " "    station, obdh_temperature
+//   tag value            as a key                                DL1\ ABC  => DL1 ABC
+//   string field value   a backslash before " and \             "a\"b\\c" => a"b\c
+// The measurement and every key here are fixed names of lower-case letters, digits and "_",
+// which need none. In a tag value any other backslash is a character of its own: DL1\AB is
+// stored as DL1\AB (written DL1\\AB, as a string field wants, it is stored doubled), and
+// DL1\\,AB as DL1\,AB. What influxd cannot store in a tag value is written as the nearest it
+// can:
+//   a line end           ends the line, and escaped it keeps its backslash: an escaped blank
+//                        instead
+//   a last backslash     would escape the separator after it: an escaped blank follows it, so
+//                        DL1AB\ is stored as "DL1AB\ " (a callsign never ends in a blank)
+//   no text              influxd refuses an empty tag value: the tag is left out
+// Every byte from 0x80 is one character (U+0080 to U+00FF), as JSON Lines reads byte text,
+// written in UTF-8: the text influxd gives back is the one JSON Lines shows.
+enum class LineProtocolPart { kTagValue, kStringField };
+
+// `bytes` escaped for `part`, appended to `out` (without the quotes of a string field).
+void AppendLineProtocolText(std::string& out, std::string_view bytes, LineProtocolPart part);
 
 // The channel's key in line protocol and in MQTT topics: "OBDH Temperature" => obdh_temperature.
 const std::string& ChannelKey(int channel);

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <random>
@@ -100,15 +101,17 @@ void ExpectRowHoldsJsonLine(const QJsonObject& row, const std::string& json_line
   EXPECT_EQ(row["source"].toString(), line["source"].toString());
   EXPECT_EQ(row["station"].toString().toStdString(), station);
   const QJsonObject values = line["values"].toObject();
+  const QJsonObject codes = line["codes"].toObject();
   for (int c = 0; c < core::kChannelCount; ++c) {
     const QString key = QString::fromStdString(forwarding::ChannelKey(c));
-    const QJsonValue exported = values[QString::fromStdString(session.display.channel_buttons[c])];
+    const QString caption = QString::fromStdString(session.display.channel_buttons[c]);
+    const QJsonValue exported = values[caption];
     ASSERT_FALSE(exported.isUndefined()) << c;
     if (core::IsCodedChannel(c)) {
-      const QString name =
-          exported.isString() ? exported.toString() : QString::number(exported.toInteger());
-      EXPECT_EQ(row[key].toString(), name) << key.toStdString();
-      EXPECT_TRUE(row[key + "_code"].isDouble()) << key.toStdString();
+      ASSERT_TRUE(exported.isString()) << key.toStdString();
+      EXPECT_EQ(row[key].toString(), exported.toString()) << key.toStdString();
+      ASSERT_TRUE(codes[caption].isDouble()) << key.toStdString();
+      EXPECT_EQ(row[key + "_code"].toDouble(), codes[caption].toDouble()) << key.toStdString();
     } else {
       EXPECT_EQ(row[key].toDouble(), exported.toDouble()) << key.toStdString();
     }
@@ -248,6 +251,77 @@ TEST_F(InfluxDashboard, BackfillOfACaptureHoldsEveryValueOfItsJsonLinesExport) {
   EXPECT_EQ(count, 2000U);
 }
 
+// A callsign is a tag (station from CALLSIGN, source from the sender's address): whatever
+// characters it holds, influxd gives back the callsign as JSON Lines shows it. Only what
+// influxd cannot store in a tag is written as the nearest it can: a line end as a blank, a last
+// backslash followed by a blank; no CALLSIGN, no station tag.
+struct TagCase {
+  const char* station;  // CALLSIGN's bytes
+  const char* sender;   // the sender's six address characters (0x80 from the byte 0xFF)
+  int ssid;
+  const char* station_read;  // what influxd gives back, UTF-8; nullptr: no tag
+  const char* source_read;
+};
+
+class InfluxTags : public InfluxDashboard, public testing::WithParamInterface<TagCase> {};
+
+TEST_P(InfluxTags, CallsignComesBackFromAQueryAsItWasWritten) {
+  const TagCase& tag = GetParam();
+  Beacons beacons(1);
+  core::TelemetryRecord record = beacons.records[0];
+  for (std::size_t k = 0; k < 6; ++k) {
+    const auto character = static_cast<unsigned char>(tag.sender[k]);
+    record.sender[k] = character == 0x80 ? 0xFF : static_cast<std::uint8_t>(character << 1);
+  }
+  record.sender[6] = static_cast<std::uint8_t>(0x60 | (tag.ssid << 1));
+  std::string point;
+  forwarding::AppendLineProtocol(point, record, tag.station, beacons.times[0]);
+  const forwarding::HttpAnswer answer = forwarding::HttpPost(
+      server_->Url("/write?db=" + db + "&precision=ms"), point, {}, std::chrono::seconds(30));
+  ASSERT_EQ(answer.status, 204) << answer.body << point;
+
+  const std::map<std::int64_t, QJsonObject> rows = Rows(server_->Query("SELECT * FROM beacon", db));
+  ASSERT_EQ(rows.size(), 1U);
+  const QJsonObject& row = rows.begin()->second;
+  EXPECT_EQ(row["source"].toString().toStdString(), tag.source_read) << point;
+  if (tag.station_read == nullptr) {
+    EXPECT_TRUE(row["station"].isUndefined() || row["station"].isNull()) << point;
+  } else {
+    EXPECT_EQ(row["station"].toString().toStdString(), tag.station_read) << point;
+  }
+  EXPECT_EQ(row["satellite"].toString().toStdString(), core::SatelliteText(record.satellite));
+  // JSON Lines shows the same sender, but for what a tag cannot hold.
+  std::string line;
+  exports::JsonLinesFormat(beacons.fixture.session).append_record(line, record);
+  const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+  std::string shown = object["source"].toString().toStdString();
+  std::replace(shown.begin(), shown.end(), '\n', ' ');
+  if (shown.ends_with('\\')) shown += ' ';
+  EXPECT_EQ(shown, tag.source_read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostileCallsigns, InfluxTags,
+    testing::Values(TagCase{"DL1 ABC", "TK 9WB", 0, "DL1 ABC", "TK 9WB"},
+                    TagCase{"DL1,ABC", "TK,9WB", 0, "DL1,ABC", "TK,9WB"},
+                    TagCase{"DL1=ABC", "=K9WB=", 0, "DL1=ABC", "=K9WB="},
+                    TagCase{"DL1\"ABC", "TK\"9WB", 0, "DL1\"ABC", "TK\"9WB"},
+                    TagCase{"DL1\\ABC", "TK\\9WB", 1, "DL1\\ABC", "TK\\9WB-1"},
+                    TagCase{"DL\\\\1", "T\\\\K9W", 0, "DL\\\\1", "T\\\\K9W"},
+                    TagCase{"\\,A\\ B\\=", "\\,\\ \\=", 0, "\\,A\\ B\\=", "\\,\\ \\="},
+                    TagCase{"DL1ABC\\", "TK9WB\\", 0, "DL1ABC\\ ", "TK9WB\\ "},
+                    TagCase{"\\", "\\     ", 0, "\\ ", "\\ "},
+                    TagCase{"DL1AB\\", "TK9WB\\", 12, "DL1AB\\ ", "TK9WB\\-12"},
+                    TagCase{"DL1\xC9\xFC",
+                            "TK9W\x80"
+                            "B",
+                            0, "DL1\xC3\x89\xC3\xBC",
+                            "TK9W\xC2\x80"
+                            "B"},
+                    TagCase{"DL1\tA\rB", "T\tK\r9W", 0, "DL1\tA\rB", "T\tK\r9W"},
+                    TagCase{"DL1\nABC", "TK\n9WB", 0, "DL1 ABC", "TK 9WB"},
+                    TagCase{"", "TK9WMA", 0, nullptr, "TK9WMA"}));
+
 // The 2.x form of the write, against a small HTTP server of the test (Debian's influxd is 1.x,
 // without /api/v2/write): the path, the query and the token's header; a wrong token keeps the
 // points and says so, without the token.
@@ -370,9 +444,8 @@ TEST(MqttDashboard, EveryBeaconArrivesThroughAnOutageWithRetainedValuesAndStatus
   const core::TelemetryRecord& newest = beacons.records.back();
   const std::string prefix = "tlm/test/" + std::string(core::SatelliteText(newest.satellite)) + "/";
   EXPECT_EQ(retained[prefix + "battery_volt"], core::NumberText(newest.values[7]));
-  EXPECT_EQ(retained[prefix + "satellite_mode"],
-            std::string(
-                core::CodeText(1, newest.values[1]).value_or(core::NumberText(newest.values[1]))));
+  EXPECT_EQ(retained[prefix + "satellite_mode"], core::CodeName(1, newest.values[1]));
+  EXPECT_EQ(retained[prefix + "satellite_mode_code"], core::NumberText(newest.values[1]));
 }
 
 TEST(MqttDashboard, WrongPasswordGivesAClearLineAndKeepsTheBeacons) {
