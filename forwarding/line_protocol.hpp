@@ -2,7 +2,7 @@
 // A beacon as an InfluxDB point in line protocol, the form InfluxDB's /write and
 // /api/v2/write take and `influx write` reads from a .lp file. One line per beacon:
 //   beacon,satellite=ORVANIX,source=TK9WMB,station=DL1ABC obdh_temperature=-14i,
-//     satellite_mode="TRANSMIT",satellite_mode_code=3i,...,message_rssi=-90i,
+//     satellite_mode="TRANSMIT",satellite_mode_code=6i,...,message_rssi=-90i,
 //     receiver="127.0.0.1:8001" 1658311872005
 //   measurement  beacon
 //   tags         satellite (PELIKO-5, ORVANIX), source (the sender's callsign: the AX.25
