@@ -5,7 +5,7 @@
 # packages, which it then looks for in README.md, so the README's figures stay true.
 #   bench/package_footprint.sh [BUILD]        (default build-pkg; make the packages first, e.g.
 #                                              with scripts/check-package)
-#   | `tlm-decoder-headless` | ... | 999 kB | 17 packages: 16.8 MB to download, 62.5 MB installed (26, 20.4 MB, 87.7 MB with the recommended packages) |
+#   | `tlm-decoder-headless` | ... | 1.0 MB | 17 packages: 16.8 MB to download, 62.5 MB installed (26, 20.4 MB, 87.7 MB with the recommended packages) |
 #   README.md: the row of tlm-decoder-headless has these figures
 # Exit status 1 when a row of README.md has other figures.
 # The window's package counts the headless one it depends on. The clean system is the one
@@ -14,7 +14,7 @@
 # required or important, with what they depend on. apt-get then simulates the install against
 # that as the only installed packages (Dir::State::status), so what this machine has installed
 # does not count. Sizes are apt's Size and Installed-Size of the candidate versions, the .deb's
-# own included; 1 MB is 10^6 bytes, 1 kB 10^3.
+# own included; 1 MB is 10^6 bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-pkg}
@@ -81,9 +81,9 @@ for i in 0 1; do
   done
   read -r count download installed <<<"${figures[0]}"
   read -r rcount rdownload rinstalled <<<"${figures[1]}"
-  # The package's own .deb, in the table's kB.
-  cells=$(printf '| %d kB | %d packages: %s MB to download, %s MB installed (%d, %s MB, %s MB with the recommended packages) |' \
-    "$((($(stat -c %s "${given[-1]}") + 500) / 1000))" \
+  # The package's own .deb first.
+  cells=$(printf '| %s MB | %d packages: %s MB to download, %s MB installed (%d, %s MB, %s MB with the recommended packages) |' \
+    "$(awk -v size="$(stat -c %s "${given[-1]}")" 'BEGIN { printf "%.1f", size / 1e6 }')" \
     "$count" "$download" "$installed" "$rcount" "$rdownload" "$rinstalled")
   echo "| \`$package\` | ... $cells"
   if grep "^| \`$package\` |" README.md | grep -qF -- " $cells"; then
