@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # What installing each of our two packages costs a clean Debian 12 system: how many packages
 # `apt-get install ./PACKAGE.deb` adds, their download size and their installed size, without
-# and with the recommended packages.
+# and with the recommended packages; printed as the last two cells of the README's table of
+# packages, which it then looks for in README.md, so the README's figures stay true.
 #   bench/package_footprint.sh [BUILD]        (default build-pkg; make the packages first, e.g.
 #                                              with scripts/check-package)
-#   tlm-decoder-headless, no recommends: 41 packages, download 20.9 MB, installed 80.3 MB
-# The window's package counts the headless one it depends on. The clean system is the one debootstrap makes by default, worked out from this machine's apt
+#   | `tlm-decoder-headless` | ... | 1.0 MB | 17 packages: 16.8 MB to download, 62.5 MB installed (26, 20.4 MB, 87.7 MB with the recommended packages) |
+#   README.md: the row of tlm-decoder-headless has these figures
+# Exit status 1 when a row of README.md has other figures.
+# The window's package counts the headless one it depends on. The clean system is the one
+# debootstrap makes by default, worked out from this machine's apt
 # lists without installing anything: every Essential package and every package of priority
 # required or important, with what they depend on. apt-get then simulates the install against
 # that as the only installed packages (Dir::State::status), so what this machine has installed
@@ -55,6 +59,7 @@ echo "base system: ${#base_names[@]} required/important/Essential packages," \
   "$(wc -l <"$work/base") with their dependencies"
 # The window's package needs the headless one of the same version, which no archive has: both
 # .debs go to apt-get, and both count.
+stale=0
 for i in 0 1; do
   given=("${debs[@]:0:i+1}")
   package=$(dpkg-deb -f "${given[-1]}" Package)
@@ -64,14 +69,28 @@ for i in 0 1; do
     own_size=$((own_size + $(stat -c %s "$deb")))
     own_installed=$((own_installed + $(dpkg-deb -f "$deb" Installed-Size)))
   done
+  figures=()
   for mode in --no-install-recommends --install-recommends; do
     mapfile -t added < <(simulate "$work/status" install "$mode" $(realpath "${given[@]}") |
       grep -vxF "$own" || true)
     download=$(megabytes Size "${added[@]}")
     installed=$(megabytes Installed-Size "${added[@]}")
-    awk -v p="$package" -v m="${mode#--}" -v n="$((${#added[@]} + ${#given[@]}))" \
-      -v d="$download" -v i="$installed" -v own="$own_size" -v owni="$own_installed" 'BEGIN {
-        printf "%s, %s: %d packages, download %.1f MB, installed %.1f MB\n",
-          p, m, n, d + own / 1e6, i + owni * 1024 / 1e6 }'
+    figures+=("$(awk -v n="$((${#added[@]} + ${#given[@]}))" -v d="$download" -v i="$installed" \
+      -v own="$own_size" -v owni="$own_installed" \
+      'BEGIN { printf "%d %.1f %.1f", n, d + own / 1e6, i + owni * 1024 / 1e6 }')")
   done
+  read -r count download installed <<<"${figures[0]}"
+  read -r rcount rdownload rinstalled <<<"${figures[1]}"
+  # The package's own .deb first.
+  cells=$(printf '| %s MB | %d packages: %s MB to download, %s MB installed (%d, %s MB, %s MB with the recommended packages) |' \
+    "$(awk -v size="$(stat -c %s "${given[-1]}")" 'BEGIN { printf "%.1f", size / 1e6 }')" \
+    "$count" "$download" "$installed" "$rcount" "$rdownload" "$rinstalled")
+  echo "| \`$package\` | ... $cells"
+  if grep "^| \`$package\` |" README.md | grep -qF -- " $cells"; then
+    echo "README.md: the row of $package has these figures"
+  else
+    echo "README.md: the row of $package has other figures: put these there"
+    stale=1
+  fi
 done
+exit "$stale"
