@@ -19,10 +19,10 @@
 #include "core/session.hpp"
 #include "forwarding/sids_setup.hpp"
 #include "headless/batch_conversion.hpp"
+#include "headless/config_check.hpp"
 #include "headless/live_recorder.hpp"
 #include "live/guarded_application.hpp"
 #include "settings/command_line.hpp"
-#include "settings/config_check.hpp"
 #include "settings/folders.hpp"
 #include "ui/artwork.hpp"
 #include "ui/form1.hpp"
@@ -207,7 +207,7 @@ int Run(int argc, char** argv) {
     case settings::Mode::kLive:
       return headless::RunLiveRecorder(argc, argv, line);
     case settings::Mode::kCheckConfig:
-      return settings::CheckConfiguration(
+      return headless::CheckConfiguration(
           line, settings::ProcessEnvironment(settings::ExecutableFolder()), std::cout);
     case settings::Mode::kWindow:
       break;

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "headless/config_check.hpp"
 #include "headless/live_recorder.hpp"
 #include "settings/command_line.hpp"
-#include "settings/config_check.hpp"
 #include "settings/folders.hpp"
 
 namespace {
@@ -103,7 +103,7 @@ int Run(int argc, char** argv) {
       std::cout << "tlm-recorder " << TLM_VERSION << '\n';
       return kSucceeded;
     case settings::Mode::kCheckConfig:
-      return settings::CheckConfiguration(
+      return headless::CheckConfiguration(
           line, settings::ProcessEnvironment(settings::ExecutableFolder()), std::cout);
     case settings::Mode::kLive:
       // Set before the application object exists, so that its messages name this program.
