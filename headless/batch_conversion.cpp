@@ -323,7 +323,7 @@ exports::ExportResult WriteTlmReportTo(core::Session& session, std::ostream& out
 
 constexpr std::string_view kDecoderBatchUsage =
     "usage: tlm-decoder --batch kiss|satnogs FILE|DIR... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
-    "                           [--passes] [--alarms] [--limits PATH]\n"
+    "                           [--passes] [--alarms] [--limits PATH] [--config PATH]\n"
     "                           [--line-protocol] [--influx URL] [--station CALL]\n"
     "                           [--output-dir DIR | --stdout]\n";
 
