@@ -27,6 +27,9 @@
 //                                     (live/alarm_command.hpp); kept as written
 //   PASS_GAP_MIN=30                => beacons less than 30 min apart are one pass (default 20)
 //   COLOR=red                      => notice "line 1: COLOR: unknown key; the line has no effect"
+//   MQTT_TOPIC=st<NUL>ation        => notice "line 1: MQTT_TOPIC: "st\x00ation" holds a control
+//                                     character; the line has no effect" (any key: no setting
+//                                     means a control character)
 
 #include <cstdint>
 #include <optional>
