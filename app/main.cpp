@@ -19,10 +19,10 @@
 #include "core/session.hpp"
 #include "forwarding/sids_setup.hpp"
 #include "headless/batch_conversion.hpp"
+#include "headless/config_check.hpp"
 #include "headless/live_recorder.hpp"
 #include "live/guarded_application.hpp"
 #include "settings/command_line.hpp"
-#include "settings/config_check.hpp"
 #include "settings/folders.hpp"
 #include "ui/artwork.hpp"
 #include "ui/form1.hpp"
@@ -43,8 +43,10 @@ constexpr std::string_view kModes =
     "  --batch ...        convert files without a window (see below)\n"
     "  --live             record a KISS server's beacons without a window, until SIGINT\n"
     "                     or SIGTERM\n"
-    "  --check-config     read conf.ini, print the folders used and every line that had no\n"
-    "                     effect (exit status 1 when there is one) and end\n"
+    "  --check-config     run the recorder's start-up checks and end: print the folders\n"
+    "                     used and every reason the recorder would refuse to start (exit\n"
+    "                     status 2), every line without effect and every output that would\n"
+    "                     stay off (1); 0 when all is well\n"
     "  --config PATH      read this conf.ini instead of the usual one\n"
     "  --capture-dir DIR  put the daily captures (YYYY-MM-DD_SATELLITE.kss) in DIR\n"
     "  -h, --help         print this help and end\n"
@@ -207,7 +209,7 @@ int Run(int argc, char** argv) {
     case settings::Mode::kLive:
       return headless::RunLiveRecorder(argc, argv, line);
     case settings::Mode::kCheckConfig:
-      return settings::CheckConfiguration(
+      return headless::CheckConfiguration(
           line, settings::ProcessEnvironment(settings::ExecutableFolder()), std::cout);
     case settings::Mode::kWindow:
       break;

@@ -99,7 +99,7 @@ SidsForwarder::~SidsForwarder() = default;
 
 bool SidsForwarder::SetEnabled(bool on) {
   if (on && !setup_.problem.empty()) {
-    Note("SiDS forwarding off: " + setup_.problem);
+    Note(SidsOffText(setup_));
     on = false;
   }
   if (on && servers_.empty() && !OpenSpools()) on = false;

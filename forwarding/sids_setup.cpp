@@ -201,6 +201,10 @@ SidsSetup SetUpSids(const settings::SidsKeys& keys) {
   return setup;
 }
 
+std::string SidsOffText(const SidsSetup& setup) {
+  return setup.problem.empty() ? std::string() : "SiDS forwarding off: " + setup.problem;
+}
+
 std::optional<std::uint32_t> NoradIdOf(const SidsSetup& setup, std::string_view satellite) {
   if (satellite == "PELIKO-5") return setup.norad_peliko5;
   if (satellite == "ORVANIX") return setup.norad_orvanix;

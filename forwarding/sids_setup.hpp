@@ -39,6 +39,10 @@ struct SidsSetup {
 
 SidsSetup SetUpSids(const settings::SidsKeys& keys);
 
+// The line that says forwarding stays off, "" when `setup` has no problem:
+//   "SiDS forwarding off: conf.ini sets no CALLSIGN"
+std::string SidsOffText(const SidsSetup& setup);
+
 // "" for a URL with the scheme http or https (in any case) and a host; otherwise why not.
 std::string UrlProblem(std::string_view url);
 

@@ -28,7 +28,39 @@ std::string Folder(const std::string& folder) {
   return folder.empty() || folder.back() == '/' ? folder : folder + "/";
 }
 
+std::string OffText(std::string_view name, std::string_view why) {
+  return std::string(name) + " off: " + std::string(why);
+}
+
+constexpr std::string_view kMqttName = "MQTT";
+constexpr std::string_view kInfluxName = "InfluxDB";
+
+// Why the keys of a destination cannot be used, "" when they can.
+std::string MqttProblem(const settings::DashboardKeys& keys, std::string_view station,
+                        std::string_view host_name, MqttTarget& target) {
+  return ParseMqttSetup(*keys.mqtt_url, keys.mqtt_user.value_or(""),
+                        keys.mqtt_password.value_or(""), keys.mqtt_topic.value_or(""), station,
+                        host_name, target);
+}
+
 }  // namespace
+
+std::vector<std::string> UnusableDashboards(const settings::DashboardKeys& keys) {
+  std::vector<std::string> lines;
+  if (keys.mqtt_url && !keys.mqtt_url->empty()) {
+    MqttTarget target;
+    // The station's name only fills the default topic prefix, which is always usable.
+    const std::string problem = MqttProblem(keys, "", "", target);
+    if (!problem.empty()) lines.push_back(OffText(kMqttName, problem));
+  }
+  if (keys.influx_url && !keys.influx_url->empty()) {
+    InfluxTarget target;
+    const std::string problem =
+        ParseInfluxUrl(*keys.influx_url, keys.influx_token.value_or(""), target);
+    if (!problem.empty()) lines.push_back(OffText(kInfluxName, problem));
+  }
+  return lines;
+}
 
 struct StationOutputs::Destination {
   std::string name;  // "MQTT", "InfluxDB"
@@ -45,8 +77,8 @@ StationOutputs::StationOutputs(settings::DashboardKeys keys, std::string callsig
       mqtt_(std::make_unique<Destination>()),
       influx_(std::make_unique<Destination>()) {
   options_.capture_folder = Folder(options_.capture_folder);
-  mqtt_->name = "MQTT";
-  influx_->name = "InfluxDB";
+  mqtt_->name = kMqttName;
+  influx_->name = kInfluxName;
 }
 
 StationOutputs::~StationOutputs() = default;
@@ -78,7 +110,7 @@ bool StationOutputs::SetEnabled(Dashboard which, bool on) {
 bool StationOutputs::Open(Dashboard which) {
   Destination& destination = Of(which);
   const auto off = [this, &destination](const std::string& why) {
-    notices_.push_back(destination.name + " off: " + why);
+    notices_.push_back(OffText(destination.name, why));
     destination.lock.reset();
     return false;
   };
@@ -92,9 +124,7 @@ bool StationOutputs::Open(Dashboard which) {
   std::string logged;
   if (which == Dashboard::kMqtt) {
     MqttTarget target;
-    const std::string problem = ParseMqttSetup(
-        *keys_.mqtt_url, keys_.mqtt_user.value_or(""), keys_.mqtt_password.value_or(""),
-        keys_.mqtt_topic.value_or(""), station_, options_.host_name, target);
+    const std::string problem = MqttProblem(keys_, station_, options_.host_name, target);
     if (!problem.empty()) return off(problem);
     journal_key = target.logged + "/" + target.prefix;
     logged = target.logged + " under " + target.prefix + "/";

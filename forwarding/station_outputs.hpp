@@ -34,6 +34,10 @@ struct StationOutputOptions {
   std::string host_name;  // for the station's name when conf.ini sets no CALLSIGN
 };
 
+// Why the destinations that `keys` name would stay off, a line each as the outputs say it when
+// they are turned on: "MQTT off: MQTT_URL: give mqtt://HOST[:PORT] or mqtts://HOST[:PORT]".
+std::vector<std::string> UnusableDashboards(const settings::DashboardKeys& keys);
+
 class StationOutputs final {
  public:
   StationOutputs(settings::DashboardKeys keys, std::string callsign, StationOutputOptions options);

@@ -127,15 +127,19 @@ bool IsStreamPath(const std::string& path) {
   return exports::IsSystemFolder(std::filesystem::path(path).parent_path().string());
 }
 
-// Why the outputs may not go to `folder`, or "".
+// Why the outputs may not go to `folder`, or "". A folder that is not there yet is made, with
+// the folders above it, unless it would lie in a system folder.
 std::string OutputFolderRefusal(const std::string& folder) {
+  if (exports::IsSystemFolder(folder)) return "a system folder, where no output is ever written";
   std::error_code error;
-  const auto status = std::filesystem::status(folder, error);
+  auto status = std::filesystem::status(folder, error);
   if (!std::filesystem::exists(status)) {
-    return error ? error.message() : std::string("No such file or directory");
+    if (error && error != std::errc::no_such_file_or_directory) return error.message();
+    std::filesystem::create_directories(folder, error);
+    if (error) return "cannot make the folder: " + error.message();
+    status = std::filesystem::status(folder, error);
   }
   if (!std::filesystem::is_directory(status)) return "not a folder";
-  if (exports::IsSystemFolder(folder)) return "a system folder, where no output is ever written";
   return {};
 }
 
@@ -232,45 +236,77 @@ sources::FileOutcome StreamOne(core::Session& session, const std::string& path, 
   return outcome;
 }
 
-// The limits the pass and alarm tables follow; a file that cannot be read ends the run (nothing
-// would be compared), a line that cannot be read is told on `err` and has no effect.
-std::optional<core::LimitTable> ReadBatchLimits(const settings::CommandLine& line,
-                                                std::ostream& err) {
-  const std::string path = settings::LimitsFilePath(
-      settings::ConfigFilePath(settings::ProcessEnvironment(settings::ExecutableFolder()),
-                               std::nullopt),
-      line.limits_path);
-  std::string error;
-  const settings::LimitsFile file =
-      settings::ReadLimitsPath(path, &error, line.limits_path.has_value());
-  if (!error.empty()) {
-    err << settings::ProgramName(line.front_end) << ": cannot read " << path << ": " << error
-        << '\n';
-    return std::nullopt;
+// What the pass and alarm tables follow, from conf.ini and the limits file.
+struct TableSettings {
+  core::LimitTable limits{};
+  double pass_gap = core::kDefaultPassGapSeconds;
+};
+
+// The keys of a conf.ini named with --config that this run does not use, in one line: a key
+// that changes nothing is never silent.
+void NameUnusedKeys(const settings::CommandLine& line, const std::string& path,
+                    const settings::Configuration& config, std::ostream& err) {
+  std::string unused;
+  for (const std::string& key : config.keys) {
+    const bool used =
+        (key == "LIMITS" && !line.limits_path) || (key == "PASS_GAP_MIN" && line.passes);
+    if (used) continue;
+    unused += (unused.empty() ? "" : ", ") + key;
   }
-  for (const settings::ConfNotice& notice : file.notices) {
-    err << path << ' ' << settings::NoticeText(notice) << '\n';
-  }
-  return file.limits;
+  if (unused.empty()) return;
+  err << settings::ProgramName(line.front_end) << ": " << path
+      << ": not used by this run: " << unused
+      << " (the batch reads LIMITS for --passes and --alarms unless --limits is given, "
+      << "and PASS_GAP_MIN for --passes)\n";
 }
 
-// The gap that ends a pass: PASS_GAP_MIN of conf.ini (--config or the usual one), whose notices
-// are told as the window and the recorder tell them; nullopt when a named file cannot be read.
-std::optional<double> ReadPassGap(const settings::CommandLine& line, std::ostream& err) {
-  const std::string path = settings::ConfigFilePath(
+bool AnyLimits(const core::LimitTable& limits) {
+  return std::any_of(limits.begin(), limits.end(),
+                     [](const auto& channel) { return channel.has_value(); });
+}
+
+// conf.ini (--config, else the usual one, which may be missing) and the limits file: --limits
+// as given (from the working folder), else LIMITS= (from conf.ini's folder), else limits.ini
+// beside conf.ini. Their notices are told as the window and the recorder tell them; nullopt when
+// a file that is named cannot be read, which ends the run (nothing would be compared).
+std::optional<TableSettings> ReadTableSettings(const settings::CommandLine& line,
+                                               std::ostream& err) {
+  const std::string_view program = settings::ProgramName(line.front_end);
+  const std::string config_path = settings::ConfigFilePath(
       settings::ProcessEnvironment(settings::ExecutableFolder()), line.config_path);
   std::string error;
   const settings::Configuration config =
-      settings::ReadConfigurationPath(path, &error, line.config_path.has_value());
+      settings::ReadConfigurationPath(config_path, &error, line.config_path.has_value());
   if (!error.empty()) {
-    err << settings::ProgramName(line.front_end) << ": cannot read " << path << ": " << error
-        << '\n';
+    err << program << ": cannot read " << config_path << ": " << error << '\n';
     return std::nullopt;
   }
   for (const settings::ConfNotice& notice : config.notices) {
-    err << path << ' ' << settings::NoticeText(notice) << '\n';
+    err << config_path << ' ' << settings::NoticeText(notice) << '\n';
   }
-  return settings::PassGapSeconds(config);
+  if (line.config_path) NameUnusedKeys(line, config_path, config, err);
+  const std::optional<std::string> named = line.limits_path ? line.limits_path : config.limits_path;
+  const std::string limits_path = settings::LimitsFilePath(config_path, named);
+  const settings::LimitsFile file =
+      settings::ReadLimitsPath(limits_path, &error, named.has_value());
+  if (!error.empty()) {
+    err << program << ": cannot read " << limits_path << ": " << error << '\n';
+    return std::nullopt;
+  }
+  for (const settings::ConfNotice& notice : file.notices) {
+    err << limits_path << ' ' << settings::NoticeText(notice) << '\n';
+  }
+  if (line.alarms && !AnyLimits(file.limits)) {
+    err << program << ": --alarms: "
+        << (std::filesystem::exists(limits_path)
+                ? limits_path + " gives no channel limits"
+                : "no limits (no " + limits_path + "; give --limits FILE, or LIMITS= in conf.ini)")
+        << ": the alarm table has no rows\n";
+  }
+  TableSettings table_settings;
+  table_settings.limits = file.limits;
+  table_settings.pass_gap = settings::PassGapSeconds(config);
+  return table_settings;
 }
 
 // The report of record 1 to `out` instead of a file, with the same StatusLine texts.
@@ -287,7 +323,7 @@ exports::ExportResult WriteTlmReportTo(core::Session& session, std::ostream& out
 
 constexpr std::string_view kDecoderBatchUsage =
     "usage: tlm-decoder --batch kiss|satnogs FILE|DIR... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
-    "                           [--passes] [--alarms] [--limits PATH]\n"
+    "                           [--passes] [--alarms] [--limits PATH] [--config PATH]\n"
     "                           [--line-protocol] [--influx URL] [--station CALL]\n"
     "                           [--output-dir DIR | --stdout]\n";
 
@@ -430,18 +466,14 @@ int RunBatch(const settings::CommandLine& line, std::ostream& out, std::ostream&
   std::optional<InfluxBackfill> influx;
   std::optional<exports::ExportFile> log_file;
   std::vector<exports::RecordFileWriter*> record_files;
-  core::LimitTable limits{};
+  TableSettings table_settings;
   if (line.passes || line.alarms) {
-    std::optional<core::LimitTable> read = ReadBatchLimits(line, err);
+    std::optional<TableSettings> read = ReadTableSettings(line, err);
     if (!read) return kBatchFileFailed;
-    limits = *read;
+    table_settings = *read;
   }
-  double pass_gap = core::kDefaultPassGapSeconds;
-  if (line.passes) {
-    const std::optional<double> gap = ReadPassGap(line, err);
-    if (!gap) return kBatchFileFailed;
-    pass_gap = *gap;
-  }
+  const core::LimitTable& limits = table_settings.limits;
+  const double pass_gap = table_settings.pass_gap;
   if (all_open) {
     session.current_path = naming_path;
     const std::string stdout_name(kStandardOutputName);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/session.hpp"
+#include "headless/startup_check.hpp"
 #include "live/alarm_command.hpp"
 #include "live/alarm_outlet.hpp"
 #include "live/dashboard_feed.hpp"
@@ -18,7 +19,6 @@
 #include "live/sids_sender.hpp"
 #include "settings/configuration.hpp"
 #include "settings/folders.hpp"
-#include "settings/limits_file.hpp"
 #include "sources/live_socket_state.hpp"
 #include "sources/repeated_failure.hpp"
 #include "sources/system_clock.hpp"
@@ -104,45 +104,16 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
   live::GuardedApplication<QCoreApplication> app(argc, argv);
   const settings::Environment env =
       settings::ProcessEnvironment(QCoreApplication::applicationDirPath().toStdString());
-  const std::string config_path = settings::ConfigFilePath(env, line.config_path);
-  std::string error;
-  const settings::Configuration config =
-      settings::ReadConfigurationPath(config_path, &error, line.config_path.has_value());
-  if (!error.empty()) {
-    std::fprintf(stderr, "%s: cannot read %s: %s\n",
-                 qPrintable(QCoreApplication::applicationName()), config_path.c_str(),
-                 error.c_str());
-    return 2;
-  }
-  for (const settings::ConfNotice& notice : config.notices) {
-    std::fprintf(stderr, "%s: %s %s\n", qPrintable(QCoreApplication::applicationName()),
-                 config_path.c_str(), settings::NoticeText(notice).c_str());
-  }
-  const settings::StationLimits limits = settings::ReadStationLimits(config_path, config);
-  if (!limits.error.empty()) {
-    std::fprintf(stderr, "%s: cannot read %s: %s\n",
-                 qPrintable(QCoreApplication::applicationName()), limits.path.c_str(),
-                 limits.error.c_str());
-    return 2;
-  }
-  for (const settings::ConfNotice& notice : limits.file.notices) {
-    std::fprintf(stderr, "%s: %s %s\n", qPrintable(QCoreApplication::applicationName()),
-                 limits.path.c_str(), settings::NoticeText(notice).c_str());
-  }
-  const std::string capture_folder =
-      settings::CaptureFolder(env, line.capture_dir, config.capture_path);
-  if (capture_folder.empty()) {
+  // The checks of --check-config: what the outputs say of themselves they say when they start.
+  const StationStart start = CheckStationStart(line, env);
+  for (const StartReason& reason : start.reasons) {
+    if (reason.kind == StartReasonKind::kOutput) continue;
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
-                 std::string(settings::kNoDataFolder).c_str());
-    return 2;
+                 reason.text.c_str());
   }
-  if (settings::ReceiverSources(config).empty()) {
-    std::fprintf(stderr,
-                 "%s: %s names no receiver to connect to: no TCP_SERVER and TCP_PORT, and no "
-                 "SOURCE it can use\n",
-                 qPrintable(QCoreApplication::applicationName()), config_path.c_str());
-    return 2;
-  }
+  if (start.Refused()) return kRefusesToStart;
+  const settings::Configuration& config = start.config;
+  const std::string& capture_folder = start.capture_folder;
   if (!InstallSignalHandlers()) {
     std::perror("signal handlers");
     return 2;
@@ -153,14 +124,9 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
   HeadlessPlatform platform;
   core::Session session(platform);
   core::InitChannels(session);
-  session.alarms.SetLimits(limits.file.limits);
+  session.alarms.SetLimits(start.limits.file.limits);
   // ALARM_COMMAND runs beside the recorder for every alarm; its failures are printed.
   live::AlarmCommand alarm_command(config.alarm_command.value_or(""), session.date_format);
-  if (!alarm_command.Problem().empty()) {
-    std::fprintf(stderr, "%s: %s %s\n", qPrintable(QCoreApplication::applicationName()),
-                 config_path.c_str(), alarm_command.Problem().c_str());
-    return 2;
-  }
   QObject::connect(&alarm_command, &live::AlarmCommand::Notice,
                    [](const std::string& line) { PrintLine(line); });
   // Its output is each frame's log line and capture; records kept for a window that never opens

@@ -36,9 +36,10 @@ namespace headless {
 inline constexpr std::chrono::milliseconds kRecorderReconnectDelay{5000};
 
 // Runs the recorder until SIGINT or SIGTERM. Gives the process's exit code: 0 after a signal,
-// 2 for a conf.ini it cannot use. Creates its own QCoreApplication, so the caller must not have
-// made one; its messages start with the application's name (the executable's unless the caller
-// set one).
+// 2 for settings it cannot start with (headless/startup_check.hpp: each reason a line on
+// standard error, the same lines as --check-config). Creates its own QCoreApplication, so the
+// caller must not have made one; its messages start with the application's name (the
+// executable's unless the caller set one).
 int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line);
 
 }  // namespace headless

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "headless/config_check.hpp"
 #include "headless/live_recorder.hpp"
 #include "settings/command_line.hpp"
-#include "settings/config_check.hpp"
 #include "settings/folders.hpp"
 
 namespace {
@@ -38,8 +38,10 @@ constexpr std::string_view kHelp =
     "\n"
     "  --config PATH      read this conf.ini instead of the usual one\n"
     "  --capture-dir DIR  put the daily captures in DIR\n"
-    "  --check-config     read conf.ini, print the folders used and every line that had no\n"
-    "                     effect (exit status 1 when there is one) and end\n"
+    "  --check-config     run the recorder's start-up checks and end: print the folders\n"
+    "                     used and every reason the recorder would refuse to start (exit\n"
+    "                     status 2), every line without effect and every output that would\n"
+    "                     stay off (1); 0 when all is well\n"
     "  -h, --help         print this help and end\n"
     "  --version          print the version and end\n"
     "\n"
@@ -55,8 +57,8 @@ constexpr std::string_view kHelp =
     "at a time, killed after 30 s; its failures are printed); PASS_GAP_MIN is the batch's.\n"
     "A satellite silent for over three Beacon Periods is stale: a STALE line, FRESH at\n"
     "its next beacon; with MQTT_URL every alarm also goes to <prefix>/<SATELLITE>/alarm. See\n"
-    "tlm-decoder(1). Exit status 0 after a signal, 2 for a command line or a\n"
-    "conf.ini it cannot use.\n"
+    "tlm-decoder(1). Paths in conf.ini are taken from its folder. Exit status 0 after a\n"
+    "signal, 2 for a command line or settings it cannot start with (each reason a line).\n"
     "\n"
     "As a service of the user's own systemd, also without a login:\n"
     "  systemctl --user enable --now tlm-decoder-recorder.service\n"
@@ -103,7 +105,7 @@ int Run(int argc, char** argv) {
       std::cout << "tlm-recorder " << TLM_VERSION << '\n';
       return kSucceeded;
     case settings::Mode::kCheckConfig:
-      return settings::CheckConfiguration(
+      return headless::CheckConfiguration(
           line, settings::ProcessEnvironment(settings::ExecutableFolder()), std::cout);
     case settings::Mode::kLive:
       // Set before the application object exists, so that its messages name this program.

@@ -6,6 +6,7 @@
 
 #include "core/command_words.hpp"
 #include "forwarding/alarm_message.hpp"
+#include "settings/configuration.hpp"
 
 namespace live {
 
@@ -25,11 +26,8 @@ AlarmCommand::AlarmCommand(const std::string& command_line, core::RegionalDateFo
                            QObject* parent)
     : QObject(parent), format_(std::move(format)), timeout_(timeout), queue_limit_(queue_limit) {
   auto split = core::SplitCommandWords(command_line);
-  if (auto* words = std::get_if<std::vector<std::string>>(&split)) {
-    words_ = std::move(*words);
-  } else {
-    problem_ = "ALARM_COMMAND cannot be used: " + std::get<std::string>(split);
-  }
+  if (auto* words = std::get_if<std::vector<std::string>>(&split)) words_ = std::move(*words);
+  problem_ = settings::AlarmCommandProblem(command_line);
   deadline_.setSingleShot(true);
   connect(&deadline_, &QTimer::timeout, this, [this] {
     if (process_ == nullptr) return;

@@ -197,10 +197,11 @@ class Parser final {
       return Refuse(IsBatchProgram() ? "needs at least one file (- reads standard input)"
                                      : "--batch needs at least one file");
     }
-    // Only the pass table takes a conf.ini key (PASS_GAP_MIN): elsewhere a --config given is a
-    // mistake to say.
-    if (line_.config_path && !line_.passes) {
-      return Refuse("--config does not apply: the batch reads no conf.ini");
+    // Only the pass and alarm tables take conf.ini keys (LIMITS, PASS_GAP_MIN): elsewhere a
+    // --config given is a mistake to say.
+    if (line_.config_path && !line_.passes && !line_.alarms) {
+      return Refuse(
+          "--config does not apply: the batch reads conf.ini only for --passes and --alarms");
     }
     if (output_) {
       if (*output_ != kStandardInput) {

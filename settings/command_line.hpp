@@ -77,7 +77,7 @@ std::string UsageErrorText(std::string_view reason, FrontEnd front_end = FrontEn
 inline constexpr std::string_view kUsage =
     "usage: tlm-decoder [--screenshot PNG] [--config PATH] [--capture-dir DIR] [FILE|DIR...]\n"
     "       tlm-decoder --batch kiss|satnogs FILE|DIR... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
-    "                   [--passes] [--alarms] [--limits PATH]\n"
+    "                   [--passes] [--alarms] [--limits PATH] [--config PATH]\n"
     "                   [--line-protocol] [--influx URL] [--station CALL]\n"
     "                   [--output-dir DIR | --stdout]\n"
     "       tlm-decoder --live [--config PATH] [--capture-dir DIR]\n"
@@ -86,7 +86,7 @@ inline constexpr std::string_view kUsage =
 
 inline constexpr std::string_view kBatchUsage =
     "usage: tlm-batch kiss|satnogs FILE|DIR... [--csv] [--jsonl] [--tlm] [--log PATH]\n"
-    "                 [--passes] [--alarms] [--limits PATH]\n"
+    "                 [--passes] [--alarms] [--limits PATH] [--config PATH]\n"
     "                 [--line-protocol] [--influx URL] [--station CALL]\n"
     "                 [--output-dir DIR | --stdout]\n"
     "       tlm-batch --help | --version\n";

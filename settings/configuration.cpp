@@ -6,7 +6,9 @@
 #include <iterator>
 #include <variant>
 
+#include "core/command_words.hpp"
 #include "core/pass_tracker.hpp"
+#include "settings/folders.hpp"
 #include "settings/ini_text.hpp"
 #include "sources/byte_file.hpp"
 
@@ -52,6 +54,13 @@ std::optional<int> GapMinutes(std::string_view text) {
   return static_cast<int>(*value);
 }
 
+bool HoldsControlCharacter(std::string_view value) {
+  return std::any_of(value.begin(), value.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && c != '\t') || byte == 0x7F;
+  });
+}
+
 // YES or NO in any case; anything else is a mistake worth a notice.
 std::optional<bool> YesNo(std::string_view text) {
   const std::string upper = UpperCase(text);
@@ -76,9 +85,20 @@ class Reader final {
     }
     const std::string key = UpperCase(TrimBlanks(line.substr(0, equals)));
     const std::string_view value = TrimBlanks(WithoutComment(line.substr(equals + 1)));
+    // No setting means a control character: a NUL would cut the value where a C library reads
+    // it, a line end would split a log line.
+    if (HoldsControlCharacter(value)) {
+      Notice(key, Quoted(value) + " holds a control character");
+      return;
+    }
+    const std::size_t notices = config_.notices.size();
     if (!KnownKey(key, value) && !SidsLine(key, value) && !SourceLine(key, value) &&
         !DashboardLine(key, value)) {
       Notice(key, "unknown key");
+    }
+    if (config_.notices.size() == notices &&
+        std::find(config_.keys.begin(), config_.keys.end(), key) == config_.keys.end()) {
+      config_.keys.push_back(key);
     }
   }
 
@@ -115,6 +135,7 @@ class Reader final {
     if (key == "IMAGE_PATH") {
       config_.image_path = std::string(value);
     } else if (key == "LIMITS") {
+      if (value.empty()) return Unreadable(key, value, "a file name"), true;
       config_.limits_path = std::string(value);
     } else if (key == "ALARM_COMMAND") {
       config_.alarm_command = std::string(value);
@@ -288,7 +309,18 @@ Configuration ReadConfigurationFile(const std::string& folder) {
 Configuration ReadConfigurationPath(const std::string& path, std::string* error, bool must_exist) {
   const sources::FileBytes file = sources::ReadByteFile(path, kConfigurationLimit);
   if (!file.Read() && error != nullptr && (must_exist || !file.missing)) *error = file.error;
-  return ParseConfiguration(file.bytes);
+  Configuration config = ParseConfiguration(file.bytes);
+  for (std::optional<std::string>* value :
+       {&config.capture_path, &config.image_path, &config.limits_path}) {
+    if (*value) *value = PathFromConfigFolder(path, **value);
+  }
+  return config;
+}
+
+std::string AlarmCommandProblem(std::string_view command_line) {
+  const auto split = core::SplitCommandWords(command_line);
+  const std::string* reason = std::get_if<std::string>(&split);
+  return reason == nullptr ? std::string() : "ALARM_COMMAND cannot be used: " + *reason;
 }
 
 double PassGapSeconds(const Configuration& config) {

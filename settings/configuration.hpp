@@ -27,6 +27,9 @@
 //                                     (live/alarm_command.hpp); kept as written
 //   PASS_GAP_MIN=30                => beacons less than 30 min apart are one pass (default 20)
 //   COLOR=red                      => notice "line 1: COLOR: unknown key; the line has no effect"
+//   MQTT_TOPIC=st<NUL>ation        => notice "line 1: MQTT_TOPIC: "st\x00ation" holds a control
+//                                     character; the line has no effect" (any key: no setting
+//                                     means a control character)
 
 #include <cstdint>
 #include <optional>
@@ -107,6 +110,7 @@ struct Configuration {
   std::optional<std::string> alarm_command;  // ALARM_COMMAND, as written
   std::optional<int> pass_gap_min;           // PASS_GAP_MIN: the gap that ends a pass
   std::vector<ConfNotice> notices;           // the lines that could not be read, in file order
+  std::vector<std::string> keys;  // the keys of the lines that took effect, once each, in order
 };
 
 inline constexpr std::string_view kConfigurationFileName = "conf.ini";
@@ -131,15 +135,21 @@ double PassGapSeconds(const Configuration& config);
 // The capture guard's limits that conf.ini sets, the defaults for what it does not.
 sources::CaptureLimits CaptureLimitsOf(const Configuration& config);
 
+// Why ALARM_COMMAND cannot be run, "" when it can or is not set; the line is split as the
+// command runs it (core/command_words.hpp).
+//   say "unfinished => "ALARM_COMMAND cannot be used: a double quote is not closed"
+std::string AlarmCommandProblem(std::string_view command_line);
+
 // conf.ini is a few lines; anything larger is not one.
 inline constexpr std::size_t kConfigurationLimit = 64 * 1024;
 
 // `folder` ends with "/". A file that is missing or cannot be read is the same as an empty one.
 Configuration ReadConfigurationFile(const std::string& folder);
-// The same for the file at `path`; `error` (when given) receives why it could not be read: one
-// that is not a regular file (never waited on), one over the limit, or, when `must_exist`
-// (a file named on the command line), a missing one. A missing conf.ini of the usual places is
-// the same as an empty one.
+// The same for the file at `path`, its paths (CAPTURE_PATH, IMAGE_PATH, LIMITS) taken from
+// the folder of `path` unless they start with "/"; `error` (when given) receives why it could not
+// be read: one that is not a regular file (never waited on), one over the limit, or, when
+// `must_exist` (a file named on the command line), a missing one. A missing conf.ini of the usual
+// places is the same as an empty one.
 Configuration ReadConfigurationPath(const std::string& path, std::string* error = nullptr,
                                     bool must_exist = false);
 

@@ -131,4 +131,10 @@ std::string ScreenshotFolder(const Environment& env, const std::optional<std::st
   return CaptureFolder(env, std::nullopt, std::nullopt);
 }
 
+std::string PathFromConfigFolder(const std::string& config_path, const std::string& value) {
+  if (value.empty() || value.starts_with('/')) return value;
+  const std::size_t slash = config_path.find_last_of('/');
+  return slash == std::string::npos ? value : config_path.substr(0, slash + 1) + value;
+}
+
 }  // namespace settings

@@ -71,6 +71,12 @@ std::string CaptureFolder(const Environment& env, const std::optional<std::strin
 // included), else the same default as the captures.
 std::string ScreenshotFolder(const Environment& env, const std::optional<std::string>& configured);
 
+// A path that conf.ini at `config_path` gives, taken from conf.ini's folder unless it starts
+// with "/" (a path on the command line is taken from the working folder, as given).
+//   ("/home/op/.config/tlm-decoder/conf.ini", "l2.ini") => "/home/op/.config/tlm-decoder/l2.ini"
+//   ("station.ini", "l2.ini") => "l2.ini";   (any, "/srv/l.ini") => "/srv/l.ini"
+std::string PathFromConfigFolder(const std::string& config_path, const std::string& value);
+
 // Why CaptureFolder gave no folder, for the line that says so.
 inline constexpr std::string_view kNoDataFolder =
     "no folder for the captures: HOME is not set and the password database names no home "

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 #include "settings/ini_text.hpp"
@@ -43,6 +44,8 @@ std::optional<double> Number(std::string_view text) {
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  // "nan" would compare false with every value and never fire, "inf" bound nothing.
+  if (!std::isfinite(value)) return std::nullopt;
   return value;
 }
 
@@ -127,11 +130,7 @@ LimitsFile ReadLimitsPath(const std::string& path, std::string* error, bool must
 
 std::string LimitsFilePath(const std::string& config_path,
                            const std::optional<std::string>& option) {
-  if (option && option->starts_with('/')) return *option;
-  const std::size_t slash = config_path.find_last_of('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string() : config_path.substr(0, slash + 1);
-  return folder + (option ? *option : std::string(kLimitsFileName));
+  return option ? *option : PathFromConfigFolder(config_path, std::string(kLimitsFileName));
 }
 
 StationLimits ReadStationLimits(const std::string& config_path, const Configuration& config) {

@@ -31,10 +31,11 @@ LimitsFile ParseLimits(std::string_view text);
 // The file at `path`; a missing file is no limits at all unless `must_exist` (LIMITS= names it).
 LimitsFile ReadLimitsPath(const std::string& path, std::string* error, bool must_exist);
 
-// The limits file to read: `option` (--limits, or conf.ini's LIMITS=, a relative path taken from
-// the folder of conf.ini) when given, else limits.ini beside `config_path`.
+// The limits file to read: `option` as it is given (--limits, taken from the working folder, or
+// conf.ini's LIMITS=, which ReadConfigurationPath took from conf.ini's folder), else limits.ini
+// beside `config_path`.
 //   ("/home/op/.config/tlm-decoder/conf.ini", none)     => ".../tlm-decoder/limits.ini"
-//   ("/home/op/.config/tlm-decoder/conf.ini", "l2.ini") => ".../tlm-decoder/l2.ini"
+//   ("/home/op/.config/tlm-decoder/conf.ini", "l2.ini") => "l2.ini"
 std::string LimitsFilePath(const std::string& config_path,
                            const std::optional<std::string>& option);
 

@@ -276,6 +276,18 @@ TEST(BatchConversion, OutputFolderHoldsWhatWouldHaveBeenWrittenBesideTheInput) {
   EXPECT_EQ(FilesIn(elsewhere.Path() / "out"), expected);
 }
 
+// A folder that is not there yet is made, with the folders above it, as `mkdir -p` would.
+TEST(BatchConversion, OutputFolderIsMadeWithItsParents) {
+  TempFolder beside, elsewhere;
+  const std::string capture = Capture({4000, 4020});
+  WriteBytes(beside.File("pass.kss"), capture);
+  ASSERT_EQ(RunBatch({"kiss", beside.File("pass.kss"), "--csv"}).status, headless::kBatchSucceeded);
+  const std::string out = elsewhere.File("tables/2026");
+  const BatchRun run = RunBatch({"kiss", beside.File("pass.kss"), "--csv", "--output-dir", out});
+  ASSERT_EQ(run.status, headless::kBatchSucceeded) << run.err;
+  EXPECT_EQ(ReadBytes(out + "/pass.csv"), ReadBytes(beside.File("pass.csv")));
+}
+
 // /dev/fd/N leads to a regular file, but an output beside it would go into /proc: it is read
 // only when the outputs go elsewhere, and then as a stream, to the same bytes.
 TEST(BatchConversion, NothingIsWrittenBesideANameInASystemFolder) {
@@ -452,11 +464,11 @@ const FailureCase kFailureCases[] = {
        return WithCapture(d, {"kiss", "--png"});
      },
      headless::kBatchUsageError, "unknown option --png"},
-    {"OutputFolderMissing",
+    {"OutputFolderCannotBeMade",
      [](const TempFolder& d) {
-       return WithCapture(d, {"kiss", "--csv", "--output-dir", d.File("none")});
+       return WithCapture(d, {"kiss", "--csv", "--output-dir", d.File("a.kss/tables")});
      },
-     headless::kBatchFileFailed, "--output-dir {}/none: No such file or directory"},
+     headless::kBatchFileFailed, "--output-dir {}/a.kss/tables: Not a directory"},
     {"OutputFolderIsAFile",
      [](const TempFolder& d) {
        return WithCapture(d, {"kiss", "--csv", "--output-dir", d.File("a.kss")});
@@ -479,7 +491,8 @@ const FailureCase kFailureCases[] = {
      [](const TempFolder& d) {
        return WithCapture(d, {"kiss", "--config", d.File("conf.ini")});
      },
-     headless::kBatchUsageError, "--config does not apply: the batch reads no conf.ini"},
+     headless::kBatchUsageError,
+     "--config does not apply: the batch reads conf.ini only for --passes and --alarms"},
     {"LogWithoutPath",
      [](const TempFolder& d) {
        return WithCapture(d, {"kiss", "--log"});

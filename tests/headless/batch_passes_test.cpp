@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -141,6 +142,73 @@ const GapCase kGapCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BatchPassGap, testing::ValuesIn(kGapCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Where the tables' settings come from: a path on the command line is taken from the working
+// folder, a path in conf.ini from conf.ini's folder; a key of a conf.ini given that the run does
+// not use is named, and an alarm table without any limits says why it is empty. The run works
+// in work/, conf.ini lies in etc/.
+struct SettingsCase {
+  const char* name;
+  const char* conf;       // etc/conf.ini, given with --config; nullptr for none
+  const char* limits_at;  // where the limits file is written; nullptr for none
+  std::vector<std::string> options;
+  std::size_t alarm_rows;
+  std::string err;  // the whole error output
+};
+
+class BatchTableSettings : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(BatchTableSettings, ComeFromTheirPlaceAndNoneIsSilent) {
+  const SettingsCase& c = GetParam();
+  TempFolder folder;
+  std::filesystem::create_directories(folder.Path() / "work");
+  std::filesystem::create_directories(folder.Path() / "etc");
+  WriteBytes(folder.File("work/pass.kss"), Capture());
+  if (c.conf != nullptr) WriteBytes(folder.File("etc/conf.ini"), c.conf);
+  if (c.limits_at != nullptr) {
+    WriteBytes(folder.File(c.limits_at), "Battery Volt = , , 4100, 4300\n");
+  }
+  test_support::ScopedWorkingFolder work(folder.Path() / "work");
+  std::vector<std::string> args{"kiss", "pass.kss"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  const BatchRun run = Batch(args);
+  ASSERT_EQ(run.status, headless::kBatchSucceeded) << run.err;
+  EXPECT_EQ(Lines(ReadBytes(folder.File("work/pass_alarms.csv"))).size(), c.alarm_rows + 1);
+  EXPECT_EQ(run.err, c.err);
+}
+
+const SettingsCase kSettingsCases[] = {
+    {"LimitsOptionIsTakenFromTheWorkingFolder",
+     nullptr,
+     "work/mine.ini",
+     {"--alarms", "--limits", "./mine.ini"},
+     2,
+     ""},
+    {"LimitsKeyIsTakenFromTheFolderOfConfIni",
+     "LIMITS=mine.ini\n",
+     "etc/mine.ini",
+     {"--alarms", "--config", "../etc/conf.ini"},
+     2,
+     ""},
+    {"KeysTheRunDoesNotUseAreNamed",
+     "TCP_SERVER=127.0.0.1\nLIMITS=gone.ini\nPASS_GAP_MIN=30\n",
+     "work/mine.ini",
+     {"--alarms", "--config", "../etc/conf.ini", "--limits", "mine.ini"},
+     2,
+     "tlm-decoder: ../etc/conf.ini: not used by this run: TCP_SERVER, LIMITS, PASS_GAP_MIN (the "
+     "batch reads LIMITS for --passes and --alarms unless --limits is given, and PASS_GAP_MIN for "
+     "--passes)\n"},
+    {"AlarmsWithoutAnyLimitsSaySo",
+     "PASS_GAP_MIN=30\n",
+     nullptr,
+     {"--passes", "--alarms", "--config", "../etc/conf.ini"},
+     0,
+     "tlm-decoder: --alarms: no limits (no ../etc/limits.ini; give --limits FILE, or LIMITS= in "
+     "conf.ini): the alarm table has no rows\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BatchTableSettings, testing::ValuesIn(kSettingsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BatchPasses, AFileOfSomeoneElsesIsKeptAndTheTableTakesTheNextName) {

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct ConfCase {
   const char* name;
   std::string text;
@@ -206,8 +208,16 @@ const NoticeCase kNoticeCases[] = {
      {R"(line 1: a comment's "#" must be the first character of its line; the line has no effect)"}},
     {"ControlBytesAreEscaped",
      std::string("TCP_PORT=8\x01\x1b[2J\nKEY\xff=1\n"),
-     {R"(line 1: TCP_PORT: "8\x01\x1B[2J" is not a port number (1 to 65535); the line has no effect)",
+     {R"(line 1: TCP_PORT: "8\x01\x1B[2J" holds a control character; the line has no effect)",
       R"(line 2: KEY\xFF: unknown key; the line has no effect)"}},
+    // A C library would cut the value at the NUL (every topic "st"); a blank tab is no control.
+    {"AControlCharacterInAValueIsRefused",
+     "MQTT_TOPIC=st\0ation\nTCP_SERVER=127.0.0.1\0evil\nCALLSIGN=DL1\rABC\n"
+     "ALARM_COMMAND=page\tme\nINFLUX_TOKEN=a\x7F\n"s,
+     {R"(line 1: MQTT_TOPIC: "st\x00ation" holds a control character; the line has no effect)",
+      R"(line 2: TCP_SERVER: "127.0.0.1\x00evil" holds a control character; the line has no effect)",
+      R"(line 3: CALLSIGN: "DL1\x0DABC" holds a control character; the line has no effect)",
+      R"(line 5: INFLUX_TOKEN: "a\x7F" holds a control character; the line has no effect)"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfNotices, testing::ValuesIn(kNoticeCases),

@@ -53,6 +53,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "high, red high) and a persistence; the line has no effect"},
         BadLine{"Battery Volt = 1, 2, x, 4",
                 "line 2: Battery Volt: \"x\" is not a number; the line has no effect"},
+        // Such bounds would compare false with every value, or bound nothing: never an alarm.
+        BadLine{"Battery Volt = nan, 2, 3, 4",
+                "line 2: Battery Volt: \"nan\" is not a number; the line has no effect"},
+        BadLine{"Battery Volt = 1, 2, 3, INF",
+                "line 2: Battery Volt: \"INF\" is not a number; the line has no effect"},
+        BadLine{"Battery Volt = -infinity, , , ",
+                "line 2: Battery Volt: \"-infinity\" is not a number; the line has no effect"},
+        BadLine{"Battery Volt = 1, 2, 3, 4, nan",
+                "line 2: Battery Volt: \"nan\" is not a persistence (a whole number of beacons "
+                "from 1); the line has no effect"},
         BadLine{"Battery Volt = 1, 2, 3, 4, 0",
                 "line 2: Battery Volt: \"0\" is not a persistence (a whole number of beacons from "
                 "1); the line has no effect"},
