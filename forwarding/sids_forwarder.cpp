@@ -221,7 +221,8 @@ void SidsForwarder::Answered(const Request& request, const SidsAnswer& answer,
       server.failures = 0;
       server.next_attempt_ms = now_ms;
       break;
-    case AnswerKind::kRetry: {
+    case AnswerKind::kRetry:
+    case AnswerKind::kPause: {
       if (answer.timed_out) server.timed_out.insert(request.number);
       // Answers that come in while the server already waits add nothing to its wait.
       if (now_ms >= server.next_attempt_ms) ++server.failures;
