@@ -130,7 +130,8 @@ struct BodyCase {
 
 class SenderAnswerBodies : public Sender, public testing::WithParamInterface<BodyCase> {};
 
-// However the body of an answer comes (a byte at a time, or a gigabyte of it), the request ends
+// However the body of an answer comes (a byte at a time, or a gigabyte of it, with its length or
+// chunked), the request ends
 // by its deadline or after the body's first 64 KiB, the status line decides, and the frames
 // behind it are not held up meanwhile.
 TEST_P(SenderAnswerBodies, EndTheRequestAndTheStatusDecides) {
@@ -148,7 +149,9 @@ TEST_P(SenderAnswerBodies, EndTheRequestAndTheStatusDecides) {
 
 INSTANTIATE_TEST_SUITE_P(Bodies, SenderAnswerBodies,
                          testing::Values(BodyCase{"Trickled", SidsTestServer::Body::kTrickle},
-                                         BodyCase{"Huge", SidsTestServer::Body::kHuge}),
+                                         BodyCase{"Huge", SidsTestServer::Body::kHuge},
+                                         BodyCase{"HugeChunked",
+                                                  SidsTestServer::Body::kHugeChunked}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A stall longer than the timeout after the server stored the form makes the next attempt store

@@ -4,7 +4,8 @@
 // the next scripted status, 200 once the script is used up. A scripted 0 takes the request and
 // never answers it. Answers may be scripted in more detail (`answers`, taken before `statuses`):
 // a redirect with its Location, a body trickled a byte at a time, a body of a gigabyte written
-// as fast as the client reads, or a stall after the form was stored. Every request read is kept,
+// as fast as the client reads (with a Content-Length, or chunked, made as it is sent and never
+// held), or a stall after the form was stored. Every request read is kept,
 // and the forms of those answered (or stored) 2xx.
 
 #include <QByteArray>
@@ -48,7 +49,7 @@ class SidsTestServer final {
     return server_.listen(QHostAddress::LocalHost, port) ? server_.serverPort() : 0;
   }
 
-  enum class Body { kEmpty, kTrickle, kHuge, kStoreAndStall };
+  enum class Body { kEmpty, kTrickle, kHuge, kHugeChunked, kStoreAndStall };
   struct Answer {
     int status = 200;
     std::string location;  // sent as Location when not empty
@@ -115,10 +116,13 @@ class SidsTestServer final {
       if (!answer.location.empty()) {
         answer_head += "Location: " + QByteArray::fromStdString(answer.location) + "\r\n";
       }
-      socket->write(answer_head + "Content-Length: " + QByteArray::number(body_length) +
+      const bool chunked = answer.body == Body::kHugeChunked;
+      socket->write(answer_head +
+                    (chunked ? QByteArray("Transfer-Encoding: chunked")
+                             : "Content-Length: " + QByteArray::number(body_length)) +
                     "\r\n\r\n");
       if (answer.body == Body::kTrickle) Trickle(socket);
-      if (answer.body == Body::kHuge) Flood(socket);
+      if (answer.body == Body::kHuge || chunked) Flood(socket, chunked);
     }
   }
 
@@ -133,13 +137,15 @@ class SidsTestServer final {
   }
 
   // Keeps a megabyte queued while the client reads, until the gigabyte is out or it leaves.
-  void Flood(QTcpSocket* socket) {
+  void Flood(QTcpSocket* socket, bool chunked) {
     auto left = std::make_shared<qint64>(kHugeLength);
     const QByteArray block(1 << 16, 'z');
-    auto top_up = [this, socket, left, block] {
+    auto top_up = [this, socket, left, block, chunked] {
       while (*left > 0 && socket->bytesToWrite() < (1 << 20)) {
         const qint64 n = std::min<qint64>(*left, block.size());
+        if (chunked) socket->write(QByteArray::number(n, 16) + "\r\n");
         socket->write(block.constData(), n);
+        if (chunked) socket->write(*left == n ? "\r\n0\r\n\r\n" : "\r\n");
         *left -= n;
         huge_bytes_written += n;
       }
