@@ -48,6 +48,19 @@ std::string AnswerText(const SidsAnswer& answer) {
   return text;
 }
 
+// What the operator can mend when a server refuses the sender rather than the frame.
+std::string RefusalHint(int status) {
+  if (status == 401) {
+    return "; the server asks who sends: its user name and password go into SIDS_URL "
+           "(https://USER:PASSWORD@host/...)";
+  }
+  if (status == 403) {
+    return "; the server refuses this station: check CALLSIGN and SIDS_URL, or ask the "
+           "server's operators";
+  }
+  return {};
+}
+
 }  // namespace
 
 struct SidsForwarder::Server {
@@ -248,7 +261,7 @@ void SidsForwarder::Answered(const Request& request, const SidsAnswer& answer,
       server.failures = 0;
       server.next_attempt_ms = now_ms;
       Note("SiDS " + server.name + AnswerText(answer) + ": frame of " +
-           FormField(request.form, "timestamp") + " dropped");
+           FormField(request.form, "timestamp") + " dropped" + RefusalHint(answer.status));
       break;
   }
   TakeSpoolNotices(server);
