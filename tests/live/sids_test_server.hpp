@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -33,20 +35,17 @@ class SidsTestServer final {
     std::string body;
   };
 
-  SidsTestServer() {
-    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-      while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { Read(socket); });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-          buffers_.erase(socket);
-          socket->deleteLater();
-        });
-      }
-    });
-  }
+  SidsTestServer() : SidsTestServer(std::make_unique<QTcpServer>()) {}
+  // Speaks TLS only, with the certificate and key of `tls`.
+  explicit SidsTestServer(const QSslConfiguration& tls)
+      : SidsTestServer([&tls] {
+          auto server = std::make_unique<QSslServer>();
+          server->setSslConfiguration(tls);
+          return server;
+        }()) {}
 
   quint16 Listen(quint16 port = 0) {
-    return server_.listen(QHostAddress::LocalHost, port) ? server_.serverPort() : 0;
+    return server_->listen(QHostAddress::LocalHost, port) ? server_->serverPort() : 0;
   }
 
   enum class Body { kEmpty, kTrickle, kHuge, kHugeChunked, kStoreAndStall };
@@ -73,6 +72,20 @@ class SidsTestServer final {
   }
 
  private:
+  explicit SidsTestServer(std::unique_ptr<QTcpServer> server) : server_(std::move(server)) {
+    // A TLS connection is pending once its handshake is done.
+    QObject::connect(server_.get(), &QTcpServer::pendingConnectionAvailable, [this] {
+      while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { Read(socket); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+          buffers_.erase(socket);
+          socket->deleteLater();
+        });
+        if (socket->bytesAvailable() > 0) Read(socket);
+      }
+    });
+  }
+
   static std::string Header(const QByteArray& head, const QByteArray& name) {
     for (const QByteArray& line : head.split('\n')) {
       const auto colon = line.indexOf(':');
@@ -175,7 +188,7 @@ class SidsTestServer final {
 
   // Declared first, so that it outlives the connections the server takes down with it.
   std::map<QTcpSocket*, QByteArray> buffers_;
-  QTcpServer server_;
+  std::unique_ptr<QTcpServer> server_;
 };
 
 }  // namespace test_support
