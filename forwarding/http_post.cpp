@@ -93,45 +93,54 @@ int Connect(const HttpUrl& url, Clock::time_point deadline, std::string& error) 
   return connected;
 }
 
-bool SendAll(int fd, std::string_view bytes, Clock::time_point deadline) {
-  while (!bytes.empty()) {
-    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+// What is left to send of the request: its head, then its body.
+struct Outgoing {
+  std::string_view head;
+  std::string_view body;
+  bool Done() const { return head.empty() && body.empty(); }
+};
+
+// Sends what the socket takes now; false with errno set when the connection failed.
+bool SendSome(int fd, Outgoing& outgoing) {
+  while (!outgoing.Done()) {
+    std::string_view& part = outgoing.head.empty() ? outgoing.body : outgoing.head;
+    const ssize_t sent = ::send(fd, part.data(), part.size(), MSG_NOSIGNAL);
     if (sent > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(sent));
-    } else if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
-      if (!WaitFor(fd, POLLOUT, deadline)) return false;
+      part.remove_prefix(static_cast<std::size_t>(sent));
+    } else if (sent < 0 && errno == EINTR) {
+      continue;
     } else {
-      return false;
+      return sent < 0 && errno == EAGAIN;
     }
   }
   return true;
 }
 
-// The status line, "HTTP/1.1 400 Bad Request".
-bool ReadStatus(std::string_view line, HttpAnswer& answer) {
-  if (!line.starts_with("HTTP/") || line.size() < 12 || line[8] != ' ') return false;
-  int status = 0;
-  const auto [end, ec] = std::from_chars(line.data() + 9, line.data() + 12, status);
-  if (ec != std::errc() || end != line.data() + 12) return false;
-  answer.status = status;
-  answer.reason = line.size() > 13 ? std::string(line.substr(13)) : std::string();
-  return true;
-}
-
-// Undoes "Transfer-Encoding: chunked" as far as the body was read.
-std::string Unchunked(std::string_view body) {
-  std::string plain;
-  while (!body.empty()) {
-    const auto line_end = body.find("\r\n");
-    if (line_end == std::string_view::npos) break;
-    std::size_t size = 0;
-    std::from_chars(body.data(), body.data() + line_end, size, 16);
-    body.remove_prefix(line_end + 2);
-    if (size == 0) break;
-    plain.append(body.substr(0, size));
-    body.remove_prefix(std::min(body.size(), size + 2));
+// Feeds the reader what the socket holds now; 0 while the answer may go on, else the errno of a
+// failed connection, or -1 when the answer ended (read whole, cut at the bound, or closed).
+int ReceiveSome(int fd, HttpAnswerReader& reader) {
+  char buffer[16384];
+  for (;;) {
+    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    if (got > 0) {
+      if (reader.Feed(std::string_view(buffer, static_cast<std::size_t>(got))) !=
+          HttpAnswerReader::Progress::kReading) {
+        return -1;
+      }
+    } else if (got == 0) {
+      reader.Close();
+      return -1;
+    } else if (errno == EINTR) {
+      continue;
+    } else if (errno == EAGAIN) {
+      return 0;
+    } else {
+      // A reset after the answer came ends it as a close would.
+      const int error = errno;
+      reader.Close();
+      return error;
+    }
   }
-  return plain;
 }
 
 }  // namespace
@@ -183,45 +192,36 @@ HttpAnswer HttpPost(const HttpUrl& url, std::string_view body,
       "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
   for (const std::string& header : headers) request += header + "\r\n";
   request += "\r\n";
-  if (!SendAll(socket.fd(), request, deadline) || !SendAll(socket.fd(), body, deadline)) {
-    return NoAnswer(MillisLeft(deadline) == 0 ? "no answer in time" : std::strerror(errno),
-                    MillisLeft(deadline) == 0);
-  }
-
-  std::string reply;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t got = ::recv(socket.fd(), buffer, sizeof buffer, 0);
-    if (got > 0) {
-      if (reply.size() < body_limit + 16384) reply.append(buffer, static_cast<std::size_t>(got));
-      continue;
+  Outgoing outgoing{request, body};
+  HttpAnswerReader reader(body_limit);
+  int send_error = 0;
+  int receive_error = 0;
+  bool ended = false;
+  bool timed_out = false;
+  // The answer is read while the request goes out: a server may answer (and close) before it
+  // read the whole body, and what it said is in the receive buffer even after a reset.
+  while (!ended) {
+    const bool sending = send_error == 0 && !outgoing.Done();
+    if (!WaitFor(socket.fd(), static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), deadline)) {
+      timed_out = true;
+      break;
     }
-    if (got == 0) break;
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN) return NoAnswer(std::strerror(errno));
-    if (!WaitFor(socket.fd(), POLLIN, deadline)) {
-      // A status line that came already decides (the rest of the body says nothing more).
-      if (reply.find("\r\n\r\n") != std::string::npos) break;
-      return NoAnswer("no answer in time", true);
-    }
+    if (sending && !SendSome(socket.fd(), outgoing)) send_error = errno;
+    receive_error = ReceiveSome(socket.fd(), reader);
+    ended = receive_error != 0;
   }
-  HttpAnswer answer;
-  const auto line_end = reply.find("\r\n");
-  if (line_end == std::string::npos ||
-      !ReadStatus(std::string_view(reply).substr(0, line_end), answer)) {
-    return NoAnswer(reply.empty() ? "connection closed without an answer" : "not an HTTP answer");
+  if (reader.HasStatus()) {
+    HttpAnswer answer;
+    answer.status = reader.Status();
+    answer.reason = reader.Reason();
+    answer.body = reader.Body();
+    answer.body_cut = reader.Now() == HttpAnswerReader::Progress::kBoundReached;
+    return answer;
   }
-  const auto head_end = reply.find("\r\n\r\n");
-  if (head_end != std::string::npos) {
-    std::string head = reply.substr(0, head_end);
-    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    answer.body = reply.substr(head_end + 4);
-    if (head.find("transfer-encoding: chunked") != std::string::npos) {
-      answer.body = Unchunked(answer.body);
-    }
-    if (answer.body.size() > body_limit) answer.body.resize(body_limit);
-  }
-  return answer;
+  if (timed_out) return NoAnswer("no answer in time", true);
+  if (send_error != 0) return NoAnswer(std::strerror(send_error));
+  if (receive_error > 0) return NoAnswer(std::strerror(receive_error));
+  return NoAnswer(reader.Error());
 }
 
 }  // namespace forwarding

@@ -5,8 +5,10 @@ namespace forwarding {
 namespace {
 
 // {"error":"partial write: field type conflict: ..."} => partial write: field type conflict: ...
+// (2.x says {"code":"not found","message":"bucket \"tlm\" not found"})
 std::string ErrorOfBody(std::string_view body) {
-  const auto key = body.find("\"error\"");
+  auto key = body.find("\"error\"");
+  if (key == std::string_view::npos) key = body.find("\"message\"");
   if (key != std::string_view::npos) {
     const auto open = body.find('"', body.find(':', key) + 1);
     if (open != std::string_view::npos) {
@@ -29,6 +31,14 @@ bool QueryHas(std::string_view target, std::string_view key) {
   const std::string_view params = target.substr(query);
   return params.find("?" + std::string(key) + "=") != std::string_view::npos ||
          params.find("&" + std::string(key) + "=") != std::string_view::npos;
+}
+
+// database not found: "tlm" => tlm; "" for another error.
+std::string MissingDatabase(std::string_view error) {
+  constexpr std::string_view kNotFound = "database not found: \"";
+  if (!error.starts_with(kNotFound)) return {};
+  error.remove_prefix(kNotFound.size());
+  return std::string(error.substr(0, error.find('"')));
 }
 
 }  // namespace
@@ -62,7 +72,7 @@ std::string ParseInfluxUrl(std::string_view url, std::string token, InfluxTarget
   return {};
 }
 
-OutboxAnswer InfluxAnswer(const HttpAnswer& answer) {
+OutboxAnswer InfluxAnswer(const HttpAnswer& answer, std::string_view server) {
   OutboxAnswer result;
   result.timed_out = answer.timed_out;
   if (answer.status == 0) {
@@ -70,18 +80,26 @@ OutboxAnswer InfluxAnswer(const HttpAnswer& answer) {
     return result;
   }
   const std::string status = std::to_string(answer.status) + " " + answer.reason;
+  const std::string error = ErrorOfBody(answer.body);
   if (answer.status >= 200 && answer.status <= 299) {
     result.kind = AnswerKind::kDelivered;
   } else if (answer.status == 400) {
     result.kind = AnswerKind::kDrop;
-    result.reason = "400 " + ErrorOfBody(answer.body);
+    result.reason = "400 " + error;
   } else if (answer.status == 401 || answer.status == 403) {
-    result.reason = status + " (" + ErrorOfBody(answer.body) +
+    result.kind = AnswerKind::kPause;
+    result.reason = status + " (" + error +
                     "): check INFLUX_TOKEN and the database's users; the points are kept";
   } else {
     result.reason = "answered " + status;
-    const std::string error = ErrorOfBody(answer.body);
     if (!error.empty()) result.reason += " (" + error + ")";
+    if (const std::string database = MissingDatabase(error);
+        answer.status == 404 && !database.empty()) {
+      result.reason += ": create it, for example with influx -execute 'CREATE DATABASE \"" +
+                       database + "\"' or curl -XPOST 'http://" + std::string(server) +
+                       "/query' --data-urlencode 'q=CREATE DATABASE \"" + database +
+                       "\"'; the points are kept";
+    }
   }
   return result;
 }
@@ -100,7 +118,10 @@ OutboxAnswer InfluxTransport::Send(const std::vector<std::string>& entries) {
   }
   std::vector<std::string> headers{"Content-Type: text/plain; charset=utf-8"};
   if (!target_.token.empty()) headers.push_back("Authorization: Token " + target_.token);
-  return InfluxAnswer(HttpPost(target_.url, body, headers, timeout_));
+  const std::string& host = target_.url.host;
+  const std::string server = (host.find(':') == std::string::npos ? host : "[" + host + "]") + ":" +
+                             std::to_string(target_.url.port);
+  return InfluxAnswer(HttpPost(target_.url, body, headers, timeout_), server);
 }
 
 }  // namespace forwarding

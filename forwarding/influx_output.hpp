@@ -11,8 +11,13 @@
 //   400                        InfluxDB refused points (a field of another type, a bad line):
 //                              the batch is dropped with InfluxDB's reason, since sending it
 //                              again would be refused again; the points it took stay taken
-//   401, 403                   wrong token or user: kept and tried again, with a line that says so
-//   404, 5xx, no answer        kept and tried again by the outbox's back-off
+//   401, 403                   wrong token or user: kept, with a line that names INFLUX_TOKEN,
+//                              and tried again only after the longest wait (5 minutes)
+//   404 database not found     kept and tried again by the outbox's back-off, with a line that
+//                              says how to create the database (InfluxDB never creates it)
+//   other 4xx, 5xx, no answer  kept and tried again by the outbox's back-off
+// An answer is read even when the server sent it before it read the request and closed (a
+// reset): its status decides, never "Connection reset by peer".
 
 #include <chrono>
 #include <memory>
@@ -37,8 +42,9 @@ struct InfluxTarget {
 // Reads INFLUX_URL; "" when it can be used, else why not.
 std::string ParseInfluxUrl(std::string_view url, std::string token, InfluxTarget& target);
 
-// What an InfluxDB answer means for the batch (see the table above).
-OutboxAnswer InfluxAnswer(const HttpAnswer& answer);
+// What an InfluxDB answer means for the batch (see the table above); `server` (host:port) is
+// named in how to create a missing database.
+OutboxAnswer InfluxAnswer(const HttpAnswer& answer, std::string_view server = "HOST:8086");
 
 class InfluxTransport final : public OutboxTransport {
  public:

@@ -117,10 +117,13 @@ void Outbox::Answered(const Batch& batch, const OutboxAnswer& answer, std::int64
       last_timed_out_ = false;
       next_attempt_ms_ = now_ms;
       break;
-    case AnswerKind::kRetry: {
+    case AnswerKind::kRetry:
+    case AnswerKind::kPause: {
       last_timed_out_ = last_timed_out_ || answer.timed_out;
       ++failures_;
-      const std::chrono::milliseconds delay = RetryDelay(policy_, failures_);
+      const std::chrono::milliseconds delay = answer.kind == AnswerKind::kPause
+                                                  ? policy_.longest_delay
+                                                  : RetryDelay(policy_, failures_);
       next_attempt_ms_ = now_ms + delay.count();
       Note(name_ + ": " + answer.reason + "; " + std::to_string(journal_.Size()) +
            " waiting, next attempt in " + Seconds(delay));

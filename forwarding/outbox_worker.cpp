@@ -88,7 +88,7 @@ void OutboxWorker::Run() {
     outbox_->Answered(batch, answer, Now().count());
     for (std::string& notice : outbox_->TakeNotices()) notices_.push_back(std::move(notice));
     if (outbox_->Counts().waiting > 0 && oldest_waiting_since_.count() < 0 &&
-        answer.kind != AnswerKind::kRetry) {
+        (answer.kind == AnswerKind::kDelivered || answer.kind == AnswerKind::kDrop)) {
       // Entries that came while the batch was away go as one more batch without a new wait.
       oldest_waiting_since_ = Now() - kBatchWait;
     }

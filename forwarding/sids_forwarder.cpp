@@ -48,6 +48,19 @@ std::string AnswerText(const SidsAnswer& answer) {
   return text;
 }
 
+// What the operator can mend when a server refuses the sender rather than the frame.
+std::string RefusalHint(int status) {
+  if (status == 401) {
+    return "; the server asks who sends: its user name and password go into SIDS_URL "
+           "(https://USER:PASSWORD@host/...)";
+  }
+  if (status == 403) {
+    return "; the server refuses this station: check CALLSIGN and SIDS_URL, or ask the "
+           "server's operators";
+  }
+  return {};
+}
+
 }  // namespace
 
 struct SidsForwarder::Server {
@@ -221,7 +234,8 @@ void SidsForwarder::Answered(const Request& request, const SidsAnswer& answer,
       server.failures = 0;
       server.next_attempt_ms = now_ms;
       break;
-    case AnswerKind::kRetry: {
+    case AnswerKind::kRetry:
+    case AnswerKind::kPause: {
       if (answer.timed_out) server.timed_out.insert(request.number);
       // Answers that come in while the server already waits add nothing to its wait.
       if (now_ms >= server.next_attempt_ms) ++server.failures;
@@ -247,7 +261,7 @@ void SidsForwarder::Answered(const Request& request, const SidsAnswer& answer,
       server.failures = 0;
       server.next_attempt_ms = now_ms;
       Note("SiDS " + server.name + AnswerText(answer) + ": frame of " +
-           FormField(request.form, "timestamp") + " dropped");
+           FormField(request.form, "timestamp") + " dropped" + RefusalHint(answer.status));
       break;
   }
   TakeSpoolNotices(server);

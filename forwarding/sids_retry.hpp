@@ -28,7 +28,10 @@ struct RetryPolicy {
   int failures_before_pause = 8;
 };
 
-enum class AnswerKind { kDelivered, kRetry, kDrop };
+// kPause: the destination refused who we are (a wrong token or password), so sooner attempts
+// would be refused alike: what waits is kept and tried again after the longest wait. SiDS answers
+// never give it.
+enum class AnswerKind { kDelivered, kRetry, kDrop, kPause };
 
 // `status` is the HTTP status, 0 when none came.
 AnswerKind ClassifyAnswer(int status);

@@ -56,7 +56,8 @@ void InfluxBackfill::SendBatch() {
               << std::flush;
       break;
     }
-    if (attempt == kAttempts) {
+    // A refused token is refused again: the batch ends at once, saying so.
+    if (attempt == kAttempts || answer.kind == forwarding::AnswerKind::kPause) {
       failure_ = "cannot write to InfluxDB " + target_.logged + ": " + answer.reason + " (" +
                  std::to_string(written_) + " points written)";
       break;

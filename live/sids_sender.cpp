@@ -1,9 +1,6 @@
 #include "live/sids_sender.hpp"
 
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QUrl>
-
+#include "live/http_exchange.hpp"
 #include "live/live_client.hpp"
 
 namespace live {
@@ -12,15 +9,11 @@ namespace {
 
 using forwarding::SidsForwarder;
 
-// A Location header is shown in a log line: a sane URL is far shorter.
-constexpr qsizetype kShownLocationLength = 1024;
-
 }  // namespace
 
 struct SidsSender::Flight {
   SidsForwarder::Request request;
-  qint64 body_bytes = 0;
-  bool timed_out = false;
+  std::unique_ptr<HttpExchange> exchange;
 };
 
 SidsSender::SidsSender(forwarding::SidsSetup setup, const std::string& spool_folder,
@@ -37,18 +30,13 @@ SidsSender::SidsSender(forwarding::SidsSetup setup, const std::string& spool_fol
     forwarder_.RetrySpools();
     Flush();
   });
-  // A redirect is an answer like any other: following it would turn the POST into a GET.
-  network_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 SidsSender::~SidsSender() {
   // Requests still on their way are abandoned without an answer: their forms stay in the spools
   // and go out with the next start.
-  for (auto& [reply, flight] : flights_) {
-    disconnect(reply, nullptr, this, nullptr);
-    reply->abort();
-    reply->deleteLater();
-  }
+  for (auto& [exchange, flight] : flights_) disconnect(exchange, nullptr, this, nullptr);
+  flights_.clear();
 }
 
 bool SidsSender::SetEnabled(bool on) {
@@ -82,70 +70,28 @@ void SidsSender::Pump() {
 }
 
 void SidsSender::Send(const SidsForwarder::Request& request) {
-  QNetworkRequest http(QUrl(QString::fromStdString(request.url)));
-  http.setHeader(QNetworkRequest::ContentTypeHeader,
-                 QStringLiteral("application/x-www-form-urlencoded"));
-  http.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("tlm-decoder/" TLM_VERSION));
-  QNetworkReply* reply = network_.post(http, QByteArray::fromStdString(request.form));
-  // Qt holds no more of the answer than this until it is read.
-  reply->setReadBufferSize(kAnswerBodyLimit);
   auto flight = std::make_unique<Flight>();
   flight->request = request;
-  // A child of the reply, so that it goes with the reply (later), never inside its own signal.
-  auto* deadline = new QTimer(reply);
-  deadline->setSingleShot(true);
-  connect(deadline, &QTimer::timeout, this, [this, reply] { OnDeadline(reply); });
-  deadline->start(static_cast<int>(forwarder_.Policy().request_timeout.count()));
-  flights_.emplace(reply, std::move(flight));
-  connect(reply, &QNetworkReply::readyRead, this, [this, reply] { OnBody(reply); });
-  connect(reply, &QNetworkReply::finished, this, [this, reply] { OnFinished(reply); });
+  flight->exchange = std::make_unique<HttpExchange>(
+      QUrl(QString::fromStdString(request.url)), "application/x-www-form-urlencoded",
+      QByteArray::fromStdString(request.form), "tlm-decoder/" TLM_VERSION,
+      forwarder_.Policy().request_timeout, kAnswerBodyLimit);
+  HttpExchange* exchange = flight->exchange.get();
+  connect(exchange, &HttpExchange::Ended, this, [this, exchange] { OnEnded(exchange); });
+  flights_.emplace(exchange, std::move(flight));
 }
 
-void SidsSender::OnBody(QNetworkReply* reply) {
-  const auto found = flights_.find(reply);
-  if (found == flights_.end()) return;
-  char discard[16384];
-  qint64 got = 0;
-  while ((got = reply->read(discard, sizeof discard)) > 0) {
-    found->second->body_bytes += got;
-    if (found->second->body_bytes > kAnswerBodyLimit) {
-      // The status line has decided already; the rest of the body is not waited for.
-      reply->abort();
-      return;
-    }
-  }
-}
-
-void SidsSender::OnDeadline(QNetworkReply* reply) {
-  const auto found = flights_.find(reply);
-  if (found == flights_.end()) return;
-  found->second->timed_out = true;
-  reply->abort();
-}
-
-void SidsSender::OnFinished(QNetworkReply* reply) {
-  const auto found = flights_.find(reply);
+void SidsSender::OnEnded(HttpExchange* exchange) {
+  const auto found = flights_.find(exchange);
   if (found == flights_.end()) return;
   const std::unique_ptr<Flight> flight = std::move(found->second);
   flights_.erase(found);
-  reply->deleteLater();
-  forwarding::SidsAnswer answer;
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (status.isValid()) {
-    answer.status = status.toInt();
-    answer.reason =
-        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString();
-    if (answer.status >= 300 && answer.status <= 399) {
-      answer.location = reply->rawHeader("Location").left(kShownLocationLength).toStdString();
-    }
-  } else if (flight->timed_out) {
-    answer.reason =
-        "no answer within " + std::to_string(forwarder_.Policy().request_timeout.count()) + " ms";
-    answer.timed_out = true;
-  } else {
-    answer.reason = reply->errorString().toStdString();
-  }
+  const HttpResult& result = exchange->Result();
+  const forwarding::SidsAnswer answer(result.status, result.reason, result.location,
+                                      result.timed_out);
   forwarder_.Answered(flight->request, answer, clock_.elapsed());
+  // Its own signal brought us here: it goes once that has returned.
+  flight->exchange.release()->deleteLater();
   emit QueueChanged();
   Pump();
 }

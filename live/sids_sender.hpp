@@ -1,34 +1,35 @@
 #pragma once
 // SidsSender: the HTTP side of forwarding beacons to SiDS servers (forwarding/sids_forwarder.hpp
 // decides what goes where and when). Each form is POSTed as application/x-www-form-urlencoded
-// on Qt Network, asynchronously, so neither the window nor the capture ever waits for a server;
-// TLS certificates are verified as Qt does by default. Several requests per server may be on
-// their way at once. A whole request (connect, send, answer) has one deadline, the policy's
-// timeout: what has not ended by then is abandoned and counts as a failure, unless its status
-// line came already, which then decides. Of an answer's body at most kAnswerBodyLimit bytes are
-// read (and dropped: the status says all); the request ends there. Redirects are not followed.
+// on Qt's sockets (http_exchange.hpp), asynchronously, so neither the window nor the capture ever
+// waits for a server; TLS certificates are verified as Qt does by default. Several requests per
+// server may be on their way at once. A whole request (connect, send, answer) has one deadline,
+// the policy's timeout: what has not ended by then is abandoned and counts as a failure, unless
+// its status line came already, which then decides. Of an answer's body at most kAnswerBodyLimit
+// bytes are kept, whatever its framing (and dropped: the status says all); the connection is
+// closed there. Redirects are not followed.
 //
 // The live client's FrameHandled feeds it (ForwardFrames); Notice carries one line for every
 // event worth the operator's attention, QueueChanged tells that the counts moved.
 
 #include <QElapsedTimer>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QTimer>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "forwarding/http_answer_reader.hpp"
 #include "forwarding/sids_forwarder.hpp"
 #include "sources/live_frame_handler.hpp"
-
-class QNetworkReply;
 
 namespace live {
 
 class LiveClient;
 
-inline constexpr qint64 kAnswerBodyLimit = 64 * 1024;
+class HttpExchange;
+
+inline constexpr std::size_t kAnswerBodyLimit = forwarding::kHttpBodyLimit;
 
 class SidsSender final : public QObject {
   Q_OBJECT
@@ -56,17 +57,14 @@ class SidsSender final : public QObject {
   struct Flight;
   void Pump();
   void Send(const forwarding::SidsForwarder::Request& request);
-  void OnBody(QNetworkReply* reply);
-  void OnDeadline(QNetworkReply* reply);
-  void OnFinished(QNetworkReply* reply);
+  void OnEnded(HttpExchange* exchange);
   void Flush();
 
   forwarding::SidsForwarder forwarder_;
   QElapsedTimer clock_;
   QTimer wake_;
   QTimer spool_retry_;
-  QNetworkAccessManager network_;
-  std::map<QNetworkReply*, std::unique_ptr<Flight>> flights_;
+  std::map<HttpExchange*, std::unique_ptr<Flight>> flights_;
 };
 
 // Every frame the client handles is offered to the sender.

@@ -113,11 +113,12 @@ inline bool WaitUntil(const auto& ready, std::chrono::milliseconds limit) {
   return ready();
 }
 
-// influxd 1.x: every listener on 127.0.0.1, meta, data and WAL in `folder`.
+// influxd 1.x: every listener on 127.0.0.1, meta, data and WAL in `folder`; with `auth`, every
+// request needs a user (SignInAs, once the first admin is created).
 class InfluxServer {
  public:
-  explicit InfluxServer(const std::string& folder)
-      : folder_(folder), port_(FreePort()), rpc_port_(FreePort()) {
+  explicit InfluxServer(const std::string& folder, bool auth = false)
+      : folder_(folder), port_(FreePort()), rpc_port_(FreePort()), auth_(auth) {
     std::ofstream(folder_ + "/influxdb.conf")
         << "reporting-disabled = true\n"
         << "bind-address = \"127.0.0.1:" << rpc_port_ << "\"\n"
@@ -125,6 +126,7 @@ class InfluxServer {
         << "[data]\n  dir = \"" << folder_ << "/data\"\n  wal-dir = \"" << folder_
         << "/wal\"\n  query-log-enabled = false\n"
         << "[http]\n  bind-address = \"127.0.0.1:" << port_ << "\"\n  log-enabled = false\n"
+        << "  auth-enabled = " << (auth ? "true" : "false") << "\n"
         << "[monitor]\n  store-enabled = false\n"
         << "[continuous_queries]\n  enabled = false\n"
         << "[subscriber]\n  enabled = false\n";
@@ -139,8 +141,10 @@ class InfluxServer {
   bool Ping() const {
     if (!Listening(port_)) return false;
     // /ping answers GET only; a statement shows the server takes queries.
-    return forwarding::HttpPost(Url("/query?q=SHOW%20DATABASES"), "", {}, std::chrono::seconds(2))
-               .status == 200;
+    const int status = forwarding::HttpPost(Url("/query?q=SHOW%20DATABASES" + credentials_), "", {},
+                                            std::chrono::seconds(2))
+                           .status;
+    return auth_ ? status != 0 : status == 200;
   }
   // The answer's body of an InfluxQL statement, times in ms.
   std::string Query(const std::string& statement, const std::string& db = "") const {
@@ -156,10 +160,15 @@ class InfluxServer {
       }
     }
     if (!db.empty()) target += "&db=" + db;
+    target += credentials_;
     constexpr std::size_t kWholeAnswer = std::size_t{1} << 30;
     return forwarding::HttpPost(Url(target), "", {}, std::chrono::seconds(60), kWholeAnswer).body;
   }
   forwarding::HttpUrl Url(const std::string& target) const { return {"127.0.0.1", port_, target}; }
+  // Plain letters and digits only: they go into the query as they are.
+  void SignInAs(const std::string& user, const std::string& password) {
+    credentials_ = "&u=" + user + "&p=" + password;
+  }
   std::string WriteUrl(const std::string& db) const {
     return "http://127.0.0.1:" + std::to_string(port_) + "/write?db=" + db;
   }
@@ -168,6 +177,8 @@ class InfluxServer {
   std::string folder_;
   int port_;
   int rpc_port_;
+  bool auth_;
+  std::string credentials_;
   ServerProcess process_;
 };
 

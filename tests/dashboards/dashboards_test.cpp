@@ -133,6 +133,18 @@ std::string Joined(const std::vector<std::string>& lines) {
   return all;
 }
 
+// The outputs' log lines until one holds `text`, or 30 s passed.
+std::string NoticesUntil(forwarding::StationOutputs& outputs, const std::string& text) {
+  std::string notices;
+  test_support::WaitUntil(
+      [&] {
+        notices += Joined(outputs.TakeNotices());
+        return notices.find(text) != std::string::npos;
+      },
+      std::chrono::seconds(30));
+  return notices;
+}
+
 class InfluxDashboard : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -215,6 +227,66 @@ TEST_F(InfluxDashboard, RefusedWriteIsDroppedWithInfluxDbsReason) {
   EXPECT_NE(notices.find("InfluxDB refused 1 entry: 400 partial write: field type conflict"),
             std::string::npos)
       << notices;
+}
+
+// A database that was never created: influxd refuses the points, often before it read them,
+// and closes. The log names its answer and how to create the database (never a reset), the
+// points wait, and once the database exists they all arrive.
+TEST_F(InfluxDashboard, MissingDatabaseSaysHowToCreateItAndThePointsWait) {
+  constexpr int kCount = 2000;
+  Beacons beacons(kCount);
+  const std::string missing = db + "m";
+  settings::DashboardKeys keys;
+  keys.influx_url = server_->WriteUrl(missing);
+  forwarding::StationOutputs outputs(keys, "DL1ABC", Options(folder.Folder()));
+  ASSERT_TRUE(outputs.SetEnabled(Dashboard::kInflux, true));
+  for (int n = 0; n < kCount; ++n) {
+    outputs.Offer(beacons.fixture.session, beacons.records[n], beacons.times[n]);
+  }
+  const std::string notices = NoticesUntil(outputs, "database not found");
+  ASSERT_NE(notices.find("database not found"), std::string::npos) << notices;
+  EXPECT_NE(notices.find("InfluxDB: answered 404 Not Found (database not found: \"" + missing +
+                         "\"): create it, for example with influx -execute 'CREATE DATABASE \"" +
+                         missing + "\"'"),
+            std::string::npos)
+      << notices;
+  EXPECT_EQ(notices.find("reset"), std::string::npos) << notices;
+  EXPECT_EQ(outputs.Counts(Dashboard::kInflux)->dropped, 0U);
+  server_->Query("CREATE DATABASE " + missing);
+  ASSERT_TRUE(outputs.Drain(Dashboard::kInflux, kDrainLimit));
+  EXPECT_EQ(outputs.Counts(Dashboard::kInflux)->sent, static_cast<std::uint64_t>(kCount));
+  EXPECT_EQ(Rows(server_->Query("SELECT * FROM beacon", missing)).size(),
+            static_cast<std::size_t>(kCount));
+}
+
+// influxd with users refuses a token it cannot take: the points are kept, the line names
+// INFLUX_TOKEN, and the writes pause for the longest wait instead of being tried again at once.
+TEST(InfluxAuth, RefusedTokenKeepsThePointsPausesAndNamesTheKey) {
+  TempFolder data;
+  TempFolder folder;
+  test_support::InfluxServer server(data.Folder(), true);
+  ASSERT_TRUE(server.Ping()) << "influxd did not start";
+  server.Query("CREATE USER admin WITH PASSWORD 'adm1n' WITH ALL PRIVILEGES");
+  server.SignInAs("admin", "adm1n");
+  server.Query("CREATE DATABASE tlm");
+  Beacons beacons(1);
+  settings::DashboardKeys keys;
+  keys.influx_url = server.WriteUrl("tlm");
+  keys.influx_token = "n0t-th1s";
+  forwarding::StationOutputs outputs(keys, "DL1ABC", Options(folder.Folder()));
+  ASSERT_TRUE(outputs.SetEnabled(Dashboard::kInflux, true));
+  outputs.Offer(beacons.fixture.session, beacons.records[0], beacons.times[0]);
+  const std::string notices = NoticesUntil(outputs, "401");
+  ASSERT_NE(notices.find("401"), std::string::npos) << notices;
+  // The test's longest wait is 1 s (the program's 5 minutes), taken at the first refusal.
+  EXPECT_NE(notices.find("InfluxDB: 401 Unauthorized (unable to parse authentication "
+                         "credentials): check INFLUX_TOKEN and the database's users; the points "
+                         "are kept; 1 waiting, next attempt in 1 s"),
+            std::string::npos)
+      << notices;
+  EXPECT_EQ(notices.find("n0t-th1s"), std::string::npos) << notices;
+  EXPECT_EQ(outputs.Counts(Dashboard::kInflux)->waiting, 1U);
+  EXPECT_EQ(outputs.Counts(Dashboard::kInflux)->dropped, 0U);
 }
 
 // A whole archive in one command: the batch's --influx and --line-protocol of a capture hold

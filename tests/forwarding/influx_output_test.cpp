@@ -57,8 +57,11 @@ struct AnswerCase {
 
 class InfluxAnswers : public testing::TestWithParam<AnswerCase> {};
 
-TEST_P(InfluxAnswers, RefusedPointsAreDroppedWithTheReasonAndTheRestKept) {
-  const forwarding::OutboxAnswer answer = forwarding::InfluxAnswer(GetParam().http);
+// The status decides: refused points are dropped with InfluxDB's reason, a refused token pauses
+// the writes with the key to fix, a missing database says how to create it, the rest is kept.
+TEST_P(InfluxAnswers, StatusDecidesWhatBecomesOfTheBatch) {
+  const forwarding::OutboxAnswer answer =
+      forwarding::InfluxAnswer(GetParam().http, "127.0.0.1:8086");
   EXPECT_EQ(answer.kind, GetParam().kind);
   EXPECT_EQ(answer.reason, GetParam().reason);
 }
@@ -73,12 +76,26 @@ INSTANTIATE_TEST_SUITE_P(
             forwarding::AnswerKind::kDrop,
             "400 partial write: field type conflict: input field \"x\""},
         AnswerCase{{401, "Unauthorized", "{\"error\":\"authorization failed\"}", false},
-                   forwarding::AnswerKind::kRetry,
+                   forwarding::AnswerKind::kPause,
                    "401 Unauthorized (authorization failed): check INFLUX_TOKEN and the "
                    "database's users; the points are kept"},
+        AnswerCase{
+            {403, "Forbidden", "{\"code\":\"forbidden\",\"message\":\"no write access\"}", false},
+            forwarding::AnswerKind::kPause,
+            "403 Forbidden (no write access): check INFLUX_TOKEN and the database's users; "
+            "the points are kept"},
         AnswerCase{{404, "Not Found", "{\"error\":\"database not found: \\\"tlm\\\"\"}", false},
                    forwarding::AnswerKind::kRetry,
-                   "answered 404 Not Found (database not found: \"tlm\")"},
+                   "answered 404 Not Found (database not found: \"tlm\"): create it, for example "
+                   "with influx -execute 'CREATE DATABASE \"tlm\"' or curl -XPOST "
+                   "'http://127.0.0.1:8086/query' --data-urlencode 'q=CREATE DATABASE \"tlm\"'; "
+                   "the points are kept"},
+        AnswerCase{{404, "Not Found", "404 page not found\n", false},
+                   forwarding::AnswerKind::kRetry,
+                   "answered 404 Not Found (404 page not found)"},
+        AnswerCase{{413, "Request Entity Too Large", "{\"error\":\"body too large\"}", false},
+                   forwarding::AnswerKind::kRetry,
+                   "answered 413 Request Entity Too Large (body too large)"},
         AnswerCase{{503, "Service Unavailable", "", false},
                    forwarding::AnswerKind::kRetry,
                    "answered 503 Service Unavailable"},

@@ -100,6 +100,21 @@ TEST_F(OutboxTest, RefusedBatchIsDroppedWithItsReasonAndTheNextGoesAtOnce) {
   EXPECT_EQ(outbox.QueueText(), "InfluxDB: 1 sent, 0 waiting, 1 dropped");
 }
 
+// A refused token would be refused again: the batch is kept and waits the longest wait at once,
+// not 1 s, 2 s, ... of fast attempts.
+TEST_F(OutboxTest, PausedBatchIsKeptAndWaitsTheLongestWait) {
+  Outbox outbox = Open();
+  outbox.Add("p 1");
+  const Outbox::Batch batch = outbox.Due(0, 2);
+  outbox.Answered(batch, {AnswerKind::kPause, "401 Unauthorized: check INFLUX_TOKEN", false}, 0);
+  EXPECT_EQ(outbox.TakeNotices(),
+            std::vector<std::string>{
+                "InfluxDB: 401 Unauthorized: check INFLUX_TOKEN; 1 waiting, next attempt in 4 s"});
+  EXPECT_EQ(outbox.NextAttemptAt(), 4000);
+  EXPECT_TRUE(outbox.Due(3999, 2).entries.empty());
+  EXPECT_EQ(Delivered(outbox, 4000), std::vector<std::string>{"p 1"});
+}
+
 TEST_F(OutboxTest, UnacknowledgedEntriesOutliveTheProgramAndTimedOutOnesCountAsMaybeTwice) {
   {
     Outbox outbox = Open();

@@ -277,6 +277,41 @@ TEST_F(Forwarder, RefusedFrameIsDroppedWithOneLineAndTheNextGoesAtOnce) {
   EXPECT_EQ(forwarder->QueueText(), "SiDS: 1 sent, 0 waiting, 1 failed");
 }
 
+struct RefusalCase {
+  int status;
+  const char* reason;
+  const char* hint;  // what the line adds after "dropped"
+};
+
+class Refusals : public testing::TestWithParam<RefusalCase> {};
+
+// A refusal of the sender (not of the frame) names what to mend.
+TEST_P(Refusals, NameWhatToMend) {
+  TempFolder folder;
+  SidsForwarder forwarder(StationSetup(), folder.Folder(), "0.2");
+  ASSERT_TRUE(forwarder.SetEnabled(true));
+  forwarder.Offer(Beacon("\x01"));
+  forwarder.TakeNotices();
+  const auto due = forwarder.DueRequests(0);
+  ASSERT_EQ(due.size(), 1U);
+  forwarder.Answered(due[0], {GetParam().status, GetParam().reason}, 0);
+  EXPECT_EQ(
+      forwarder.TakeNotices(),
+      std::vector<std::string>{"SiDS a.example answered " + std::to_string(GetParam().status) +
+                               " " + GetParam().reason +
+                               ": frame of 2026-12-13T10:11:12.005Z dropped" + GetParam().hint});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, Refusals,
+    testing::Values(RefusalCase{400, "Bad Request", ""},
+                    RefusalCase{401, "Unauthorized",
+                                "; the server asks who sends: its user name and password go into "
+                                "SIDS_URL (https://USER:PASSWORD@host/...)"},
+                    RefusalCase{403, "Forbidden",
+                                "; the server refuses this station: check CALLSIGN and SIDS_URL, "
+                                "or ask the server's operators"}));
+
 TEST_F(Forwarder, FramesLeftAtTheEndAreSentAfterTheNextStartOnce) {
   {
     auto forwarder = Make({"https://a.example/", "http://b.example/"});

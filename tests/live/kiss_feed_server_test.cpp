@@ -27,6 +27,7 @@
 
 namespace {
 
+using test_support::PeakKilobytes;
 using test_support::RunEventsUntil;
 
 // The stamped frame number `i`: its timestamp frame and a 252-byte frame that names `i`.
@@ -37,21 +38,6 @@ std::string StampedFrame(int i) {
   payload[100] = '\xC0';  // escaped on the wire, as a real frame may need
   return test_support::TextStampFrame("2022-07-20 10:11:12.005 UTC") +
          test_support::KissEncode(0x00, payload);
-}
-
-// The process's peak resident memory in kB (Linux's VmHWM).
-long PeakKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  long value = 0;
-  while (status >> key) {
-    if (key == "VmHWM:") {
-      status >> value;
-      return value;
-    }
-    status.ignore(1 << 10, '\n');
-  }
-  return -1;
 }
 
 // A client that connects and never reads, with the smallest receive buffer the system allows.

@@ -30,6 +30,7 @@ namespace {
 
 using test_support::RunEventsUntil;
 using test_support::TempFolder;
+using SidsBody = test_support::SidsTestServer::Answer;
 
 // The recorder copied into a folder of its own: that folder is its program folder.
 class RecorderProcess : public testing::Test {
@@ -206,6 +207,34 @@ TEST_F(RecorderProcess, ForwardsEveryBeaconOnceAcrossAServerOutageAndARestart) {
   EXPECT_EQ(Count("SiDS: forwarding to http://127.0.0.1:" + QString::number(sids_port) +
                   "/api/telemetry/, 3 waiting"),
             1);
+}
+
+// A SiDS server that answers every form with a gigabyte of chunked body: the recorder keeps at
+// most 64 KiB of each answer and closes the connection there, so its memory stays small, and the
+// failure is still named with the server's status.
+TEST_F(RecorderProcess, EndlessChunkedSidsAnswersKeepTheRecorderSmall) {
+  test_support::SidsTestServer sids;
+  const SidsBody endless{503, "", test_support::SidsTestServer::Body::kHugeChunked};
+  sids.answers = {endless, endless, endless};
+  const quint16 sids_port = sids.Listen();
+  tools::KissTestServer kiss({.rate = 100, .timestamps = true}, Beacons(0, 3));
+  folder.Write("conf.ini",
+               "TCP_SERVER=127.0.0.1\nTCP_PORT=" + std::to_string(kiss.Listen()) +
+                   "\nSIDS_SUBMIT=YES\nSIDS_URL=http://127.0.0.1:" + std::to_string(sids_port) +
+                   "/\nCALLSIGN=DL1ABC\nLATITUDE=48.15\nLONGITUDE=11.58\n"
+                   "NORAD_PELIKO5=99001\nNORAD_ORVANIX=99002\n");
+  Start({"--live"});
+  ASSERT_TRUE(RunEventsUntil(
+      [&] { return Count("answered 503 Service Unavailable; ") >= 3 && sids.answers.empty(); },
+      60000))
+      << output.toStdString();
+  const long peak_kb = test_support::PeakKilobytes(std::to_string(process.processId()));
+  process.terminate();
+  ASSERT_TRUE(process.waitForFinished());
+  EXPECT_GT(peak_kb, 0);
+  EXPECT_LT(peak_kb, 100 * 1000);
+  // Each answer was left after a few buffers of it.
+  EXPECT_LT(sids.huge_bytes_written, qint64{3} * (qint64{64} << 20));
 }
 
 // With no server listening, the recorder says where it tried to connect and why it could not;

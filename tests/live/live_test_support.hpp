@@ -7,7 +7,9 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QThread>
+#include <fstream>
 #include <functional>
+#include <string>
 
 namespace test_support {
 
@@ -37,6 +39,22 @@ inline quint16 UnusedPort() {
   QTcpServer server;
   server.listen(QHostAddress::LocalHost, 0);
   return server.serverPort();
+}
+
+// A process's peak resident memory in kB (Linux's VmHWM), this process's by default; -1 when it
+// cannot be read.
+inline long PeakKilobytes(const std::string& pid = "self") {
+  std::ifstream status("/proc/" + pid + "/status");
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      status >> value;
+      return value;
+    }
+    status.ignore(1 << 10, '\n');
+  }
+  return -1;
 }
 
 }  // namespace test_support

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <memory>
 
 #include "tests/live/live_test_support.hpp"
@@ -34,10 +38,10 @@ sources::LiveFrameOutcome Beacon(const std::string& frame, std::int64_t received
 
 class Sender : public testing::Test {
  protected:
-  void Start(quint16 port) {
+  void Start(quint16 port, const std::string& scheme_and_host = "http://127.0.0.1") {
     settings::SidsKeys keys;
     keys.submit = true;
-    keys.urls = {"http://127.0.0.1:" + std::to_string(port) + "/api/telemetry/"};
+    keys.urls = {scheme_and_host + ":" + std::to_string(port) + "/api/telemetry/"};
     keys.callsign = "DL1ABC/P";
     keys.latitude = "-33.9";
     keys.longitude = "151.2";
@@ -123,6 +127,37 @@ TEST_F(Sender, RedirectIsRetriedAndNamedWithoutItsPassword) {
   EXPECT_EQ(sender->QueueText(), "SiDS: 1 sent, 0 waiting, 0 failed");
 }
 
+QByteArray ReadFixture(const char* name) {
+  QFile file(QStringLiteral(TLM_SOURCE_DIR "/tests/data/tls/") + QLatin1String(name));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// https:// is TLS with the server's certificate and name verified as Qt does by default: a
+// server the station cannot trust gets no form and the line says why; once its certificate is
+// trusted, the form goes to it.
+TEST_F(Sender, TlsServerIsVerifiedBeforeAFormGoes) {
+  const QSslCertificate certificate(ReadFixture("localhost.crt"));
+  ASSERT_FALSE(certificate.isNull());
+  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+  tls.setLocalCertificate(certificate);
+  tls.setPrivateKey(QSslKey(ReadFixture("localhost.key"), QSsl::Ec));
+  SidsTestServer secure(tls);
+  Start(secure.Listen(), "https://localhost");
+  sender->Offer(Beacon("\x01"));
+  ASSERT_TRUE(RunEventsUntil([&] { return NoticesWith("self-signed") >= 1; }));
+  EXPECT_TRUE(secure.requests.empty());
+  EXPECT_EQ(sender->Counts().waiting, 1U);
+
+  const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+  QSslConfiguration trusting = before;
+  trusting.addCaCertificate(certificate);
+  QSslConfiguration::setDefaultConfiguration(trusting);
+  const bool sent = RunEventsUntil([&] { return sender->Counts().sent == 1; });
+  QSslConfiguration::setDefaultConfiguration(before);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(secure.AcceptedFrames(), (std::map<std::string, int>{{"01", 1}}));
+}
+
 struct BodyCase {
   const char* name;
   SidsTestServer::Body body;
@@ -130,7 +165,8 @@ struct BodyCase {
 
 class SenderAnswerBodies : public Sender, public testing::WithParamInterface<BodyCase> {};
 
-// However the body of an answer comes (a byte at a time, or a gigabyte of it), the request ends
+// However the body of an answer comes (a byte at a time, or a gigabyte of it, with its length or
+// chunked), the request ends
 // by its deadline or after the body's first 64 KiB, the status line decides, and the frames
 // behind it are not held up meanwhile.
 TEST_P(SenderAnswerBodies, EndTheRequestAndTheStatusDecides) {
@@ -148,7 +184,9 @@ TEST_P(SenderAnswerBodies, EndTheRequestAndTheStatusDecides) {
 
 INSTANTIATE_TEST_SUITE_P(Bodies, SenderAnswerBodies,
                          testing::Values(BodyCase{"Trickled", SidsTestServer::Body::kTrickle},
-                                         BodyCase{"Huge", SidsTestServer::Body::kHuge}),
+                                         BodyCase{"Huge", SidsTestServer::Body::kHuge},
+                                         BodyCase{"HugeChunked",
+                                                  SidsTestServer::Body::kHugeChunked}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A stall longer than the timeout after the server stored the form makes the next attempt store

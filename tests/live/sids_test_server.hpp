@@ -4,12 +4,15 @@
 // the next scripted status, 200 once the script is used up. A scripted 0 takes the request and
 // never answers it. Answers may be scripted in more detail (`answers`, taken before `statuses`):
 // a redirect with its Location, a body trickled a byte at a time, a body of a gigabyte written
-// as fast as the client reads, or a stall after the form was stored. Every request read is kept,
+// as fast as the client reads (with a Content-Length, or chunked, made as it is sent and never
+// held), or a stall after the form was stored. Every request read is kept,
 // and the forms of those answered (or stored) 2xx.
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -32,23 +35,20 @@ class SidsTestServer final {
     std::string body;
   };
 
-  SidsTestServer() {
-    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-      while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { Read(socket); });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-          buffers_.erase(socket);
-          socket->deleteLater();
-        });
-      }
-    });
-  }
+  SidsTestServer() : SidsTestServer(std::make_unique<QTcpServer>()) {}
+  // Speaks TLS only, with the certificate and key of `tls`.
+  explicit SidsTestServer(const QSslConfiguration& tls)
+      : SidsTestServer([&tls] {
+          auto server = std::make_unique<QSslServer>();
+          server->setSslConfiguration(tls);
+          return server;
+        }()) {}
 
   quint16 Listen(quint16 port = 0) {
-    return server_.listen(QHostAddress::LocalHost, port) ? server_.serverPort() : 0;
+    return server_->listen(QHostAddress::LocalHost, port) ? server_->serverPort() : 0;
   }
 
-  enum class Body { kEmpty, kTrickle, kHuge, kStoreAndStall };
+  enum class Body { kEmpty, kTrickle, kHuge, kHugeChunked, kStoreAndStall };
   struct Answer {
     int status = 200;
     std::string location;  // sent as Location when not empty
@@ -72,6 +72,20 @@ class SidsTestServer final {
   }
 
  private:
+  explicit SidsTestServer(std::unique_ptr<QTcpServer> server) : server_(std::move(server)) {
+    // A TLS connection is pending once its handshake is done.
+    QObject::connect(server_.get(), &QTcpServer::pendingConnectionAvailable, [this] {
+      while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { Read(socket); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+          buffers_.erase(socket);
+          socket->deleteLater();
+        });
+        if (socket->bytesAvailable() > 0) Read(socket);
+      }
+    });
+  }
+
   static std::string Header(const QByteArray& head, const QByteArray& name) {
     for (const QByteArray& line : head.split('\n')) {
       const auto colon = line.indexOf(':');
@@ -115,10 +129,13 @@ class SidsTestServer final {
       if (!answer.location.empty()) {
         answer_head += "Location: " + QByteArray::fromStdString(answer.location) + "\r\n";
       }
-      socket->write(answer_head + "Content-Length: " + QByteArray::number(body_length) +
+      const bool chunked = answer.body == Body::kHugeChunked;
+      socket->write(answer_head +
+                    (chunked ? QByteArray("Transfer-Encoding: chunked")
+                             : "Content-Length: " + QByteArray::number(body_length)) +
                     "\r\n\r\n");
       if (answer.body == Body::kTrickle) Trickle(socket);
-      if (answer.body == Body::kHuge) Flood(socket);
+      if (answer.body == Body::kHuge || chunked) Flood(socket, chunked);
     }
   }
 
@@ -133,13 +150,15 @@ class SidsTestServer final {
   }
 
   // Keeps a megabyte queued while the client reads, until the gigabyte is out or it leaves.
-  void Flood(QTcpSocket* socket) {
+  void Flood(QTcpSocket* socket, bool chunked) {
     auto left = std::make_shared<qint64>(kHugeLength);
     const QByteArray block(1 << 16, 'z');
-    auto top_up = [this, socket, left, block] {
+    auto top_up = [this, socket, left, block, chunked] {
       while (*left > 0 && socket->bytesToWrite() < (1 << 20)) {
         const qint64 n = std::min<qint64>(*left, block.size());
+        if (chunked) socket->write(QByteArray::number(n, 16) + "\r\n");
         socket->write(block.constData(), n);
+        if (chunked) socket->write(*left == n ? "\r\n0\r\n\r\n" : "\r\n");
         *left -= n;
         huge_bytes_written += n;
       }
@@ -169,7 +188,7 @@ class SidsTestServer final {
 
   // Declared first, so that it outlives the connections the server takes down with it.
   std::map<QTcpSocket*, QByteArray> buffers_;
-  QTcpServer server_;
+  std::unique_ptr<QTcpServer> server_;
 };
 
 }  // namespace test_support
