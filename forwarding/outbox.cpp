@@ -149,13 +149,16 @@ void Outbox::RetryJournal() {
   TakeJournalNotices();
 }
 
-OutboxCounts Outbox::Counts() const { return {sent_, journal_.Size(), dropped_, maybe_twice_}; }
+OutboxCounts Outbox::Counts() const {
+  return {sent_, journal_.Size(), dropped_, maybe_twice_, journal_.Unsaved()};
+}
 
 std::string Outbox::QueueText() const {
   std::string text = name_ + ": " + std::to_string(sent_) + " sent, " +
                      std::to_string(journal_.Size()) + " waiting";
   if (dropped_ > 0) text += ", " + std::to_string(dropped_) + " dropped";
   if (maybe_twice_ > 0) text += ", " + std::to_string(maybe_twice_) + " maybe twice";
+  text += UnsavedText(journal_);
   return text;
 }
 

@@ -34,6 +34,7 @@ struct OutboxCounts {
   std::size_t waiting = 0;        // in the journal
   std::uint64_t dropped = 0;      // refused, or dropped to make room, this run
   std::uint64_t maybe_twice = 0;  // acknowledged after an attempt that ran out of time
+  std::size_t unsaved = 0;        // of the waiting, those the journal could not take
 };
 
 // What the destination made of a batch.
@@ -71,7 +72,9 @@ class Outbox final {
   void RetryJournal();
 
   OutboxCounts Counts() const;
-  // "MQTT: 120 sent, 0 waiting" (", 3 dropped", ", 2 maybe twice" when there are).
+  // "MQTT: 120 sent, 0 waiting" (", 3 dropped", ", 2 maybe twice" when there are); waiting
+  // entries the journal could not take are named with the reason, since a stop loses them:
+  //   "MQTT: 0 sent, 7753 waiting, 412 not saved (cannot write /caps/...: No space left on device)"
   std::string QueueText() const;
   std::vector<std::string> TakeNotices();
   const std::string& JournalPath() const { return journal_.Path(); }

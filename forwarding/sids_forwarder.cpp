@@ -286,6 +286,7 @@ std::string SidsForwarder::QueueText() const {
                      std::to_string(counts.waiting) + " waiting, " + std::to_string(counts.failed) +
                      " failed";
   if (counts.maybe_twice > 0) text += ", " + std::to_string(counts.maybe_twice) + " maybe twice";
+  for (const auto& server : servers_) text += UnsavedText(*server->spool);
   return text;
 }
 

@@ -90,7 +90,8 @@ class SidsForwarder final {
   void RetrySpools();
 
   SidsCounts Counts() const;
-  // "SiDS: 12 sent, 3 waiting, 0 failed"
+  // "SiDS: 12 sent, 3 waiting, 0 failed" (and ", 2 not saved (<why>)" for a spool that could
+  // not take its forms: a stop loses them)
   std::string QueueText() const;
   std::vector<std::string> TakeNotices();
   const RetryPolicy& Policy() const { return policy_; }
