@@ -20,6 +20,7 @@
 #include "forwarding/sids_setup.hpp"
 #include "headless/batch_conversion.hpp"
 #include "headless/live_recorder.hpp"
+#include "headless/stop_grace.hpp"
 #include "live/guarded_application.hpp"
 #include "settings/command_line.hpp"
 #include "settings/config_check.hpp"
@@ -185,7 +186,10 @@ int RunWindow(const settings::CommandLine& line) {
       QCoreApplication::exit(saved ? 0 : 1);
     });
   }
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  // The window is gone; what waits for a destination that answers goes before the end.
+  headless::DeliverBeforeStop(&sids, dashboards);
+  return code;
 }
 
 int Run(int argc, char** argv) {

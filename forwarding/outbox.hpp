@@ -68,6 +68,8 @@ class Outbox final {
   // When the next attempt after a failure may be made; none when nothing waits for one.
   std::optional<std::int64_t> NextAttemptAt() const;
   bool InFlight() const { return in_flight_; }
+  // Whether the last attempt failed: the destination does not answer now.
+  bool Failing() const { return failures_ > 0; }
   // Tries again to write a journal that could not be written; a timer calls it.
   void RetryJournal();
 

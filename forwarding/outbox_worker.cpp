@@ -51,6 +51,15 @@ bool OutboxWorker::WaitUntilEmpty(std::chrono::milliseconds limit) {
                         [this] { return outbox_->Counts().waiting == 0 && !outbox_->InFlight(); });
 }
 
+bool OutboxWorker::DeliverBeforeStop(std::chrono::steady_clock::time_point deadline) {
+  Flush();
+  std::unique_lock lock(mutex_);
+  idle_.wait_until(lock, deadline, [this] {
+    return !outbox_->InFlight() && (outbox_->Counts().waiting == 0 || outbox_->Failing());
+  });
+  return outbox_->Counts().waiting == 0;
+}
+
 void OutboxWorker::Run() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
@@ -86,6 +95,7 @@ void OutboxWorker::Run() {
     lock.lock();
     for (std::string& notice : transport_notices) notices_.push_back(std::move(notice));
     outbox_->Answered(batch, answer, Now().count());
+    idle_.notify_all();
     for (std::string& notice : outbox_->TakeNotices()) notices_.push_back(std::move(notice));
     if (outbox_->Counts().waiting > 0 && oldest_waiting_since_.count() < 0 &&
         answer.kind != AnswerKind::kRetry) {

@@ -49,6 +49,10 @@ class OutboxWorker final {
   // Waits until nothing waits or `limit` has passed; whether nothing waits. The batch calls it
   // at the end of a backfill.
   bool WaitUntilEmpty(std::chrono::milliseconds limit);
+  // A clean stop's grace: sends what waits and waits until nothing does, the destination fails
+  // (it does not answer: waiting on would only delay the stop) or `deadline` comes; whether
+  // nothing waits. What is left stays in the journal.
+  bool DeliverBeforeStop(std::chrono::steady_clock::time_point deadline);
 
   OutboxCounts Counts() const;
   std::string QueueText() const;

@@ -274,6 +274,12 @@ std::optional<std::int64_t> SidsForwarder::NextAttemptAt(std::int64_t now_ms) co
   return next;
 }
 
+bool SidsForwarder::Delivering() const {
+  return std::any_of(servers_.begin(), servers_.end(), [](const auto& server) {
+    return server->spool->Size() > 0 && server->failures == 0;
+  });
+}
+
 SidsCounts SidsForwarder::Counts() const {
   SidsCounts counts{sent_, 0, failed_, maybe_twice_};
   for (const auto& server : servers_) counts.waiting += server->spool->Size();

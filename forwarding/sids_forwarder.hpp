@@ -89,6 +89,10 @@ class SidsForwarder final {
   // Tries again to write the spools that could not be written; a timer calls it.
   void RetrySpools();
 
+  // Whether a server that answers has forms waiting: what a clean stop's grace waits for. A
+  // server whose last answer failed is not waited for.
+  bool Delivering() const;
+
   SidsCounts Counts() const;
   // "SiDS: 12 sent, 3 waiting, 0 failed" (and ", 2 not saved (<why>)" for a spool that could
   // not take its forms: a stop loses them)

@@ -179,6 +179,22 @@ std::vector<std::string> StationOutputs::TakeNotices() {
   return notices;
 }
 
+void StationOutputs::Flush() {
+  for (const Destination* destination : {mqtt_.get(), influx_.get()}) {
+    if (destination->worker) destination->worker->Flush();
+  }
+}
+
+bool StationOutputs::DeliverBeforeStop(std::chrono::steady_clock::time_point deadline) {
+  bool delivered = true;
+  for (const Destination* destination : {mqtt_.get(), influx_.get()}) {
+    if (destination->worker && !destination->worker->DeliverBeforeStop(deadline)) {
+      delivered = false;
+    }
+  }
+  return delivered;
+}
+
 bool StationOutputs::Drain(Dashboard which, std::chrono::milliseconds limit) {
   const Destination& destination = Of(which);
   return !destination.worker || destination.worker->WaitUntilEmpty(limit);

@@ -61,6 +61,10 @@ class StationOutputs final {
   std::vector<std::string> TakeNotices();
   // Sends what waits and waits until nothing does or `limit` has passed; whether nothing waits.
   bool Drain(Dashboard which, std::chrono::milliseconds limit);
+  // A clean stop's grace for every destination that is on (OutboxWorker::DeliverBeforeStop),
+  // all at once: Flush sends what waits now, DeliverBeforeStop waits; whether nothing waits.
+  void Flush();
+  bool DeliverBeforeStop(std::chrono::steady_clock::time_point deadline);
   const std::string& Station() const { return station_; }
 
  private:

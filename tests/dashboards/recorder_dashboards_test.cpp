@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 #include <mosquitto.h>
 
+#include <sys/wait.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -127,5 +130,61 @@ TEST(RecorderDashboards, NothingIsLostThroughAnOutageAndAKillOfTheRecorder) {
             << beacon_messages - kBeacons << ", points " << PointCount(influx, "tlm") << '\n';
   EXPECT_EQ(PointCount(influx, "tlm"), kBeacons);
 }
+
+// The last lines of `name` ("MQTT: ") in the log.
+std::string LastLine(const std::string& log, const std::string& name) {
+  const auto start = log.rfind("\n" + name);
+  if (start == std::string::npos) return {};
+  return log.substr(start + 1, log.find('\n', start + 1) - start - 1);
+}
+
+class RecorderCleanStop : public testing::TestWithParam<int> {};
+
+// SIGTERM or SIGINT while beacons flow and every destination is up: the grace delivers what
+// waited, so the last queue lines say that nothing waits, and the database and the subscriber
+// hold every beacon the recorder handled.
+TEST_P(RecorderCleanStop, DeliversWhatWaitsBeforeItEnds) {
+  TempFolder folder;
+  TempFolder influx_data;
+  TempFolder broker_data;
+  test_support::InfluxServer influx(influx_data.Folder());
+  ASSERT_TRUE(influx.Ping());
+  influx.Query("CREATE DATABASE tlm");
+  test_support::MosquittoServer broker(broker_data.Folder());
+  test_support::Subscriber subscriber(broker.Port(), "station/#", "clean-stop-subscriber");
+  ASSERT_TRUE(WaitUntil([&] { return subscriber.Subscribed(); }, std::chrono::seconds(10)));
+  const int kiss_port = test_support::FreePort();
+  test_support::ServerProcess kiss;
+  ASSERT_TRUE(kiss.Start({KISS_TEST_SERVER, "--port", std::to_string(kiss_port), "--rate", "50",
+                          "--count", "100000", "--timestamps", "--replay-start", "1658311872005"},
+                         folder.File("kiss.log")));
+  ASSERT_TRUE(
+      WaitUntil([&] { return test_support::Listening(kiss_port); }, std::chrono::seconds(10)));
+  const std::string config = folder.Write(
+      "conf.ini", "TCP_SERVER=127.0.0.1\nTCP_PORT=" + std::to_string(kiss_port) +
+                      "\nCALLSIGN=DL1ABC\nMQTT_URL=" + broker.Url() +
+                      "\nMQTT_TOPIC=station\nINFLUX_URL=" + influx.WriteUrl("tlm") + "\n");
+  const std::string log = folder.File("recorder.log");
+  test_support::ServerProcess recorder;
+  ASSERT_TRUE(recorder.Start(
+      {TLM_RECORDER, "--config", config, "--capture-dir", folder.Folder() + "/captures"}, log));
+  ASSERT_TRUE(WaitUntil([&] { return PointCount(influx, "tlm") >= 20; }, std::chrono::seconds(30)));
+  recorder.Signal(GetParam());
+  const int status = recorder.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string output = TempFolder::Read(log);
+  const int handled = Occurrences(output, "bytes has been added");
+  EXPECT_NE(LastLine(output, "MQTT: ").find(" sent, 0 waiting"), std::string::npos) << output;
+  EXPECT_NE(LastLine(output, "InfluxDB: ").find(" sent, 0 waiting"), std::string::npos) << output;
+  EXPECT_EQ(PointCount(influx, "tlm"), handled);
+  EXPECT_TRUE(WaitUntil([&] { return static_cast<int>(subscriber.Count("/beacon")) >= handled; },
+                        std::chrono::seconds(20)))
+      << subscriber.Count("/beacon") << " of " << handled;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RecorderCleanStop, testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
 
 }  // namespace
