@@ -43,7 +43,7 @@ constexpr std::string_view kModes =
     "  --screenshot PNG   after reading the files, save a picture of the window and end\n"
     "  --batch ...        convert files without a window (see below)\n"
     "  --live             record a KISS server's beacons without a window, until SIGINT\n"
-    "                     or SIGTERM\n"
+    "                     or SIGTERM (then up to 5 s to deliver what waits)\n"
     "  --check-config     read conf.ini, print the folders used and every line that had no\n"
     "                     effect (exit status 1 when there is one) and end\n"
     "  --config PATH      read this conf.ini instead of the usual one\n"
