@@ -431,7 +431,16 @@ std::string OutboxJournal::Describe(const Entry& entry) const {
                            : "number " + std::to_string(entry.number);
 }
 
-std::optional<OutboxJournal::Entry> OutboxJournal::Append(std::string form) {
+std::optional<std::int64_t> OutboxJournal::OldestUnsavedPosition() const {
+  std::optional<std::int64_t> oldest;
+  if (unsaved_ == 0) return oldest;
+  for (const Entry& entry : entries_) {
+    if (!entry.saved && (!oldest || entry.position < *oldest)) oldest = entry.position;
+  }
+  return oldest;
+}
+
+std::optional<OutboxJournal::Entry> OutboxJournal::Append(std::string form, std::int64_t position) {
   std::optional<Entry> dropped;
   if (options_.limit > 0 && entries_.size() >= options_.limit) {
     dropped = entries_.front();
@@ -443,7 +452,7 @@ std::optional<OutboxJournal::Entry> OutboxJournal::Append(std::string form) {
     }
     TakeOut(entries_.begin());
   }
-  entries_.push_back({next_number_++, std::move(form), 0, false});
+  entries_.push_back({next_number_++, std::move(form), 0, false, position});
   ++unsaved_;
   Entry& entry = entries_.back();
   const std::string line = FormLine(entry);

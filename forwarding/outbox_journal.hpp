@@ -86,6 +86,7 @@ class OutboxJournal final {
     std::string form;
     std::uint64_t segment = 0;  // the file that holds its line, when saved
     bool saved = false;         // its line is in the journal
+    std::int64_t position = 0;  // its beacon's capture position (reception time), this run only
   };
 
   // Reads what an earlier run left at `path` (and in the sealed files beside it) and begins a
@@ -96,8 +97,11 @@ class OutboxJournal final {
   OutboxJournal(const OutboxJournal&) = delete;
   OutboxJournal& operator=(const OutboxJournal&) = delete;
 
-  // Appends a form. When the spool is full the oldest form makes room: it is given back.
-  std::optional<Entry> Append(std::string form);
+  // Appends a form, of the beacon captured at `position` (its reception time). When the spool is
+  // full the oldest form makes room: it is given back.
+  std::optional<Entry> Append(std::string form, std::int64_t position = 0);
+  // The capture position of the oldest form kept in memory only; none when all are saved.
+  std::optional<std::int64_t> OldestUnsavedPosition() const;
   // The oldest waiting form; none when nothing waits.
   const Entry* Front() const { return entries_.empty() ? nullptr : &entries_.front(); }
   // The waiting form in place `index` (0 the oldest), below Size().

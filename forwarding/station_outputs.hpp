@@ -6,11 +6,16 @@
 //     => /caps/mqtt-outbox-<hash>.txt, topics tlm-decoder/DL1ABC/ORVANIX/beacon, ...
 //   INFLUX_URL=http://127.0.0.1:8086/write?db=tlm
 //     => /caps/influx-outbox-<hash>.txt, points beacon,satellite=ORVANIX,...
+// Each destination keeps a capture mark beside its journal (capture_mark.hpp); at the start every
+// beacon of the captures received after it is queued again, decoded as the live path does, so
+// what only waited in memory when the program ended (a full disk) still goes. A destination new
+// to the folder starts its mark at the present.
 // One program at a time works on a folder's journals of a destination: the lock files
 // mqtt-outbox.lock and influx-outbox.lock keep a second one away, which would send twice.
 // Notices carry every failure and drop, one line each, the password and the token never.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +37,8 @@ struct StationOutputOptions {
   SpoolOptions journal;  // limit and free-space floor
   RetryPolicy policy;
   std::string host_name;  // for the station's name when conf.ini sets no CALLSIGN
+  // The time, for the capture mark of a destination new to the folder; the system's when empty.
+  std::function<std::int64_t()> now_unix_ms;
 };
 
 class StationOutputs final {
@@ -71,6 +78,11 @@ class StationOutputs final {
   struct Destination;
   Destination& Of(Dashboard which) const;
   bool Open(Dashboard which);
+  // The outbox entry of a beacon for the destination.
+  std::string Entry(Dashboard which, const core::Session& session,
+                    const core::TelemetryRecord& record, std::int64_t reception_unix_ms);
+  // Queues again what the captures hold after the destination's capture mark.
+  void Replay(Dashboard which, Outbox& outbox);
 
   settings::DashboardKeys keys_;
   std::string station_;
