@@ -14,6 +14,8 @@
 
 #include "forwarding/line_protocol.hpp"
 #include "sources/kiss_capture.hpp"
+#include "sources/kiss_format.hpp"
+#include "sources/live_frame_handler.hpp"
 
 namespace forwarding {
 
@@ -110,6 +112,43 @@ std::size_t ReplayCaptures(const std::string& capture_folder, std::int64_t after
       visit(session, record, *unix_ms);
       ++visited;
     }
+  }
+  return visited;
+}
+
+std::size_t ReplayCapturedFrames(const std::string& capture_folder, std::int64_t after_unix_ms,
+                                 const CapturedFrame& visit) {
+  std::size_t visited = 0;
+  for (const std::string& path : CapturesFrom(capture_folder, UtcDay(after_unix_ms))) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string satellite = name.substr(11, name.size() - 11 - 4);
+    if (satellite.empty()) continue;  // other stations' frames: never forwarded
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::optional<std::int64_t> stamp;
+    std::string frame;
+    sources::ForEachKissPiece(bytes, [&](std::string_view piece) {
+      if (piece.empty()) return;  // between the FENDs that end one frame and open the next
+      frame.clear();
+      sources::KissUnescapeAppend(piece, frame);
+      if (sources::IsTimestampFrame(frame)) {
+        stamp.reset();
+        if (const auto text = sources::TextTimestamp(frame)) {
+          // "2022-07-20 10:11:12.005 UTC" => "2022-07-20T10:11:12.005Z"
+          std::string iso(text->substr(0, 23));
+          if (iso.size() == 23) iso[10] = 'T';
+          stamp = IsoTimeToUnixMs(iso + "Z");
+        } else if (const auto count = sources::NumericTimestamp(frame)) {
+          stamp = static_cast<std::int64_t>(*count);
+        }
+        return;
+      }
+      if (stamp && *stamp > after_unix_ms && sources::IsBeaconFrame(frame)) {
+        visit(satellite, *stamp, sources::LiveFrameText(piece));
+        ++visited;
+      }
+      stamp.reset();
+    });
   }
   return visited;
 }

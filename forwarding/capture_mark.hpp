@@ -34,4 +34,11 @@ using CapturedBeacon =
 std::size_t ReplayCaptures(const std::string& capture_folder, std::int64_t after_unix_ms,
                            const CapturedBeacon& visit);
 
+// The same for the frames themselves, as SiDS forwards them: the satellite the capture is named
+// after, the reception time of its timestamp frame and the frame's text (LiveFrameText).
+using CapturedFrame = std::function<void(const std::string& satellite,
+                                         std::int64_t reception_unix_ms, const std::string& frame)>;
+std::size_t ReplayCapturedFrames(const std::string& capture_folder, std::int64_t after_unix_ms,
+                                 const CapturedFrame& visit);
+
 }  // namespace forwarding

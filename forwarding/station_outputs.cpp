@@ -200,6 +200,7 @@ void StationOutputs::Replay(Dashboard which, Outbox& outbox) {
       [&](const core::Session& session, const core::TelemetryRecord& record, std::int64_t unix_ms) {
         if (record.satellite == core::Satellite::kUnknown) return;
         std::string entry = Entry(which, session, record, unix_ms);
+        outbox.KeepMarkAtLeast(unix_ms);  // in the journal already or from now on
         if (waiting.contains(WithoutReceiver(entry))) return;
         outbox.Add(entry, unix_ms);
         ++queued;
