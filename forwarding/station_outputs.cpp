@@ -66,13 +66,6 @@ StationOutputs::StationOutputs(settings::DashboardKeys keys, std::string callsig
       mqtt_(std::make_unique<Destination>()),
       influx_(std::make_unique<Destination>()) {
   options_.capture_folder = Folder(options_.capture_folder);
-  if (!options_.now_unix_ms) {
-    options_.now_unix_ms = [] {
-      return std::chrono::duration_cast<std::chrono::milliseconds>(
-                 std::chrono::system_clock::now().time_since_epoch())
-          .count();
-    };
-  }
   mqtt_->name = "MQTT";
   influx_->name = "InfluxDB";
 }
@@ -188,7 +181,9 @@ void StationOutputs::Replay(Dashboard which, Outbox& outbox) {
   const std::optional<std::int64_t> mark = ReadCaptureMark(outbox.JournalPath());
   if (!mark) {
     // A destination new to this folder starts from now, not from the captures of years.
-    WriteCaptureMark(outbox.JournalPath(), options_.now_unix_ms());
+    WriteCaptureMark(outbox.JournalPath(), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::system_clock::now().time_since_epoch())
+                                               .count());
     return;
   }
   std::unordered_set<std::string> waiting;

@@ -15,7 +15,6 @@
 // Notices carry every failure and drop, one line each, the password and the token never.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,8 +36,6 @@ struct StationOutputOptions {
   SpoolOptions journal;  // limit and free-space floor
   RetryPolicy policy;
   std::string host_name;  // for the station's name when conf.ini sets no CALLSIGN
-  // The time, for the capture mark of a destination new to the folder; the system's when empty.
-  std::function<std::int64_t()> now_unix_ms;
 };
 
 class StationOutputs final {

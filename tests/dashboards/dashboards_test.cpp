@@ -221,7 +221,7 @@ TEST_F(InfluxDashboard, BeaconsCapturedAfterTheMarkReachTheDatabaseOnce) {
   // the mark is older, as a kill leaves it.
   forwarding::ReplayCaptures(
       folder.Folder(), 0,
-      [&](const core::Session& session, const core::TelemetryRecord& record, std::int64_t unix_ms) {
+      [&](const core::Session&, const core::TelemetryRecord& record, std::int64_t unix_ms) {
         if (unix_ms != *forwarding::IsoTimeToUnixMs("2022-07-20T10:00:02.000Z")) return;
         std::string point;
         forwarding::AppendLineProtocol(point, record, "DL1ABC", unix_ms, "127.0.0.1:8001");
