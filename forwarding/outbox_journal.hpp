@@ -31,7 +31,8 @@
 // the forms wait in memory, at most the spool's limit of them, and every later append and every
 // Retry tries again; once it works a new file is begun with the forms and done lines that were
 // not written (as many as fit: what is written stays written). What is still only in memory
-// when the program ends is lost to this journal: Unsaved() counts it and Error() says why. Each
+// when the program ends is lost to this journal: Unsaved() counts it and Error() says why, and
+// the destination's capture mark (capture_mark.hpp) queues it again from the captures. Each
 // change is one notice (TakeNotices), and so is a full spool:
 //   cannot write /caps/sids-spool-1f0c3e5a9d2b4c77.txt: No space left on device; frames wait
 //     in memory (at most 100000) until it can be written
