@@ -21,6 +21,7 @@
 #include "headless/batch_conversion.hpp"
 #include "headless/config_check.hpp"
 #include "headless/live_recorder.hpp"
+#include "headless/stop_grace.hpp"
 #include "live/guarded_application.hpp"
 #include "settings/command_line.hpp"
 #include "settings/folders.hpp"
@@ -42,7 +43,7 @@ constexpr std::string_view kModes =
     "  --screenshot PNG   after reading the files, save a picture of the window and end\n"
     "  --batch ...        convert files without a window (see below)\n"
     "  --live             record a KISS server's beacons without a window, until SIGINT\n"
-    "                     or SIGTERM\n"
+    "                     or SIGTERM (then up to 5 s to deliver what waits)\n"
     "  --check-config     run the recorder's start-up checks and end: print the folders\n"
     "                     used and every reason the recorder would refuse to start (exit\n"
     "                     status 2), every line without effect and every output that would\n"
@@ -187,7 +188,10 @@ int RunWindow(const settings::CommandLine& line) {
       QCoreApplication::exit(saved ? 0 : 1);
     });
   }
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  // The window is gone; what waits for a destination that answers goes before the end.
+  headless::DeliverBeforeStop(&sids, dashboards);
+  return code;
 }
 
 int Run(int argc, char** argv) {

@@ -81,8 +81,11 @@ void Outbox::TakeJournalNotices() {
   for (std::string& notice : journal_.TakeNotices()) Note(name_ + ": " + notice);
 }
 
-void Outbox::Add(std::string_view entry) {
-  if (journal_.Append(JournalText(entry))) ++dropped_;
+void Outbox::Add(std::string_view entry, std::int64_t position) {
+  if (journal_.Append(JournalText(entry), position)) ++dropped_;
+  if (position > 0 && (!newest_position_ || position > *newest_position_)) {
+    newest_position_ = position;
+  }
   TakeJournalNotices();
 }
 
@@ -142,6 +145,19 @@ void Outbox::Answered(const Batch& batch, const OutboxAnswer& answer, std::int64
   TakeJournalNotices();
 }
 
+std::optional<std::int64_t> Outbox::Mark() const {
+  if (const auto unsaved = journal_.OldestUnsavedPosition()) return *unsaved - 1;
+  return newest_position_;
+}
+
+void Outbox::KeepMarkAtLeast(std::int64_t position) {
+  if (!newest_position_ || position > *newest_position_) newest_position_ = position;
+}
+
+void Outbox::ForEachWaiting(const std::function<void(const std::string& entry)>& visit) const {
+  for (std::size_t k = 0; k < journal_.Size(); ++k) visit(EntryText(journal_.At(k).form));
+}
+
 std::optional<std::int64_t> Outbox::NextAttemptAt() const {
   if (failures_ == 0 || journal_.Size() == 0) return std::nullopt;
   return next_attempt_ms_;
@@ -152,13 +168,16 @@ void Outbox::RetryJournal() {
   TakeJournalNotices();
 }
 
-OutboxCounts Outbox::Counts() const { return {sent_, journal_.Size(), dropped_, maybe_twice_}; }
+OutboxCounts Outbox::Counts() const {
+  return {sent_, journal_.Size(), dropped_, maybe_twice_, journal_.Unsaved()};
+}
 
 std::string Outbox::QueueText() const {
   std::string text = name_ + ": " + std::to_string(sent_) + " sent, " +
                      std::to_string(journal_.Size()) + " waiting";
   if (dropped_ > 0) text += ", " + std::to_string(dropped_) + " dropped";
   if (maybe_twice_ > 0) text += ", " + std::to_string(maybe_twice_) + " maybe twice";
+  text += UnsavedText(journal_);
   return text;
 }
 

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@ struct OutboxCounts {
   std::size_t waiting = 0;        // in the journal
   std::uint64_t dropped = 0;      // refused, or dropped to make room, this run
   std::uint64_t maybe_twice = 0;  // acknowledged after an attempt that ran out of time
+  std::size_t unsaved = 0;        // of the waiting, those the journal could not take
 };
 
 // What the destination made of a batch.
@@ -58,8 +60,16 @@ class Outbox final {
   Outbox(std::string name, std::string journal_path, std::string_view title, RetryPolicy policy,
          SpoolOptions options);
 
-  // Appends an entry to the journal; a full journal drops its oldest (a notice says so).
-  void Add(std::string_view entry);
+  // Appends an entry to the journal, of the beacon captured at `position` (its reception time,
+  // capture_mark.hpp); a full journal drops its oldest (a notice says so).
+  void Add(std::string_view entry, std::int64_t position = 0);
+  // The capture mark it has earned: every beacon captured up to it is in the journal or
+  // delivered. None before the first beacon.
+  std::optional<std::int64_t> Mark() const;
+  // The mark read at the start: the earned one never goes below it.
+  void KeepMarkAtLeast(std::int64_t position);
+  // Every waiting entry, oldest first.
+  void ForEachWaiting(const std::function<void(const std::string& entry)>& visit) const;
   // The next batch, at most `limit` entries, when none is on its way and the wait after a
   // failure is over; empty otherwise.
   Batch Due(std::int64_t now_ms, std::size_t limit);
@@ -67,11 +77,15 @@ class Outbox final {
   // When the next attempt after a failure may be made; none when nothing waits for one.
   std::optional<std::int64_t> NextAttemptAt() const;
   bool InFlight() const { return in_flight_; }
+  // Whether the last attempt failed: the destination does not answer now.
+  bool Failing() const { return failures_ > 0; }
   // Tries again to write a journal that could not be written; a timer calls it.
   void RetryJournal();
 
   OutboxCounts Counts() const;
-  // "MQTT: 120 sent, 0 waiting" (", 3 dropped", ", 2 maybe twice" when there are).
+  // "MQTT: 120 sent, 0 waiting" (", 3 dropped", ", 2 maybe twice" when there are); waiting
+  // entries the journal could not take are named with the reason, since a stop loses them:
+  //   "MQTT: 0 sent, 7753 waiting, 412 not saved (cannot write /caps/...: No space left on device)"
   std::string QueueText() const;
   std::vector<std::string> TakeNotices();
   const std::string& JournalPath() const { return journal_.Path(); }
@@ -91,6 +105,7 @@ class Outbox final {
   std::uint64_t sent_ = 0;
   std::uint64_t dropped_ = 0;
   std::uint64_t maybe_twice_ = 0;
+  std::optional<std::int64_t> newest_position_;
   std::vector<std::string> notices_;
 };
 

@@ -10,7 +10,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <unordered_set>
+#include <set>
 
 #include "core/platform.hpp"
 #include "sources/chunked_file.hpp"
@@ -19,11 +19,10 @@ namespace forwarding {
 
 namespace {
 
-// Rewriting costs as much as the waiting forms; doing it only when the done lines are more than
-// twice that (and not a handful), or when nothing waits, keeps the cost per form constant.
-constexpr std::size_t kRewriteSlack = 1024;
 // A form is a few hundred characters; a longer line is damage and is not held whole.
 constexpr std::size_t kLongestLine = std::size_t{1} << 20;
+// Lines go to the disk in pieces of this size, each marked written once it is whole there.
+constexpr std::size_t kWritePiece = std::size_t{1} << 16;
 
 std::optional<std::uint64_t> Number(std::string_view text) {
   std::uint64_t value = 0;
@@ -42,10 +41,37 @@ std::string FormLine(const OutboxJournal::Entry& entry) {
   return "F " + std::to_string(entry.number) + " " + entry.form + "\n";
 }
 
+std::string DoneLine(std::uint64_t number) { return "D " + std::to_string(number) + "\n"; }
+
 std::string ParentFolder(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
+
+// The numbers of the sealed files beside `path` ("<path>.<n>"), oldest first.
+std::vector<std::uint64_t> SealedSegments(const std::string& path) {
+  std::vector<std::uint64_t> numbers;
+  const std::filesystem::path whole(path);
+  const std::string prefix = whole.filename().string() + ".";
+  std::error_code error;
+  const std::filesystem::path folder =
+      whole.parent_path().empty() ? std::filesystem::path(".") : whole.parent_path();
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    if (const auto number = Number(std::string_view(name).substr(prefix.size()))) {
+      numbers.push_back(*number);
+    }
+  }
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+struct LoadedForm {
+  std::string form;
+  std::uint64_t segment = 0;
+};
 
 }  // namespace
 
@@ -67,73 +93,152 @@ OutboxJournal::OutboxJournal(std::string path, std::string_view title, SpoolOpti
   header_ += '\n';
   Load();
   EnsureWritable(0);
+  Compact();
 }
 
 OutboxJournal::~OutboxJournal() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void OutboxJournal::Load() {
-  struct stat status {};
-  if (::stat(path_.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR)) return;
-  sources::ChunkedFile file;
-  std::string reason = file.Open(path_);
-  std::unordered_set<std::uint64_t> done;
-  std::string partial;
-  std::size_t partial_length = 0;
-  const auto take_line = [&](std::string_view line, std::size_t length) {
-    if (length > kLongestLine) {
-      ++damaged_lines_;
+std::string OutboxJournal::SealedPath(std::uint64_t segment) const {
+  return path_ + "." + std::to_string(segment);
+}
+
+namespace {
+
+// What one file of the journal holds, read line by line: opening a full spool costs its forms,
+// not a copy of the file besides.
+class JournalReader {
+ public:
+  JournalReader(std::map<std::uint64_t, LoadedForm>& forms, std::vector<std::uint64_t>& done,
+                std::uint64_t segment)
+      : forms_(forms), done_(done), segment_(segment) {}
+
+  std::string Read(const std::string& path) {
+    sources::ChunkedFile file;
+    std::string reason = file.Open(path);
+    if (!reason.empty()) return reason;
+    std::uint64_t offset = 0;
+    std::uint64_t whole = 0;  // the bytes up to the end of the last whole line
+    reason = file.ReadForward([&](std::string_view chunk) {
+      while (!chunk.empty()) {
+        const auto end = chunk.find('\n');
+        const std::string_view piece = chunk.substr(0, end);
+        partial_length_ += piece.size();
+        if (partial_length_ <= kLongestLine) partial_.append(piece);
+        if (end == std::string_view::npos) {
+          offset += chunk.size();
+          return;
+        }
+        chunk.remove_prefix(end + 1);
+        offset += end + 1;
+        whole = offset;
+        TakeLine();
+        partial_.clear();
+        partial_length_ = 0;
+      }
+    });
+    if (reason.empty() && partial_length_ > 0) {
+      // Cut short by a kill: never trusted, and cut off, so that it is counted once and the
+      // file's next line (when it is the newest) starts a line of its own.
+      ++damaged;
+      if (::truncate(path.c_str(), static_cast<off_t>(whole)) != 0) any_line = true;
+    }
+    return reason;
+  }
+
+  std::size_t damaged = 0;
+  std::size_t form_lines = 0;
+  bool any_line = false;  // more than comments and empty lines
+
+ private:
+  void TakeLine() {
+    const std::string_view line = partial_;
+    if (partial_length_ > kLongestLine) {
+      ++damaged;
+      any_line = true;
       return;
     }
     if (line.empty() || line.front() == '#') return;
+    any_line = true;
     if (line.starts_with("F ")) {
       const auto blank = line.find(' ', 2);
       const auto number =
           blank == std::string_view::npos ? std::nullopt : Number(line.substr(2, blank - 2));
       const std::string_view form =
           blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
-      // Numbers only grow; a form holds no blank.
+      // Numbers grow within a file; a form holds no blank.
       if (number && *number >= next_number_ && !form.empty() &&
           form.find(' ') == std::string_view::npos) {
-        entries_.push_back({*number, std::string(form)});
+        forms_[*number] = {std::string(form), segment_};
         next_number_ = *number + 1;
+        ++form_lines;
         return;
       }
     } else if (line.starts_with("D ")) {
       if (const auto number = Number(line.substr(2))) {
-        done.insert(*number);
+        done_.push_back(*number);
         return;
       }
     }
-    ++damaged_lines_;
-  };
-  if (reason.empty()) {
-    // Line by line: opening a full spool costs its forms, not a copy of the file besides.
-    reason = file.ReadForward([&](std::string_view chunk) {
-      while (!chunk.empty()) {
-        const auto end = chunk.find('\n');
-        const std::string_view piece = chunk.substr(0, end);
-        partial_length += piece.size();
-        if (partial_length <= kLongestLine) partial.append(piece);
-        if (end == std::string_view::npos) return;
-        chunk.remove_prefix(end + 1);
-        take_line(partial, partial_length);
-        partial.clear();
-        partial_length = 0;
-      }
-    });
+    ++damaged;
+  }
+
+  std::map<std::uint64_t, LoadedForm>& forms_;
+  std::vector<std::uint64_t>& done_;
+  std::uint64_t segment_;
+  std::uint64_t next_number_ = 1;
+  std::string partial_;
+  std::size_t partial_length_ = 0;
+};
+
+}  // namespace
+
+void OutboxJournal::Load() {
+  std::map<std::uint64_t, LoadedForm> forms;
+  std::vector<std::uint64_t> done;
+  const std::vector<std::uint64_t> sealed = SealedSegments(path_);
+  current_ = sealed.empty() ? 1 : sealed.back() + 1;
+  std::string reason;
+  for (const std::uint64_t segment : sealed) {
+    JournalReader reader(forms, done, segment);
+    reason = reader.Read(SealedPath(segment));
+    if (!reason.empty()) {
+      reason = "cannot read " + SealedPath(segment) + ": " + reason;
+      break;
+    }
+    damaged_lines_ += reader.damaged;
+    segments_[segment].forms = reader.form_lines;
+  }
+  struct stat status {};
+  const bool newest_exists =
+      ::stat(path_.c_str(), &status) == 0 || (errno != ENOENT && errno != ENOTDIR);
+  if (reason.empty() && newest_exists) {
+    JournalReader reader(forms, done, current_);
+    reason = reader.Read(path_);
+    if (!reason.empty()) reason = "cannot read " + path_ + ": " + reason;
+    damaged_lines_ += reader.damaged;
+    segments_[current_].forms = reader.form_lines;
+    current_has_lines_ = reader.any_line;
   }
   if (!reason.empty()) {
-    error_ = "cannot read " + path_ + ": " + reason;
+    error_ = reason;
     read_failed_ = true;
     Note(error_ + "; frames wait in memory only until the program ends");
-    entries_.clear();
     return;
   }
-  if (partial_length > 0) ++damaged_lines_;  // cut short by a kill: never trusted
-  std::erase_if(entries_, [&done](const Entry& entry) { return done.contains(entry.number); });
-  while (entries_.size() > options_.limit) entries_.pop_front();
+  for (const std::uint64_t number : done) forms.erase(number);
+  for (auto& [number, loaded] : forms) {
+    entries_.push_back({number, std::move(loaded.form), loaded.segment, true});
+    ++segments_[loaded.segment].live;
+    next_number_ = number + 1;
+  }
+  while (entries_.size() > options_.limit) {
+    // Its done line goes into the new file, so that it does not come back at the next start.
+    unwritten_done_.push_back(entries_.front().number);
+    --segments_[entries_.front().segment].live;
+    entries_.pop_front();
+  }
 }
 
 bool OutboxJournal::WriteAll(int fd, std::string_view bytes) {
@@ -157,56 +262,113 @@ void OutboxJournal::Fail(std::string_view what, int error) {
   }
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  torn_ = true;
 }
 
-bool OutboxJournal::Rewrite() {
+void OutboxJournal::Saved(Entry& entry, std::uint64_t segment) {
+  if (entry.saved) {
+    --segments_[entry.segment].live;
+  } else {
+    --unsaved_;
+  }
+  entry.saved = true;
+  entry.segment = segment;
+  Segment& into = segments_[segment];
+  ++into.forms;
+  ++into.live;
+}
+
+void OutboxJournal::Unsave(Entry& entry) {
+  if (!entry.saved) return;
+  --segments_[entry.segment].live;
+  entry.saved = false;
+  ++unsaved_;
+}
+
+bool OutboxJournal::StartSegment(std::optional<std::uint64_t> carry_from) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   MakeParentFolder(path_);
-  const std::string temporary = path_ + ".new";
-  const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (out < 0) {
-    Fail("write", errno);
-    return false;
-  }
-  std::string text = header_;
-  bool written = true;
-  for (const Entry& entry : entries_) {
-    text += FormLine(entry);
-    if (text.size() >= (1U << 16)) {
-      written = WriteAll(out, text);
-      if (!written) break;
-      text.clear();
-    }
-  }
-  // The new journal replaces the old one only once it is whole on the disk.
-  written = written && WriteAll(out, text) && ::fsync(out) == 0;
-  const int write_error = errno;
-  ::close(out);
-  if (!written) {
-    ::unlink(temporary.c_str());
-    Fail("write", write_error);
-    return false;
-  }
-  if (::rename(temporary.c_str(), path_.c_str()) != 0) {
-    Fail("replace", errno);
-    return false;
-  }
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   struct stat status {};
+  if (::stat(path_.c_str(), &status) != 0) {
+    ForgetLostFiles();
+  } else if (current_has_lines_) {
+    // A rename needs no room on the disk.
+    if (::rename(path_.c_str(), SealedPath(current_).c_str()) != 0) {
+      Fail("seal", errno);
+      return false;
+    }
+    ++current_;
+  } else {
+    // No line worth keeping: its number is used again.
+    ::unlink(path_.c_str());
+  }
+  if (segments_.contains(current_) && segments_[current_].live == 0) segments_.erase(current_);
+  current_has_lines_ = false;
+  current_bytes_ = 0;
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
   if (fd_ < 0 || ::fstat(fd_, &status) != 0) {
     Fail("open", errno);
     return false;
   }
   device_ = status.st_dev;
   inode_ = status.st_ino;
-  dead_lines_ = 0;
+  segments_.try_emplace(current_);
+  std::string text = header_;
+  for (const std::uint64_t number : unwritten_done_) text += DoneLine(number);
+  if (!WriteAll(fd_, text)) {
+    Fail("write", errno);
+    return false;
+  }
+  current_bytes_ = text.size();
+  current_has_lines_ = !unwritten_done_.empty();
+  unwritten_done_.clear();
+  // The forms go in pieces, each counted as written once it is whole: a disk with room for
+  // part of them keeps that part.
+  std::vector<Entry*> piece;
+  text.clear();
+  const auto write_piece = [&] {
+    if (!WriteAll(fd_, text)) {
+      Fail("write", errno);
+      return false;
+    }
+    current_bytes_ += text.size();
+    current_has_lines_ = current_has_lines_ || !piece.empty();
+    for (Entry* entry : piece) Saved(*entry, current_);
+    piece.clear();
+    text.clear();
+    return true;
+  };
+  for (Entry& entry : entries_) {
+    if (entry.saved && (!carry_from || entry.segment != *carry_from)) continue;
+    text += FormLine(entry);
+    piece.push_back(&entry);
+    if (text.size() >= kWritePiece && !write_piece()) return false;
+  }
+  if (!write_piece()) return false;
+  torn_ = false;
   return true;
 }
 
 bool OutboxJournal::FileReplaced() const {
   struct stat status {};
   return ::stat(path_.c_str(), &status) != 0 || status.st_dev != device_ || status.st_ino != inode_;
+}
+
+void OutboxJournal::ForgetLostFiles() {
+  std::set<std::uint64_t> lost{current_};
+  for (const auto& [segment, counts] : segments_) {
+    std::error_code error;
+    if (segment != current_ && !std::filesystem::exists(SealedPath(segment), error)) {
+      lost.insert(segment);
+    }
+  }
+  for (Entry& entry : entries_) {
+    if (entry.saved && lost.contains(entry.segment)) Unsave(entry);
+  }
+  for (const std::uint64_t segment : lost) segments_.erase(segment);
+  // Whatever now lies at the path is not this journal's: it is not sealed among its files.
+  current_has_lines_ = false;
 }
 
 bool OutboxJournal::RoomForWrite(std::size_t bytes) {
@@ -230,22 +392,23 @@ bool OutboxJournal::EnsureWritable(std::size_t bytes) {
   if (fd_ >= 0 && FileReplaced()) {
     ::close(fd_);
     fd_ = -1;
+    ForgetLostFiles();
     if (!RoomForWrite(0)) return false;
-    if (!Rewrite()) return false;
+    if (!StartSegment()) return false;
     Note(path_ + " was deleted or replaced: written anew, " + std::to_string(entries_.size()) +
          " frames waiting");
     return true;
   }
   if (fd_ >= 0) {
     if (RoomForWrite(bytes)) return true;
-    // Below the floor: once space returns the journal is written anew with everything waiting.
+    // Below the floor: once space returns a new file takes what waits in memory.
     ::close(fd_);
     fd_ = -1;
     return false;
   }
   if (!RoomForWrite(bytes)) return false;
   const bool was_failing = !error_.empty();
-  if (!Rewrite()) return false;
+  if (!StartSegment()) return false;
   if (was_failing) {
     error_.clear();
     Note(path_ + " written again: " + std::to_string(entries_.size()) + " frames waiting");
@@ -253,9 +416,14 @@ bool OutboxJournal::EnsureWritable(std::size_t bytes) {
   return true;
 }
 
-void OutboxJournal::AppendLine(const std::string& line) {
-  if (!EnsureWritable(line.size())) return;
-  if (!WriteAll(fd_, line)) Fail("write", errno);
+bool OutboxJournal::AppendLine(const std::string& line) {
+  if (!WriteAll(fd_, line)) {
+    Fail("write", errno);
+    return false;
+  }
+  current_bytes_ += line.size();
+  current_has_lines_ = true;
+  return true;
 }
 
 std::string OutboxJournal::Describe(const Entry& entry) const {
@@ -263,32 +431,57 @@ std::string OutboxJournal::Describe(const Entry& entry) const {
                            : "number " + std::to_string(entry.number);
 }
 
-std::optional<OutboxJournal::Entry> OutboxJournal::Append(std::string form) {
+std::optional<std::int64_t> OutboxJournal::OldestUnsavedPosition() const {
+  std::optional<std::int64_t> oldest;
+  if (unsaved_ == 0) return oldest;
+  for (const Entry& entry : entries_) {
+    if (!entry.saved && (!oldest || entry.position < *oldest)) oldest = entry.position;
+  }
+  return oldest;
+}
+
+std::optional<OutboxJournal::Entry> OutboxJournal::Append(std::string form, std::int64_t position) {
   std::optional<Entry> dropped;
   if (options_.limit > 0 && entries_.size() >= options_.limit) {
-    dropped = std::move(entries_.front());
-    entries_.pop_front();
+    dropped = entries_.front();
     // One line when it fills, one with the count when it has room again: not one per frame.
     if (dropped_while_full_++ == 0) {
       Note("spool full (" + std::to_string(options_.limit) + " frames): oldest frame, " +
            Describe(*dropped) +
            ", dropped; the frames dropped to make room are counted until there is room again");
     }
-    AppendLine("D " + std::to_string(dropped->number) + "\n");
-    dead_lines_ += 2;
+    TakeOut(entries_.begin());
   }
-  entries_.push_back({next_number_++, std::move(form)});
-  AppendLine(FormLine(entries_.back()));
+  entries_.push_back({next_number_++, std::move(form), 0, false, position});
+  ++unsaved_;
+  Entry& entry = entries_.back();
+  const std::string line = FormLine(entry);
+  // A journal made whole again has taken the new form with the others.
+  if (EnsureWritable(line.size()) && !entry.saved && AppendLine(line)) Saved(entry, current_);
+  Compact();
   return dropped;
 }
 
+void OutboxJournal::TakeOut(std::deque<Entry>::iterator entry) {
+  const std::uint64_t number = entry->number;
+  const bool saved = entry->saved;
+  if (saved) {
+    --segments_[entry->segment].live;
+  } else {
+    --unsaved_;
+  }
+  entries_.erase(entry);
+  if (!saved) return;
+  const std::string line = DoneLine(number);
+  if (!EnsureWritable(line.size()) || !AppendLine(line)) unwritten_done_.push_back(number);
+}
+
 void OutboxJournal::Remove(std::uint64_t number) {
-  const auto found = std::find_if(entries_.begin(), entries_.end(),
-                                  [number](const Entry& entry) { return entry.number == number; });
-  if (found == entries_.end()) return;
-  entries_.erase(found);
-  AppendLine("D " + std::to_string(number) + "\n");
-  dead_lines_ += 2;  // the form's line and its done line
+  const auto found = std::lower_bound(
+      entries_.begin(), entries_.end(), number,
+      [](const Entry& entry, std::uint64_t wanted) { return entry.number < wanted; });
+  if (found == entries_.end() || found->number != number) return;
+  TakeOut(found);
   // Room again once a tenth of the spool is free, so that a spool kept at its limit by a slow
   // server does not say full and room by turns.
   if (dropped_while_full_ > 0 && entries_.size() * 10 <= options_.limit * 9) {
@@ -296,10 +489,38 @@ void OutboxJournal::Remove(std::uint64_t number) {
          " frames were dropped while it was full");
     dropped_while_full_ = 0;
   }
-  // With nothing left the new journal is its title line alone: cheap, and the file then shows
-  // that nothing waits.
-  if (fd_ >= 0 && (entries_.empty() || dead_lines_ > 2 * entries_.size() + kRewriteSlack)) {
-    Rewrite();
+  Compact();
+}
+
+void OutboxJournal::Compact() {
+  // Oldest first, so that a done line is never deleted while the form it takes out is kept;
+  // deleting needs no write, so it frees room on a full disk too.
+  while (!segments_.empty() && segments_.begin()->first != current_ &&
+         segments_.begin()->second.live == 0) {
+    ::unlink(SealedPath(segments_.begin()->first).c_str());
+    segments_.erase(segments_.begin());
+  }
+  if (fd_ < 0) return;
+  if (entries_.empty() && unwritten_done_.empty()) {
+    // Nothing waits: the newest file is its comment line alone, cheap, and shows that at a
+    // glance; the sealed files hold nothing worth keeping.
+    if (current_has_lines_ && ::ftruncate(fd_, static_cast<off_t>(header_.size())) == 0) {
+      current_bytes_ = header_.size();
+      current_has_lines_ = false;
+      segments_[current_] = {};
+    }
+  }
+  if (current_bytes_ >= kSegmentBytes) {
+    StartSegment();
+    return;
+  }
+  const auto oldest = segments_.begin();
+  if (oldest != segments_.end() && oldest->first != current_ &&
+      oldest->second.live * 4 <= oldest->second.forms) {
+    const std::uint64_t segment = oldest->first;
+    if (StartSegment(segment) && segments_.contains(segment) && segments_[segment].live == 0) {
+      Compact();
+    }
   }
 }
 
@@ -309,6 +530,14 @@ std::vector<std::string> OutboxJournal::TakeNotices() {
   std::vector<std::string> notices;
   notices.swap(notices_);
   return notices;
+}
+
+std::string UnsavedText(const OutboxJournal& journal) {
+  if (journal.Unsaved() == 0) return {};
+  return ", " + std::to_string(journal.Unsaved()) + " not saved (" +
+         (journal.Error().empty() ? std::string("the free-space floor is reached")
+                                  : journal.Error()) +
+         ")";
 }
 
 OutboxLock::OutboxLock(const std::string& path) {

@@ -1,5 +1,7 @@
 #include "forwarding/outbox_worker.hpp"
 
+#include "forwarding/capture_mark.hpp"
+
 namespace forwarding {
 
 OutboxWorker::OutboxWorker(std::unique_ptr<Outbox> outbox,
@@ -17,6 +19,16 @@ OutboxWorker::~OutboxWorker() {
   }
   wake_.notify_all();
   thread_.join();
+  SaveMark(true);
+}
+
+void OutboxWorker::SaveMark(bool now) {
+  const std::optional<std::int64_t> mark = outbox_->Mark();
+  if (!mark || mark == mark_written_) return;
+  if (!now && Now() - mark_written_at_ < kMarkInterval) return;
+  // A mark that cannot be written stays as it was: the older one loses nothing.
+  if (WriteCaptureMark(outbox_->JournalPath(), *mark)) mark_written_ = mark;
+  mark_written_at_ = Now();
 }
 
 std::chrono::milliseconds OutboxWorker::Now() const {
@@ -24,11 +36,11 @@ std::chrono::milliseconds OutboxWorker::Now() const {
                                                                start_);
 }
 
-void OutboxWorker::Add(std::string_view entry) {
+void OutboxWorker::Add(std::string_view entry, std::int64_t position) {
   bool full = false;
   {
     const std::lock_guard lock(mutex_);
-    outbox_->Add(entry);
+    outbox_->Add(entry, position);
     if (oldest_waiting_since_.count() < 0) oldest_waiting_since_ = Now();
     full = outbox_->Counts().waiting >= transport_->BatchLimit();
     for (std::string& notice : outbox_->TakeNotices()) notices_.push_back(std::move(notice));
@@ -49,6 +61,15 @@ bool OutboxWorker::WaitUntilEmpty(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
   return idle_.wait_for(lock, limit,
                         [this] { return outbox_->Counts().waiting == 0 && !outbox_->InFlight(); });
+}
+
+bool OutboxWorker::DeliverBeforeStop(std::chrono::steady_clock::time_point deadline) {
+  Flush();
+  std::unique_lock lock(mutex_);
+  idle_.wait_until(lock, deadline, [this] {
+    return !outbox_->InFlight() && (outbox_->Counts().waiting == 0 || outbox_->Failing());
+  });
+  return outbox_->Counts().waiting == 0;
 }
 
 void OutboxWorker::Run() {
@@ -77,6 +98,7 @@ void OutboxWorker::Run() {
       if (until <= now) until = now + std::chrono::milliseconds(50);
       wake_.wait_for(lock, until - now);
       outbox_->RetryJournal();
+      SaveMark(false);
       continue;
     }
     oldest_waiting_since_ = std::chrono::milliseconds(-1);
@@ -86,6 +108,8 @@ void OutboxWorker::Run() {
     lock.lock();
     for (std::string& notice : transport_notices) notices_.push_back(std::move(notice));
     outbox_->Answered(batch, answer, Now().count());
+    idle_.notify_all();
+    SaveMark(false);
     for (std::string& notice : outbox_->TakeNotices()) notices_.push_back(std::move(notice));
     if (outbox_->Counts().waiting > 0 && oldest_waiting_since_.count() < 0 &&
         (answer.kind == AnswerKind::kDelivered || answer.kind == AnswerKind::kDrop)) {

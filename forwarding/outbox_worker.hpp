@@ -23,6 +23,9 @@
 namespace forwarding {
 
 inline constexpr std::chrono::milliseconds kBatchWait{1000};
+// How often the capture mark (capture_mark.hpp) is written while it moves; a kill loses at most
+// this much of it, which only queues those beacons again at the next start.
+inline constexpr std::chrono::milliseconds kMarkInterval{5000};
 
 // How entries reach one destination; Send blocks until the destination answered or the attempt
 // ran out of time.
@@ -43,12 +46,16 @@ class OutboxWorker final {
   OutboxWorker(const OutboxWorker&) = delete;
   OutboxWorker& operator=(const OutboxWorker&) = delete;
 
-  void Add(std::string_view entry);
+  void Add(std::string_view entry, std::int64_t position = 0);
   // Sends what waits now, without waiting for a batch to fill.
   void Flush();
   // Waits until nothing waits or `limit` has passed; whether nothing waits. The batch calls it
   // at the end of a backfill.
   bool WaitUntilEmpty(std::chrono::milliseconds limit);
+  // A clean stop's grace: sends what waits and waits until nothing does, the destination fails
+  // (it does not answer: waiting on would only delay the stop) or `deadline` comes; whether
+  // nothing waits. What is left stays in the journal.
+  bool DeliverBeforeStop(std::chrono::steady_clock::time_point deadline);
 
   OutboxCounts Counts() const;
   std::string QueueText() const;
@@ -56,6 +63,8 @@ class OutboxWorker final {
 
  private:
   void Run();
+  // Writes the outbox's capture mark when it moved, at most every kMarkInterval unless `now`.
+  void SaveMark(bool now);
   std::chrono::milliseconds Now() const;
 
   std::unique_ptr<Outbox> outbox_;
@@ -68,6 +77,8 @@ class OutboxWorker final {
   bool flush_ = false;
   std::chrono::milliseconds oldest_waiting_since_{-1};  // -1: nothing new waits
   std::vector<std::string> notices_;
+  std::optional<std::int64_t> mark_written_;
+  std::chrono::milliseconds mark_written_at_{0};
   std::thread thread_;
 };
 

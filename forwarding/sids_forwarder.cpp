@@ -1,9 +1,12 @@
 #include "forwarding/sids_forwarder.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
+#include <unordered_set>
 
+#include "forwarding/capture_mark.hpp"
 #include "forwarding/sids_form.hpp"
 
 namespace forwarding {
@@ -72,10 +75,27 @@ struct SidsForwarder::Server {
   std::string name;  // for log lines: the host, never the whole URL
   std::unique_ptr<SidsSpool> spool;
   std::set<std::uint64_t> in_flight;
-  std::map<std::uint64_t, Held> held;  // forms that wait after a failure
-  std::set<std::uint64_t> timed_out;   // forms whose last attempt ran out of time
-  int failures = 0;                    // answers in a row that failed
-  std::int64_t next_attempt_ms = 0;    // the whole server waits until then
+  std::map<std::uint64_t, Held> held;           // forms that wait after a failure
+  std::set<std::uint64_t> timed_out;            // forms whose last attempt ran out of time
+  int failures = 0;                             // answers in a row that failed
+  std::int64_t next_attempt_ms = 0;             // the whole server waits until then
+  std::optional<std::int64_t> newest_position;  // of the beacons spooled (capture_mark.hpp)
+  std::optional<std::int64_t> mark_written;
+
+  std::optional<std::int64_t> Mark() const {
+    if (const auto unsaved = spool->OldestUnsavedPosition()) return *unsaved - 1;
+    return newest_position;
+  }
+  void Spooled(std::int64_t position) {
+    if (!newest_position || position > *newest_position) newest_position = position;
+  }
+  void SaveMark() {
+    const std::optional<std::int64_t> mark = Mark();
+    // A mark that cannot be written stays as it was: the older one loses nothing.
+    if (mark && mark != mark_written && WriteCaptureMark(spool->Path(), *mark)) {
+      mark_written = mark;
+    }
+  }
 
   void Forget(std::uint64_t number) {
     held.erase(number);
@@ -108,7 +128,9 @@ SidsForwarder::SidsForwarder(SidsSetup setup, std::string spool_folder, std::str
     : SidsForwarder(std::move(setup), std::move(spool_folder), std::move(version), policy,
                     SpoolLimit(spool_limit)) {}
 
-SidsForwarder::~SidsForwarder() = default;
+SidsForwarder::~SidsForwarder() {
+  for (auto& server : servers_) server->SaveMark();
+}
 
 bool SidsForwarder::SetEnabled(bool on) {
   if (on && !setup_.problem.empty()) {
@@ -141,11 +163,47 @@ bool SidsForwarder::OpenSpools() {
            " damaged line(s) of " + spool.Path() + " ignored");
     }
     TakeSpoolNotices(*server);
+    Replay(*server);
     Note("SiDS: forwarding to " + LoggedUrl(url) + ", " + std::to_string(spool.Size()) +
          " waiting");
     servers_.push_back(std::move(server));
   }
   return true;
+}
+
+void SidsForwarder::Replay(Server& server) {
+  const std::optional<std::int64_t> mark = ReadCaptureMark(server.spool->Path());
+  if (!mark) {
+    // A server new to this folder starts from now, not from the captures of years.
+    WriteCaptureMark(server.spool->Path(), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::system_clock::now().time_since_epoch())
+                                               .count());
+    return;
+  }
+  std::unordered_set<std::string> waiting;
+  for (std::size_t k = 0; k < server.spool->Size(); ++k) waiting.insert(server.spool->At(k).form);
+  std::size_t queued = 0;
+  ReplayCapturedFrames(
+      folder_, *mark,
+      [&](const std::string& satellite, std::int64_t unix_ms, const std::string& frame) {
+        const std::optional<std::uint32_t> norad = NoradIdOf(setup_, satellite);
+        if (!norad) return;
+        std::string form = SidsForm(setup_.station, {*norad, unix_ms, frame}, version_);
+        server.Spooled(unix_ms);  // in the spool already or from now on
+        if (waiting.contains(form)) return;
+        if (const auto dropped = server.spool->Append(std::move(form), unix_ms)) {
+          ++failed_;
+          server.Forget(dropped->number);
+        }
+        ++queued;
+      });
+  // Without a beacon this run, the mark stays where it was rather than going back to none.
+  server.Spooled(*mark);
+  TakeSpoolNotices(server);
+  if (queued > 0) {
+    Note("SiDS " + server.name + ": " + std::to_string(queued) +
+         " frame(s) captured after the mark queued again from the captures");
+  }
 }
 
 void SidsForwarder::TakeSpoolNotices(Server& server) {
@@ -158,6 +216,7 @@ void SidsForwarder::RetrySpools() {
   for (auto& server : servers_) {
     server->spool->Retry();
     TakeSpoolNotices(*server);
+    server->SaveMark();
   }
 }
 
@@ -181,7 +240,8 @@ bool SidsForwarder::Offer(const sources::LiveFrameOutcome& outcome) {
   const std::string form =
       SidsForm(setup_.station, {*norad, outcome.reception_unix_ms, outcome.frame}, version_);
   for (auto& server : servers_) {
-    if (const auto dropped = server->spool->Append(form)) {
+    server->Spooled(outcome.reception_unix_ms);
+    if (const auto dropped = server->spool->Append(form, outcome.reception_unix_ms)) {
       ++failed_;
       server->Forget(dropped->number);
     }
@@ -288,6 +348,12 @@ std::optional<std::int64_t> SidsForwarder::NextAttemptAt(std::int64_t now_ms) co
   return next;
 }
 
+bool SidsForwarder::Delivering() const {
+  return std::any_of(servers_.begin(), servers_.end(), [](const auto& server) {
+    return server->spool->Size() > 0 && server->failures == 0;
+  });
+}
+
 SidsCounts SidsForwarder::Counts() const {
   SidsCounts counts{sent_, 0, failed_, maybe_twice_};
   for (const auto& server : servers_) counts.waiting += server->spool->Size();
@@ -300,6 +366,7 @@ std::string SidsForwarder::QueueText() const {
                      std::to_string(counts.waiting) + " waiting, " + std::to_string(counts.failed) +
                      " failed";
   if (counts.maybe_twice > 0) text += ", " + std::to_string(counts.maybe_twice) + " maybe twice";
+  for (const auto& server : servers_) text += UnsavedText(*server->spool);
   return text;
 }
 

@@ -10,6 +10,10 @@
 // server that is away holds back none of the others and none gets a form twice:
 //   https://db.satnogs.org/api/telemetry/ => sids-spool-1f0c3e5a9d2b4c77.txt
 //
+// Each spool has a capture mark beside it (capture_mark.hpp), written when the spools are retried
+// (every 5 s) and at the end: at the start, the beacons the captures hold after it and the spool
+// lacks are spooled again, so a frame that only waited in memory (a full disk) still goes.
+//
 // Events worth the operator's attention come out as one line each (TakeNotices):
 //   SiDS db.satnogs.org: no answer (Connection refused); 3 waiting, next attempt in 10 s
 //   SiDS db.satnogs.org answered 400 Bad Request: frame of 2026-12-13T10:11:12.005Z dropped
@@ -89,8 +93,13 @@ class SidsForwarder final {
   // Tries again to write the spools that could not be written; a timer calls it.
   void RetrySpools();
 
+  // Whether a server that answers has forms waiting: what a clean stop's grace waits for. A
+  // server whose last answer failed is not waited for.
+  bool Delivering() const;
+
   SidsCounts Counts() const;
-  // "SiDS: 12 sent, 3 waiting, 0 failed"
+  // "SiDS: 12 sent, 3 waiting, 0 failed" (and ", 2 not saved (<why>)" for a spool that could
+  // not take its forms: a stop loses them)
   std::string QueueText() const;
   std::vector<std::string> TakeNotices();
   const RetryPolicy& Policy() const { return policy_; }
@@ -101,6 +110,8 @@ class SidsForwarder final {
   bool OpenSpools();
   void Note(std::string line) { notices_.push_back(std::move(line)); }
   void TakeSpoolNotices(Server& server);
+  // Spools again what the captures hold after the server's capture mark and its spool lacks.
+  void Replay(Server& server);
   std::size_t InFlightLimit(const Server& server) const;
 
   SidsSetup setup_;

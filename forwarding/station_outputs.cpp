@@ -2,9 +2,13 @@
 
 #include <cstdio>
 
+#include <chrono>
+#include <unordered_set>
 #include "core/satellite.hpp"
 #include "exports/jsonl_export.hpp"
+
 #include "forwarding/alarm_message.hpp"
+#include "forwarding/capture_mark.hpp"
 #include "forwarding/line_protocol.hpp"
 
 namespace forwarding {
@@ -22,6 +26,23 @@ std::string JournalPath(const std::string& folder, std::string_view kind, std::s
   std::snprintf(name, sizeof name, "%.*s-outbox-%016llx.txt", static_cast<int>(kind.size()),
                 kind.data(), static_cast<unsigned long long>(hash));
   return folder + name;
+}
+
+// The entry without the receiver that heard the beacon, which a capture does not name: the same
+// beacon from the live path and from a capture then compare equal.
+//   ...,rx_bytes=3i,receiver="127.0.0.1:8001" 1658311872005 => ...,rx_bytes=3i 1658311872005
+//   ..."source": "DL1ABC", "receiver": "pty", "values": ... => ..."source": "DL1ABC", "values": ...
+std::string WithoutReceiver(std::string entry) {
+  for (const std::string_view opening :
+       {std::string_view(", \"receiver\": \""), std::string_view(",receiver=\"")}) {
+    const auto start = entry.find(opening);
+    if (start == std::string::npos) continue;
+    std::size_t at = start + opening.size();
+    while (at < entry.size() && entry[at] != '"') at += entry[at] == '\\' ? 2 : 1;
+    entry.erase(start, std::min(at + 1, entry.size()) - start);
+    break;
+  }
+  return entry;
 }
 
 std::string Folder(const std::string& folder) {
@@ -147,6 +168,7 @@ bool StationOutputs::Open(Dashboard which) {
       JournalPath(options_.capture_folder, which == Dashboard::kMqtt ? "mqtt" : "influx",
                   journal_key),
       logged, options_.policy, options_.journal);
+  Replay(which, *outbox);
   notices_.push_back(destination.name + ": writing to " + logged + ", " +
                      std::to_string(outbox->Counts().waiting) + " waiting");
   for (std::string& notice : outbox->TakeNotices()) notices_.push_back(std::move(notice));
@@ -154,26 +176,67 @@ bool StationOutputs::Open(Dashboard which) {
   return true;
 }
 
-void StationOutputs::Offer(const core::Session& session, const core::TelemetryRecord& record,
-                           std::int64_t reception_unix_ms) {
-  if (record.satellite == core::Satellite::kUnknown) return;
-  if (influx_->enabled) {
+std::string StationOutputs::Entry(Dashboard which, const core::Session& session,
+                                  const core::TelemetryRecord& record,
+                                  std::int64_t reception_unix_ms) {
+  if (which == Dashboard::kInflux) {
     std::string point;
     AppendLineProtocol(point, record, station_, reception_unix_ms,
                        session.receivers.Name(record.receiver));
     point.pop_back();  // the journal's entry is the line without its end
-    influx_->worker->Add(point);
+    return point;
   }
-  if (mqtt_->enabled) {
-    if (!json_) json_ = exports::JsonLinesFormat(session);
-    std::string json;
-    json_->append_record(json, record);
-    // "...}}\n" => "...}, "station": "DL1ABC"}"
-    json.resize(json.size() - 2);
-    json += ", \"station\": ";
-    exports::AppendJsonString(json, station_);
-    json += '}';
-    mqtt_->worker->Add(MqttEntry(core::SatelliteText(record.satellite), json, record));
+  if (!json_) json_ = exports::JsonLinesFormat(session);
+  std::string json;
+  json_->append_record(json, record);
+  // "...}}\n" => "...}, "station": "DL1ABC"}"
+  json.resize(json.size() - 2);
+  json += ", \"station\": ";
+  exports::AppendJsonString(json, station_);
+  json += '}';
+  return MqttEntry(core::SatelliteText(record.satellite), json, record);
+}
+
+void StationOutputs::Offer(const core::Session& session, const core::TelemetryRecord& record,
+                           std::int64_t reception_unix_ms) {
+  if (record.satellite == core::Satellite::kUnknown) return;
+  for (const Dashboard which : {Dashboard::kInflux, Dashboard::kMqtt}) {
+    Destination& destination = Of(which);
+    if (!destination.enabled) continue;
+    destination.worker->Add(Entry(which, session, record, reception_unix_ms), reception_unix_ms);
+  }
+}
+
+void StationOutputs::Replay(Dashboard which, Outbox& outbox) {
+  const std::optional<std::int64_t> mark = ReadCaptureMark(outbox.JournalPath());
+  if (!mark) {
+    // A destination new to this folder starts from now, not from the captures of years.
+    WriteCaptureMark(outbox.JournalPath(), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::system_clock::now().time_since_epoch())
+                                               .count());
+    return;
+  }
+  std::unordered_set<std::string> waiting;
+  outbox.ForEachWaiting(
+      [&waiting](const std::string& entry) { waiting.insert(WithoutReceiver(entry)); });
+  std::size_t queued = 0;
+  ReplayCaptures(
+      options_.capture_folder, *mark,
+      [&](const core::Session& session, const core::TelemetryRecord& record, std::int64_t unix_ms) {
+        if (record.satellite == core::Satellite::kUnknown) return;
+        std::string entry = Entry(which, session, record, unix_ms);
+        outbox.KeepMarkAtLeast(unix_ms);  // in the journal already or from now on
+        if (waiting.contains(WithoutReceiver(entry))) return;
+        outbox.Add(entry, unix_ms);
+        ++queued;
+      });
+  // Without a beacon this run, the mark stays where it was rather than going back to none.
+  outbox.KeepMarkAtLeast(*mark);
+  // The session the entries were made with is gone: the live one sets the format again.
+  json_.reset();
+  if (queued > 0) {
+    notices_.push_back(Of(which).name + ": " + std::to_string(queued) +
+                       " beacon(s) captured after the mark queued again from the captures");
   }
 }
 
@@ -207,6 +270,22 @@ std::vector<std::string> StationOutputs::TakeNotices() {
     }
   }
   return notices;
+}
+
+void StationOutputs::Flush() {
+  for (const Destination* destination : {mqtt_.get(), influx_.get()}) {
+    if (destination->worker) destination->worker->Flush();
+  }
+}
+
+bool StationOutputs::DeliverBeforeStop(std::chrono::steady_clock::time_point deadline) {
+  bool delivered = true;
+  for (const Destination* destination : {mqtt_.get(), influx_.get()}) {
+    if (destination->worker && !destination->worker->DeliverBeforeStop(deadline)) {
+      delivered = false;
+    }
+  }
+  return delivered;
 }
 
 bool StationOutputs::Drain(Dashboard which, std::chrono::milliseconds limit) {

@@ -6,6 +6,10 @@
 //     => /caps/mqtt-outbox-<hash>.txt, topics tlm-decoder/DL1ABC/ORVANIX/beacon, ...
 //   INFLUX_URL=http://127.0.0.1:8086/write?db=tlm
 //     => /caps/influx-outbox-<hash>.txt, points beacon,satellite=ORVANIX,...
+// Each destination keeps a capture mark beside its journal (capture_mark.hpp); at the start every
+// beacon of the captures received after it is queued again, decoded as the live path does, so
+// what only waited in memory when the program ended (a full disk) still goes. A destination new
+// to the folder starts its mark at the present.
 // One program at a time works on a folder's journals of a destination: the lock files
 // mqtt-outbox.lock and influx-outbox.lock keep a second one away, which would send twice.
 // Notices carry every failure and drop, one line each, the password and the token never.
@@ -65,12 +69,21 @@ class StationOutputs final {
   std::vector<std::string> TakeNotices();
   // Sends what waits and waits until nothing does or `limit` has passed; whether nothing waits.
   bool Drain(Dashboard which, std::chrono::milliseconds limit);
+  // A clean stop's grace for every destination that is on (OutboxWorker::DeliverBeforeStop),
+  // all at once: Flush sends what waits now, DeliverBeforeStop waits; whether nothing waits.
+  void Flush();
+  bool DeliverBeforeStop(std::chrono::steady_clock::time_point deadline);
   const std::string& Station() const { return station_; }
 
  private:
   struct Destination;
   Destination& Of(Dashboard which) const;
   bool Open(Dashboard which);
+  // The outbox entry of a beacon for the destination.
+  std::string Entry(Dashboard which, const core::Session& session,
+                    const core::TelemetryRecord& record, std::int64_t reception_unix_ms);
+  // Queues again what the captures hold after the destination's capture mark.
+  void Replay(Dashboard which, Outbox& outbox);
 
   settings::DashboardKeys keys_;
   std::string station_;

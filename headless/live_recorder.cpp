@@ -10,6 +10,7 @@
 
 #include "core/session.hpp"
 #include "headless/startup_check.hpp"
+#include "headless/stop_grace.hpp"
 #include "live/alarm_command.hpp"
 #include "live/alarm_outlet.hpp"
 #include "live/dashboard_feed.hpp"
@@ -208,7 +209,9 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
   session.display.tcp_client_checked = true;
   client.ApplyTcpClientBox();
   const int code = app.exec();
+  DeliverBeforeStop(config.sids.submit ? &sender : nullptr, dashboards);
   dashboard_feed.Poll();
+  if (sender.Enabled()) PrintLine(sender.QueueText());
   for (const std::string& text : dashboards.QueueTexts()) PrintLine(text);
   for (sources::RepeatedFailure& source_failures : failures) {
     if (const auto summary = source_failures.Ended()) PrintLine(*summary);

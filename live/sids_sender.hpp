@@ -48,6 +48,7 @@ class SidsSender final : public QObject {
   void Offer(const sources::LiveFrameOutcome& outcome);
   std::string QueueText() const { return forwarder_.QueueText(); }
   forwarding::SidsCounts Counts() const { return forwarder_.Counts(); }
+  bool Delivering() const { return forwarder_.Delivering(); }
 
  signals:
   void Notice(const std::string& line);

@@ -78,6 +78,10 @@ class ServerProcess {
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }
+  // Sends `signal` as systemd or Ctrl-C would; Wait() then waits for the end.
+  void Signal(int signal) {
+    if (pid_ > 0) ::kill(pid_, signal);
+  }
   // Waits for the program to end by itself; its exit status.
   int Wait() {
     int status = -1;

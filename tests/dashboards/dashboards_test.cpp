@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <random>
@@ -20,11 +22,14 @@
 #include "core/code_tables.hpp"
 #include "core/record_display.hpp"
 #include "exports/jsonl_export.hpp"
+#include "forwarding/capture_mark.hpp"
 #include "forwarding/line_protocol.hpp"
+#include "forwarding/outbox.hpp"
 #include "forwarding/station_outputs.hpp"
 #include "headless/batch_conversion.hpp"
 #include "tests/dashboards/dashboard_servers.hpp"
 #include "tests/dashboards/subscriber.hpp"
+#include "tests/support/capture_bytes.hpp"
 #include "tests/support/session_fixture.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tools/beacon_generator_files.hpp"
@@ -207,6 +212,57 @@ TEST_F(InfluxDashboard, EveryBeaconArrivesThroughAnOutageAndAResendAddsNoPoint) 
     ExpectRowHoldsJsonLine(rows.at(beacons.times[n]), beacons.json_lines[n],
                            beacons.fixture.session, "DL1ABC");
   }
+}
+
+// What the captures hold after the capture mark and the journal lacks is queued again at the
+// start (a beacon that only waited in memory when the program ended); what the journal holds is
+// not queued twice, and once delivered the mark has moved past it all.
+TEST_F(InfluxDashboard, BeaconsCapturedAfterTheMarkReachTheDatabaseOnce) {
+  folder.Write("2022-07-20_PELIKO-5.kss",
+               test_support::CaptureBytes(
+                   {"10:00:00.000", "10:00:01.000", "10:00:02.000", "10:00:03.000"}, "TK9WMA"));
+  settings::DashboardKeys keys;
+  keys.influx_url = server_->WriteUrl(db);
+  {
+    forwarding::StationOutputs(keys, "DL1ABC", Options(folder.Folder()))
+        .SetEnabled(Dashboard::kInflux, true);
+  }
+  std::string journal;
+  for (const auto& file : std::filesystem::directory_iterator(folder.Path())) {
+    if (file.path().extension() == ".txt") journal = file.path().string();
+  }
+  ASSERT_FALSE(journal.empty());
+  // The beacon of 10:00:02 waits in the journal as the live path wrote it, with its receiver;
+  // the mark is older, as a kill leaves it.
+  forwarding::ReplayCaptures(
+      folder.Folder(), 0,
+      [&](const core::Session&, const core::TelemetryRecord& record, std::int64_t unix_ms) {
+        if (unix_ms != *forwarding::IsoTimeToUnixMs("2022-07-20T10:00:02.000Z")) return;
+        std::string point;
+        forwarding::AppendLineProtocol(point, record, "DL1ABC", unix_ms, "127.0.0.1:8001");
+        point.pop_back();
+        std::ofstream(journal, std::ios::app) << "F 1 " << forwarding::JournalText(point) << "\n";
+      });
+  ASSERT_TRUE(forwarding::WriteCaptureMark(
+      journal, *forwarding::IsoTimeToUnixMs("2022-07-20T10:00:00.000Z")));
+  for (int run = 0; run < 2; ++run) {
+    forwarding::StationOutputs outputs(keys, "DL1ABC", Options(folder.Folder()));
+    ASSERT_TRUE(outputs.SetEnabled(Dashboard::kInflux, true));
+    const std::string notices = Joined(outputs.TakeNotices());
+    EXPECT_EQ(notices.find("2 beacon(s) captured after the mark queued again") != std::string::npos,
+              run == 0)
+        << notices;
+    EXPECT_EQ(outputs.Counts(Dashboard::kInflux)->waiting, run == 0 ? 3U : 0U);
+    ASSERT_TRUE(outputs.Drain(Dashboard::kInflux, kDrainLimit));
+  }
+  const std::map<std::int64_t, QJsonObject> rows = Rows(server_->Query("SELECT * FROM beacon", db));
+  std::vector<std::int64_t> times;
+  for (const auto& [time, row] : rows) times.push_back(time);
+  EXPECT_EQ(times,
+            (std::vector<std::int64_t>{*forwarding::IsoTimeToUnixMs("2022-07-20T10:00:01.000Z"),
+                                       *forwarding::IsoTimeToUnixMs("2022-07-20T10:00:02.000Z"),
+                                       *forwarding::IsoTimeToUnixMs("2022-07-20T10:00:03.000Z")}));
+  EXPECT_EQ(rows.at(times[1])["receiver"].toString(), "127.0.0.1:8001");
 }
 
 TEST_F(InfluxDashboard, RefusedWriteIsDroppedWithInfluxDbsReason) {

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 #include <mosquitto.h>
 
+#include <sys/wait.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -44,29 +47,46 @@ int Occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
-TEST(RecorderDashboards, NothingIsLostThroughAnOutageAndAKillOfTheRecorder) {
+// The servers of a station and our KISS test server sending `count` beacons at `rate` a second,
+// with a conf.ini for the recorder naming them all.
+struct Station {
   TempFolder folder;
   TempFolder influx_data;
   TempFolder broker_data;
-  test_support::InfluxServer influx(influx_data.Folder());
-  ASSERT_TRUE(influx.Ping());
-  influx.Query("CREATE DATABASE tlm");
-  test_support::MosquittoServer broker(broker_data.Folder());
-  test_support::Subscriber subscriber(broker.Port(), "station/#", "recorder-test-subscriber");
-  ASSERT_TRUE(WaitUntil([&] { return subscriber.Subscribed(); }, std::chrono::seconds(10)));
-
-  const int kiss_port = test_support::FreePort();
+  test_support::InfluxServer influx{influx_data.Folder()};
+  test_support::MosquittoServer broker{broker_data.Folder()};
+  test_support::Subscriber subscriber;
   test_support::ServerProcess kiss;
-  ASSERT_TRUE(
-      kiss.Start({KISS_TEST_SERVER, "--port", std::to_string(kiss_port), "--rate", "100", "--count",
-                  std::to_string(kBeacons), "--timestamps", "--replay-start", "1658311872005"},
-                 folder.File("kiss.log")));
-  ASSERT_TRUE(
-      WaitUntil([&] { return test_support::Listening(kiss_port); }, std::chrono::seconds(10)));
-  const std::string config = folder.Write(
-      "conf.ini", "TCP_SERVER=127.0.0.1\nTCP_PORT=" + std::to_string(kiss_port) +
-                      "\nCALLSIGN=DL1ABC\nMQTT_URL=" + broker.Url() +
-                      "\nMQTT_TOPIC=station\nINFLUX_URL=" + influx.WriteUrl("tlm") + "\n");
+  std::string config;
+
+  Station(const std::string& subscriber_id, int rate, int count)
+      : subscriber(broker.Port(), "station/#", subscriber_id) {
+    EXPECT_TRUE(influx.Ping());
+    influx.Query("CREATE DATABASE tlm");
+    EXPECT_TRUE(WaitUntil([&] { return subscriber.Subscribed(); }, std::chrono::seconds(10)));
+    const int kiss_port = test_support::FreePort();
+    EXPECT_TRUE(kiss.Start(
+        {KISS_TEST_SERVER, "--port", std::to_string(kiss_port), "--rate", std::to_string(rate),
+         "--count", std::to_string(count), "--timestamps", "--replay-start", "1658311872005"},
+        folder.File("kiss.log")));
+    EXPECT_TRUE(
+        WaitUntil([&] { return test_support::Listening(kiss_port); }, std::chrono::seconds(10)));
+    config = folder.Write("conf.ini",
+                          "TCP_SERVER=127.0.0.1\nTCP_PORT=" + std::to_string(kiss_port) +
+                              "\nCALLSIGN=DL1ABC\nMQTT_URL=" + broker.Url() +
+                              "\nMQTT_TOPIC=station\nINFLUX_URL=" + influx.WriteUrl("tlm") + "\n");
+  }
+};
+
+TEST(RecorderDashboards, NothingIsLostThroughAnOutageAndAKillOfTheRecorder) {
+  Station station("recorder-test-subscriber", 100, kBeacons);
+  ASSERT_FALSE(testing::Test::HasFailure());
+  TempFolder& folder = station.folder;
+  test_support::InfluxServer& influx = station.influx;
+  test_support::MosquittoServer& broker = station.broker;
+  test_support::Subscriber& subscriber = station.subscriber;
+  test_support::ServerProcess& kiss = station.kiss;
+  const std::string& config = station.config;
   const std::string captures = folder.Folder() + "/captures";
   const std::string log = folder.File("recorder.log");
   const std::vector<std::string> recorder{TLM_RECORDER, "--config", config, "--capture-dir",
@@ -127,5 +147,47 @@ TEST(RecorderDashboards, NothingIsLostThroughAnOutageAndAKillOfTheRecorder) {
             << beacon_messages - kBeacons << ", points " << PointCount(influx, "tlm") << '\n';
   EXPECT_EQ(PointCount(influx, "tlm"), kBeacons);
 }
+
+// The last lines of `name` ("MQTT: ") in the log.
+std::string LastLine(const std::string& log, const std::string& name) {
+  const auto start = log.rfind("\n" + name);
+  if (start == std::string::npos) return {};
+  return log.substr(start + 1, log.find('\n', start + 1) - start - 1);
+}
+
+class RecorderCleanStop : public testing::TestWithParam<int> {};
+
+// SIGTERM or SIGINT while beacons flow and every destination is up: the grace delivers what
+// waited, so the last queue lines say that nothing waits, and the database and the subscriber
+// hold every beacon the recorder handled.
+TEST_P(RecorderCleanStop, DeliversWhatWaitsBeforeItEnds) {
+  Station station("clean-stop-subscriber", 50, 100000);
+  ASSERT_FALSE(testing::Test::HasFailure());
+  TempFolder& folder = station.folder;
+  test_support::InfluxServer& influx = station.influx;
+  test_support::Subscriber& subscriber = station.subscriber;
+  const std::string& config = station.config;
+  const std::string log = folder.File("recorder.log");
+  test_support::ServerProcess recorder;
+  ASSERT_TRUE(recorder.Start(
+      {TLM_RECORDER, "--config", config, "--capture-dir", folder.Folder() + "/captures"}, log));
+  ASSERT_TRUE(WaitUntil([&] { return PointCount(influx, "tlm") >= 20; }, std::chrono::seconds(30)));
+  recorder.Signal(GetParam());
+  const int status = recorder.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string output = TempFolder::Read(log);
+  const int handled = Occurrences(output, "bytes has been added");
+  EXPECT_NE(LastLine(output, "MQTT: ").find(" sent, 0 waiting"), std::string::npos) << output;
+  EXPECT_NE(LastLine(output, "InfluxDB: ").find(" sent, 0 waiting"), std::string::npos) << output;
+  EXPECT_EQ(PointCount(influx, "tlm"), handled);
+  EXPECT_TRUE(WaitUntil([&] { return static_cast<int>(subscriber.Count("/beacon")) >= handled; },
+                        std::chrono::seconds(20)))
+      << subscriber.Count("/beacon") << " of " << handled;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RecorderCleanStop, testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
@@ -149,6 +153,31 @@ TEST_F(OutboxTest, FullJournalDropsItsOldestWithAWarning) {
       << notices.front();
   EXPECT_EQ(outbox.Counts().dropped, 1U);
   EXPECT_EQ(Delivered(outbox, 0), (std::vector<std::string>{"2", "3"}));
+}
+
+// What the journal could not take is named on the queue line with its reason, since a stop
+// loses it; once written again the line says nothing more.
+TEST_F(OutboxTest, QueueLineNamesWhatTheJournalCouldNotTake) {
+  bool full = false;
+  forwarding::SpoolOptions options;
+  options.write = [&full](int fd, const char* bytes, std::size_t count) -> ssize_t {
+    if (full) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::write(fd, bytes, count);
+  };
+  Outbox outbox("MQTT", path, "mqtt://broker", Policy(), options);
+  outbox.Add("kept");
+  full = true;
+  outbox.Add("lost 1");
+  outbox.Add("lost 2");
+  EXPECT_EQ(outbox.Counts().unsaved, 2U);
+  EXPECT_EQ(outbox.QueueText(), "MQTT: 0 sent, 3 waiting, 2 not saved (cannot write " + path +
+                                    ": No space left on device)");
+  full = false;
+  outbox.RetryJournal();
+  EXPECT_EQ(outbox.QueueText(), "MQTT: 0 sent, 3 waiting");
 }
 
 }  // namespace

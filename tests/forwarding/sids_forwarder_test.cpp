@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <map>
 
+#include "forwarding/capture_mark.hpp"
+#include "forwarding/line_protocol.hpp"
 #include "forwarding/sids_form.hpp"
+#include "tests/support/capture_bytes.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace {
@@ -392,6 +395,49 @@ TEST_F(Forwarder, SecondProgramOnTheSameFolderStaysOff) {
   SidsForwarder second(StationSetup(), folder.Folder(), "0.2");
   EXPECT_FALSE(second.SetEnabled(true));
   EXPECT_TRUE(AnyNoticeHas(second.TakeNotices(), "another tlm-decoder forwards from"));
+}
+
+// A spool's capture mark: at the start, the PELIKO-5 beacons the captures hold after it and the
+// spool lacks are spooled again, as the live path formed them; the one still spooled is not
+// spooled twice, the other satellite's capture and other stations' frames are not forwarded.
+TEST_F(Forwarder, FramesCapturedAfterTheMarkAreSpooledAgainOnce) {
+  folder.Write(
+      "2022-07-20_PELIKO-5.kss",
+      test_support::CaptureBytes({"10:00:00.000", "10:00:01.000", "10:00:02.000"}, "TK9WMA"));
+  folder.Write("2022-07-20_ORVANIX.kss", test_support::CaptureBytes({"10:00:03.000"}, "TK9WMB"));
+  folder.Write("2022-07-20_.kss", test_support::CaptureBytes({"10:00:04.000"}, "TK9WMA"));
+  std::vector<std::string> frames;
+  forwarding::ReplayCapturedFrames(
+      folder.Folder(), 0, [&frames](const std::string&, std::int64_t, const std::string& frame) {
+        frames.push_back(frame);
+      });
+  ASSERT_EQ(frames.size(), 4U);  // the other stations' capture is never read
+  const std::int64_t second = *forwarding::IsoTimeToUnixMs("2022-07-20T10:00:01.000Z");
+  {
+    auto first_run = Make();
+    first_run->Offer(
+        Beacon(frames[2], "PELIKO-5", *forwarding::IsoTimeToUnixMs("2022-07-20T10:00:02.000Z")));
+  }
+  // The mark older than the spool, as a kill leaves it.
+  const std::string spool = forwarding::SpoolPath(folder.Folder(), "https://a.example/t/");
+  ASSERT_TRUE(forwarding::WriteCaptureMark(spool, second - 1000));
+  {
+    auto forwarder = Make();
+    EXPECT_TRUE(AnyNoticeHas(forwarder->TakeNotices(),
+                             "SiDS a.example: 1 frame(s) captured after the mark queued again"));
+    const auto requests = forwarder->DueRequests(0);
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_EQ(
+        Frames(requests),
+        (std::vector<std::string>{
+            forwarding::FormField(forwarding::SidsForm({}, {1, 0, frames[2]}, "0.2"), "frame"),
+            forwarding::FormField(forwarding::SidsForm({}, {1, 0, frames[1]}, "0.2"), "frame")}));
+    for (const auto& request : requests) forwarder->Answered(request, SidsAnswer(200), 0);
+  }
+  // Delivered: the mark moved past them, and the next start spools nothing again.
+  auto forwarder = Make();
+  EXPECT_FALSE(AnyNoticeHas(forwarder->TakeNotices(), "queued again"));
+  EXPECT_TRUE(forwarder->DueRequests(0).empty());
 }
 
 }  // namespace

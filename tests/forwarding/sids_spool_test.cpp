@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,23 @@ std::vector<std::string> Forms(SidsSpool& spool) {
     spool.Remove(front->number);
   }
   return forms;
+}
+
+std::vector<std::string> FileNames(const TempFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& file : std::filesystem::directory_iterator(folder.Path())) {
+    names.push_back(file.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::uintmax_t FolderBytes(const std::filesystem::path& folder) {
+  std::uintmax_t bytes = 0;
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    if (file.is_regular_file()) bytes += file.file_size();
+  }
+  return bytes;
 }
 
 class Spool : public testing::Test {
@@ -48,11 +66,29 @@ TEST_F(Spool, WhatWasNotTakenOutIsThereAfterARestartOnce) {
     spool.Remove(spool.Front()->number);
   }
   SidsSpool spool(path, "https://db.example/");
-  // Reopening wrote the journal anew, without the done lines.
-  EXPECT_EQ(TempFolder::Read(path), "# tlm-decoder SiDS spool for https://db.example/\nF 3 a=3\n");
+  // Reopening sealed what the earlier runs wrote and began a new file, copying nothing.
+  EXPECT_EQ(TempFolder::Read(path), "# tlm-decoder SiDS spool for https://db.example/\n");
   EXPECT_EQ(spool.DamagedLines(), 0U);
   EXPECT_EQ(spool.Error(), "");
   EXPECT_EQ(Forms(spool), std::vector<std::string>{"a=3"});
+  // Once nothing waits, the sealed files are gone and the newest is its comment line.
+  EXPECT_EQ(FileNames(folder), std::vector<std::string>{"spool.txt"});
+  EXPECT_EQ(TempFolder::Read(path), "# tlm-decoder SiDS spool for https://db.example/\n");
+}
+
+// The one file earlier versions wrote, done lines and all, is read, its waiting forms delivered
+// and the file then emptied like the journal's own.
+TEST_F(Spool, JournalOfTheOneFileLayoutIsReadAndDelivered) {
+  test_support::WriteBytes(path,
+                           "# tlm-decoder SiDS spool for https://db.example/\n"
+                           "F 1 a=1\nF 2 a=2\nF 3 a=3\nD 2\nF 4 a=4\nD 1\n");
+  SidsSpool spool(path, "https://db.example/");
+  EXPECT_EQ(spool.DamagedLines(), 0U);
+  EXPECT_EQ(Forms(spool), (std::vector<std::string>{"a=3", "a=4"}));
+  EXPECT_EQ(FileNames(folder), std::vector<std::string>{"spool.txt"});
+  spool.Append("a=5");
+  SidsSpool reopened(path, "https://db.example/");
+  EXPECT_EQ(Forms(reopened), std::vector<std::string>{"a=5"});
 }
 
 TEST_F(Spool, LineCutShortByAKillIsIgnoredAndTheNextAppendIsWhole) {
@@ -134,8 +170,8 @@ TEST_F(Spool, JournalStaysSmallWhileFormsComeAndGo) {
     spool.Append(form);
     spool.Remove(spool.Front()->number);
   }
-  // 5000 forms went through; the journal holds about a rewrite's slack of them at most.
-  EXPECT_LT(std::filesystem::file_size(path), 2000U * form.size());
+  // 5000 forms went through; the journal's files hold about two files' worth at most.
+  EXPECT_LT(FolderBytes(folder.Path()), 3 * SidsSpool::kSegmentBytes);
   spool.Remove(spool.Front()->number);
   // Nothing waits: the file says so at a glance.
   EXPECT_EQ(TempFolder::Read(path), "# tlm-decoder SiDS spool for https://db.example/\n");
@@ -224,6 +260,62 @@ TEST_P(SpoolAfterAFailedWrite, WritesAgainWhenItCanAndLosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, SpoolAfterAFailedWrite,
                          testing::Values(Recovery::kNextAppend, Recovery::kRetryTimer));
+
+// A disk of `capacity` bytes that the spool's folder alone fills: a write takes what room is
+// left and fails with ENOSPC once there is none, as a real one does.
+struct SmallDisk {
+  std::filesystem::path folder;
+  std::uintmax_t capacity = std::numeric_limits<std::uintmax_t>::max();
+  forwarding::SpoolOptions Options() {
+    forwarding::SpoolOptions options;
+    options.write = [this](int fd, const char* bytes, std::size_t count) -> ssize_t {
+      const std::uintmax_t used = FolderBytes(folder);
+      const std::uintmax_t room = capacity > used ? capacity - used : 0;
+      if (room == 0) {
+        errno = ENOSPC;
+        return -1;
+      }
+      return ::write(fd, bytes, static_cast<std::size_t>(std::min<std::uintmax_t>(count, room)));
+    };
+    return options;
+  }
+};
+
+// The disk fills while thousands of forms wait, and only a little room comes back: what waited
+// in memory is written in that room, since nothing needs room for a second copy, and delivering
+// on a full disk frees it file by file until the journal is empty.
+TEST(SpoolOnATightDisk, LosesNothingAndNeedsNoSecondCopy) {
+  TempFolder folder;
+  const std::string path = folder.File("spool.txt");
+  SmallDisk disk{folder.Path()};
+  const std::string form(500, 'x');
+  const auto numbered = [&form](int i) { return "n=" + std::to_string(i) + "&" + form; };
+  {
+    SidsSpool spool(path, "https://db.example/", disk.Options());
+    for (int i = 0; i < 3000; ++i) spool.Append(numbered(i));
+    disk.capacity = FolderBytes(folder.Path());
+    for (int i = 3000; i < 4000; ++i) spool.Append(numbered(i));
+    EXPECT_EQ(spool.Unsaved(), 1000U);
+    EXPECT_NE(spool.Error().find("No space left on device"), std::string::npos);
+    // 600 KiB back: room for the forms in memory, not for a copy of the 2 MB that wait.
+    disk.capacity = FolderBytes(folder.Path()) + (600U << 10);
+    spool.Retry();
+    EXPECT_EQ(spool.Unsaved(), 0U);
+    EXPECT_EQ(spool.Error(), "");
+  }
+  SidsSpool spool(path, "https://db.example/", disk.Options());
+  ASSERT_EQ(spool.Size(), 4000U);
+  EXPECT_EQ(spool.DamagedLines(), 0U);
+  disk.capacity = FolderBytes(folder.Path());  // full again
+  for (int i = 0; i < 4000; ++i) {
+    ASSERT_EQ(spool.Front()->form, numbered(i));
+    spool.Remove(spool.Front()->number);
+  }
+  EXPECT_TRUE(spool.Writing());
+  EXPECT_EQ(FileNames(folder), std::vector<std::string>{"spool.txt"});
+  SidsSpool reopened(path, "https://db.example/");
+  EXPECT_EQ(reopened.Size(), 0U);
+}
 
 struct RemovalCase {
   const char* name;

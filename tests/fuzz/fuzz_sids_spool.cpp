@@ -1,11 +1,13 @@
 // Opens a SiDS spool over any bytes: the file lies in the capture folder, a kill may cut its
 // last line anywhere and anyone may edit it, and whatever it holds the recorder must start. What
-// opening keeps must survive a second opening unchanged, with nothing damaged any more.
+// opening keeps must survive a second opening unchanged (the first one sealed the file and began
+// a new one beside it), and once every form is taken out the journal is one file holding nothing.
 
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,17 +17,16 @@
 
 namespace {
 
-std::vector<std::string> Forms(const std::string& path, std::size_t* damaged) {
-  forwarding::SidsSpool spool(path, "https://db.example/", 64);
-  *damaged = spool.DamagedLines();
-  fuzz::Check(spool.Size() <= 64, "the spool keeps at most its limit");
+constexpr std::size_t kLimit = 64;
+
+std::vector<std::string> Forms(const forwarding::SidsSpool& spool) {
+  fuzz::Check(spool.Size() <= kLimit, "the spool keeps at most its limit");
   std::vector<std::string> forms;
-  // Taking the forms out writes done lines; the caller keeps a copy for a second look.
-  while (const forwarding::SidsSpool::Entry* front = spool.Front()) {
-    fuzz::Check(!front->form.empty() && front->form.find_first_of(" \n") == std::string::npos,
+  for (std::size_t k = 0; k < spool.Size(); ++k) {
+    const std::string& form = spool.At(k).form;
+    fuzz::Check(!form.empty() && form.find_first_of(" \n") == std::string::npos,
                 "a form is one word");
-    forms.push_back(front->form);
-    spool.Remove(front->number);
+    forms.push_back(form);
   }
   return forms;
 }
@@ -33,24 +34,33 @@ std::vector<std::string> Forms(const std::string& path, std::size_t* damaged) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = "/tmp/fuzz-sids-spool-" + std::to_string(::getpid()) + ".txt";
-  const std::string copy = path + ".copy";
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("fuzz-sids-spool-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "spool.txt").string();
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  std::vector<std::string> first;
   {
-    // Opening rewrites the file with the forms it trusts.
-    forwarding::SidsSpool opened(path, "https://db.example/", 64);
+    const forwarding::SidsSpool opened(path, "https://db.example/", kLimit);
+    first = Forms(opened);
   }
-  std::ifstream in(path, std::ios::binary);
-  std::ofstream(copy, std::ios::binary | std::ios::trunc) << in.rdbuf();
-  std::size_t damaged = 0;
-  const std::vector<std::string> first = Forms(path, &damaged);
-  fuzz::Check(damaged == 0, "a rewritten spool has no damaged line");
-  const std::vector<std::string> second = Forms(copy, &damaged);
-  fuzz::Check(first == second, "reopening keeps the same forms");
-  ::unlink(path.c_str());
-  ::unlink(copy.c_str());
-  ::unlink((path + ".new").c_str());
-  ::unlink((copy + ".new").c_str());
+  {
+    forwarding::SidsSpool reopened(path, "https://db.example/", kLimit);
+    fuzz::Check(Forms(reopened) == first, "reopening keeps the same forms");
+    while (const forwarding::SidsSpool::Entry* front = reopened.Front()) {
+      reopened.Remove(front->number);
+    }
+  }
+  {
+    const forwarding::SidsSpool emptied(path, "https://db.example/", kLimit);
+    fuzz::Check(emptied.Size() == 0 && emptied.DamagedLines() == 0,
+                "a journal whose forms were all taken out holds nothing");
+  }
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& file : std::filesystem::directory_iterator(folder)) ++files;
+  fuzz::Check(files == 1, "an empty journal is one file");
+  std::filesystem::remove_all(folder);
   return 0;
 }

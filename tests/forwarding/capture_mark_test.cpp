@@ -1,0 +1,85 @@
+#include "forwarding/capture_mark.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "forwarding/line_protocol.hpp"
+#include "forwarding/outbox.hpp"
+#include "tests/support/capture_bytes.hpp"
+#include "tests/support/temp_folder.hpp"
+
+namespace {
+
+using test_support::CaptureBytes;
+using test_support::TempFolder;
+
+std::int64_t Ms(const std::string& time) {
+  return *forwarding::IsoTimeToUnixMs("2022-07-20T" + time + "Z");
+}
+
+TEST(CaptureMark, IsReadBackAndAnUnwritableOneLeavesTheOldMark) {
+  TempFolder folder;
+  const std::string journal = folder.File("influx-outbox-1.txt");
+  EXPECT_EQ(forwarding::ReadCaptureMark(journal), std::nullopt);
+  ASSERT_TRUE(forwarding::WriteCaptureMark(journal, 1658311872005));
+  EXPECT_EQ(forwarding::ReadCaptureMark(journal), 1658311872005);
+  // Its temporary file cannot be made (as on a full disk): the old mark stays.
+  std::filesystem::create_directory(journal + ".mark.new");
+  EXPECT_FALSE(forwarding::WriteCaptureMark(journal, 1658311999999));
+  EXPECT_EQ(forwarding::ReadCaptureMark(journal), 1658311872005);
+  test_support::WriteBytes(journal + ".mark", "# mark\n12x\n");
+  EXPECT_EQ(forwarding::ReadCaptureMark(journal), std::nullopt);
+}
+
+// Only the beacons received after the mark are visited, from the day's captures of the mark's day
+// on, each with its reception time; other files of the folder are no captures.
+TEST(CaptureMark, ReplayVisitsTheBeaconsCapturedAfterTheMark) {
+  TempFolder folder;
+  folder.Write("2022-07-19_ORVANIX.kss", CaptureBytes({"23:59:59.000"}, "TK9WMB"));
+  folder.Write("2022-07-20_PELIKO-5.kss",
+               CaptureBytes({"10:00:00.000", "10:00:01.000", "10:00:02.500"}, "TK9WMA"));
+  folder.Write("2022-07-20_ORVANIX.kss", CaptureBytes({"10:00:01.250"}, "TK9WMB"));
+  folder.Write("notes.kss", CaptureBytes({"11:00:00.000"}, "TK9WMA"));
+  std::vector<std::int64_t> visited;
+  const std::size_t count =
+      forwarding::ReplayCaptures(folder.Folder(), Ms("10:00:00.000"),
+                                 [&visited](const core::Session&, const core::TelemetryRecord&,
+                                            std::int64_t unix_ms) { visited.push_back(unix_ms); });
+  EXPECT_EQ(count, 3U);
+  EXPECT_EQ(visited, (std::vector<std::int64_t>{Ms("10:00:01.250"), Ms("10:00:01.000"),
+                                                Ms("10:00:02.500")}));
+}
+
+// The mark an outbox earns stops before the oldest entry the journal could not take, and moves
+// on to the newest once it is written.
+TEST(CaptureMark, OutboxMarkStopsBeforeWhatOnlyWaitsInMemory) {
+  TempFolder folder;
+  bool full = false;
+  forwarding::SpoolOptions options;
+  options.write = [&full](int fd, const char* bytes, std::size_t count) -> ssize_t {
+    if (full) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::write(fd, bytes, count);
+  };
+  forwarding::Outbox outbox("InfluxDB", folder.File("influx-outbox.txt"), "t", {}, options);
+  EXPECT_EQ(outbox.Mark(), std::nullopt);
+  outbox.Add("p 1", 100);
+  EXPECT_EQ(outbox.Mark(), 100);
+  full = true;
+  outbox.Add("p 2", 200);
+  outbox.Add("p 3", 300);
+  EXPECT_EQ(outbox.Mark(), 199);
+  full = false;
+  outbox.RetryJournal();
+  EXPECT_EQ(outbox.Mark(), 300);
+}
+
+}  // namespace
