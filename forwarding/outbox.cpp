@@ -118,9 +118,16 @@ void Outbox::Answered(const Batch& batch, const OutboxAnswer& answer, std::int64
       next_attempt_ms_ = now_ms;
       break;
     case AnswerKind::kRetry: {
+      for (const std::size_t place : answer.acknowledged) {
+        if (place >= count) continue;
+        journal_.Remove(batch.numbers[place]);
+        ++sent_;
+        if (last_timed_out_) ++maybe_twice_;
+      }
       last_timed_out_ = last_timed_out_ || answer.timed_out;
       ++failures_;
-      const std::chrono::milliseconds delay = RetryDelay(policy_, failures_);
+      const std::chrono::milliseconds delay =
+          answer.pause ? policy_.longest_delay : RetryDelay(policy_, failures_);
       next_attempt_ms_ = now_ms + delay.count();
       Note(name_ + ": " + answer.reason + "; " + std::to_string(journal_.Size()) +
            " waiting, next attempt in " + Seconds(delay));
