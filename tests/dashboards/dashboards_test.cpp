@@ -433,6 +433,8 @@ struct ConnectFailureCase {
   bool pause = false;
 };
 
+void PrintTo(const ConnectFailureCase& c, std::ostream* out) { *out << c.name; }
+
 class MqttConnectFailure : public testing::TestWithParam<ConnectFailureCase> {};
 
 TEST_P(MqttConnectFailure, AttemptAndNoticeCarryTheReason) {
