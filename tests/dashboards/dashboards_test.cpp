@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/beacon_decoder.hpp"
@@ -25,6 +26,7 @@
 #include "forwarding/station_outputs.hpp"
 #include "headless/batch_conversion.hpp"
 #include "tests/dashboards/dashboard_servers.hpp"
+#include "tests/dashboards/mqtt_relay.hpp"
 #include "tests/dashboards/subscriber.hpp"
 #include "tests/support/session_fixture.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -385,6 +387,52 @@ TEST(MqttDashboard, EveryBeaconArrivesThroughAnOutageWithRetainedValuesAndStatus
   EXPECT_EQ(retained[prefix + "satellite_mode"],
             std::string(
                 core::CodeText(1, newest.values[1]).value_or(core::NumberText(newest.values[1]))));
+}
+
+// A connection lost while a batch waits for its PUBACKs: the output publishes none of those
+// beacons a second time; libmosquitto sends them again itself after reconnecting (the DUP flag,
+// the same message ids), and the next attempt counts them delivered on those PUBACKs.
+TEST(MqttDashboard, LostConnectionSendsTheUnacknowledgedAgainOnlyOnce) {
+  TempFolder broker_data;
+  test_support::MosquittoServer broker(broker_data.Folder());
+  test_support::MqttRelay relay(broker.Port());
+  forwarding::MqttTarget target;
+  ASSERT_EQ(forwarding::ParseMqttSetup("mqtt://127.0.0.1:" + std::to_string(relay.Port()), "", "",
+                                       "tlm/test", "DL1ABC", "testhost", target),
+            "");
+  Beacons beacons(6);
+  std::vector<std::string> entries;
+  for (int n = 0; n < 6; ++n) {
+    entries.push_back(forwarding::MqttEntry(core::SatelliteText(beacons.records[n].satellite),
+                                            beacons.json_lines[n], beacons.records[n]));
+  }
+  const std::vector<std::string> batch(entries.begin() + 1, entries.end());
+  // No attempt here ends by running out of time.
+  forwarding::MqttTransport transport(target, std::chrono::minutes(10));
+  forwarding::OutboxAnswer answer;
+  ASSERT_TRUE(test_support::WaitUntil(
+      [&] { return transport.Send({entries[0]}).kind == forwarding::AnswerKind::kDelivered; },
+      std::chrono::seconds(60)));
+  relay.HoldAnswers();
+  std::thread attempt([&] { answer = transport.Send(batch); });
+  // The broker has the five; their PUBACKs are held back, then the connection is cut.
+  const bool published = test_support::WaitUntil([&] { return relay.Count("/beacon").first == 6; },
+                                                 std::chrono::seconds(60));
+  relay.Cut();
+  attempt.join();
+  ASSERT_TRUE(published);
+  // An attempt that saw the connection come back before it looked again is delivered by the
+  // same PUBACKs.
+  if (answer.kind != forwarding::AnswerKind::kDelivered) {
+    EXPECT_TRUE(answer.acknowledged.empty());
+    EXPECT_NE(answer.reason.find("lost before the PUBACK"), std::string::npos) << answer.reason;
+    ASSERT_TRUE(test_support::WaitUntil(
+        [&] { return transport.Send(batch).kind == forwarding::AnswerKind::kDelivered; },
+        std::chrono::seconds(60)));
+  }
+  const test_support::MqttRelay::Publishes publishes = relay.Count("/beacon");
+  EXPECT_EQ(publishes.first, 6);
+  EXPECT_GE(publishes.again, 5);
 }
 
 TEST(MqttDashboard, WrongPasswordGivesAClearLineAndKeepsTheBeacons) {
