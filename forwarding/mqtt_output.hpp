@@ -20,8 +20,8 @@
 // id), and a PUBACK lost with the connection, or a broker that stops while its subscribers'
 // acknowledgements are on their way, lets a subscriber get a beacon twice. A beacon sent again
 // is the same message byte for byte; its topic and its "time" (the reception, to the
-// millisecond) name it, so a consumer keeps the first message of each topic and time (a
-// database that keys points by time and tags, as InfluxDB does, needs nothing more).
+// millisecond) name it, so a consumer keeps the first message of each topic and time (InfluxDB
+// points stamped with that time need nothing more: a second one replaces the first).
 //
 // mqtts:// checks the broker's certificate against the system's authorities and its name. Every
 // failure to connect carries its reason, one notice each time it changes:
