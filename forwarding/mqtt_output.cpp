@@ -2,8 +2,10 @@
 
 #include <mosquitto.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -31,6 +33,39 @@ void DisconnectCallback(mosquitto*, void* self, int code) {
 }
 void PublishCallback(mosquitto*, void* self, int message_id) {
   static_cast<MqttTransport*>(self)->OnPublish(message_id);
+}
+void LogCallback(mosquitto*, void* self, int level, const char* text) {
+  static_cast<MqttTransport*>(self)->OnLog(level, text);
+}
+
+// A connection attempt waits this long for the network thread before the batch counts as failed.
+constexpr std::chrono::seconds kConnectWait{2};
+
+// Codes of a CONNACK that refuses the user name or password (MQTT 3.1.1).
+bool LoginRefused(int code) { return code == 4 || code == 5; }
+
+std::string ErrorText(int code) {
+  return code == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(code);
+}
+
+// libmosquitto's OpenSSL line, "OpenSSL Error[0]: error:0A000086:SSL routines::certificate verify
+// failed", as a reason, with what usually causes it.
+std::string TlsReason(std::string_view line) {
+  const auto colon = line.find(": ");
+  std::string reason = "TLS: " + std::string(line.substr(colon == line.npos ? 0 : colon + 2));
+  if (line.find("certificate verify failed") != line.npos) {
+    reason += " (not signed by an authority in /etc/ssl/certs, or issued to another name)";
+  } else if (line.find("unexpected eof") != line.npos ||
+             line.find("wrong version number") != line.npos) {
+    reason += " (does the broker take TLS on this port? mqtt:// is without)";
+  }
+  return reason;
+}
+
+std::string SecondsText(std::chrono::milliseconds span) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g s", static_cast<double>(span.count()) / 1000.0);
+  return text;
 }
 
 constexpr std::string_view kAlarmTopic = "/alarm";
@@ -143,6 +178,7 @@ MqttTransport::MqttTransport(MqttTarget target, std::chrono::milliseconds timeou
   mosquitto_connect_callback_set(client_, ConnectCallback);
   mosquitto_disconnect_callback_set(client_, DisconnectCallback);
   mosquitto_publish_callback_set(client_, PublishCallback);
+  mosquitto_log_callback_set(client_, LogCallback);
   mosquitto_reconnect_delay_set(client_, 1, 30, true);
   if (!target_.user.empty()) {
     mosquitto_username_pw_set(client_, target_.user.c_str(),
@@ -158,12 +194,67 @@ MqttTransport::MqttTransport(MqttTarget target, std::chrono::milliseconds timeou
   const int code =
       mosquitto_connect_async(client_, target_.host.c_str(), target_.port, kKeepAliveSeconds);
   if (code != MOSQ_ERR_SUCCESS) {
-    failure_ = std::string("cannot connect to ") + target_.logged + ": " +
-               (code == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(code));
-    notices_.push_back("MQTT: " + failure_ + "; trying again");
+    const std::lock_guard lock(mutex_);
+    // A TLS failure has its reason from the log line already.
+    if (code != MOSQ_ERR_TLS || failure_.empty()) Fail(ErrorText(code));
   }
   // The network thread connects again by itself after a failure or a lost connection.
   mosquitto_loop_start(client_);
+}
+
+void MqttTransport::StartAgain() {
+  // The thread has ended; disconnecting first makes sure a thread still running ends too.
+  mosquitto_disconnect(client_);
+  mosquitto_loop_stop(client_, false);
+  {
+    const std::lock_guard lock(mutex_);
+    thread_ended_ = false;
+  }
+  const int code =
+      mosquitto_connect_async(client_, target_.host.c_str(), target_.port, kKeepAliveSeconds);
+  if (code != MOSQ_ERR_SUCCESS && code != MOSQ_ERR_TLS) {
+    const std::lock_guard lock(mutex_);
+    Fail(ErrorText(code));
+  }
+  mosquitto_loop_start(client_);
+}
+
+void MqttTransport::Fail(std::string reason) {
+  if (reason == failure_) return;
+  failure_ = std::move(reason);
+  notices_.push_back("MQTT: cannot connect to " + target_.logged + ": " + failure_ +
+                     "; trying again");
+}
+
+std::string MqttTransport::NotConnectedReason() const {
+  std::string reason = "not connected to " + target_.logged;
+  if (login_refused_) {
+    return reason + ": login refused (" + failure_ + "), check MQTT_USER and MQTT_PASSWORD";
+  }
+  if (connect_sent_) {
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - *connect_sent_);
+    if (waited >= timeout_) {
+      return reason + " (no CONNACK " + SecondsText(waited) +
+             " after CONNECT: is it an MQTT broker?)";
+    }
+  }
+  return failure_.empty() ? reason : reason + " (" + failure_ + ")";
+}
+
+void MqttTransport::OnLog(int level, const char* text) {
+  const std::string_view line(text);
+  if (level == MOSQ_LOG_DEBUG && line.ends_with(" sending CONNECT")) {
+    const std::lock_guard lock(mutex_);
+    connect_sent_ = std::chrono::steady_clock::now();
+  } else if (level == MOSQ_LOG_ERR && line.starts_with("OpenSSL Error")) {
+    const std::lock_guard lock(mutex_);
+    // libmosquitto's thread ends after a TLS failure; the next attempt starts it again.
+    thread_ended_ = true;
+    connect_sent_.reset();
+    Fail(TlsReason(line));
+    changed_.notify_all();
+  }
 }
 
 MqttTransport::~MqttTransport() {
@@ -181,21 +272,28 @@ MqttTransport::~MqttTransport() {
 }
 
 void MqttTransport::OnConnect(int code) {
+  if (code == 0) {
+    // Not under the mutex: libmosquitto logs the publish through OnLog.
+    const std::string status = target_.prefix + "/status";
+    mosquitto_publish(client_, nullptr, status.c_str(), 6, "online", kQos, true);
+  }
   const std::lock_guard lock(mutex_);
+  connect_sent_.reset();
   if (code != 0) {
     const std::string reason = mosquitto_connack_string(code);
     if (reason != failure_) {
       notices_.push_back("MQTT: " + target_.logged + " refused the connection: " + reason +
-                         (code == 4 || code == 5 ? " (check MQTT_USER and MQTT_PASSWORD)" : ""));
+                         (LoginRefused(code) ? " (check MQTT_USER and MQTT_PASSWORD)" : ""));
     }
     failure_ = reason;
+    login_refused_ = LoginRefused(code);
+    changed_.notify_all();
     return;
   }
   connected_ = true;
+  login_refused_ = false;
   if (!failure_.empty()) notices_.push_back("MQTT: connected to " + target_.logged);
   failure_.clear();
-  const std::string status = target_.prefix + "/status";
-  mosquitto_publish(client_, nullptr, status.c_str(), 6, "online", kQos, true);
   changed_.notify_all();
 }
 
@@ -203,11 +301,11 @@ void MqttTransport::OnDisconnect(int code) {
   const std::lock_guard lock(mutex_);
   const bool was_connected = connected_;
   connected_ = false;
-  if (code != 0) {
+  // A refused CONNACK ends its connection too; its reason is the CONNACK's.
+  if (code != 0 && was_connected) {
     const std::string reason =
-        std::string("connection to ") + target_.logged +
-        " lost: " + (code == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(code));
-    if (was_connected) notices_.push_back("MQTT: " + reason + "; connecting again");
+        std::string("connection to ") + target_.logged + " lost: " + ErrorText(code);
+    notices_.push_back("MQTT: " + reason + "; connecting again");
     failure_ = reason;
   }
   changed_.notify_all();
@@ -225,79 +323,118 @@ bool MqttTransport::Connected() const {
 }
 
 bool MqttTransport::Publish(const std::string& topic, std::string_view payload, bool retain,
-                            std::set<int>& waiting, std::string& error) {
-  int id = 0;
+                            int& id, std::string& error) {
   const int code = mosquitto_publish(client_, &id, topic.c_str(), static_cast<int>(payload.size()),
                                      payload.data(), kQos, retain);
   if (code != MOSQ_ERR_SUCCESS) {
     error = std::string("cannot publish: ") + mosquitto_strerror(code);
     return false;
   }
-  waiting.insert(id);
   return true;
 }
 
 OutboxAnswer MqttTransport::Send(const std::vector<std::string>& entries) {
   OutboxAnswer answer;
+  bool start_again = false;
+  {
+    const std::lock_guard lock(mutex_);
+    start_again = thread_ended_ && !connected_;
+  }
+  if (start_again) StartAgain();
   {
     std::unique_lock lock(mutex_);
-    // A connection on its way gets a moment before the batch counts as failed.
-    changed_.wait_for(lock, std::chrono::seconds(2), [this] { return connected_ || !client_; });
+    changed_.wait_for(lock, kConnectWait, [this] { return connected_ || !client_; });
     if (!connected_) {
-      answer.reason = "not connected to " + target_.logged +
-                      (failure_.empty() ? std::string() : " (" + failure_ + ")");
+      answer.reason = NotConnectedReason();
+      if (login_refused_) answer.kind = AnswerKind::kPause;
       return answer;
     }
+    // Message ids come round again: an old acknowledgement must not stand for a new message,
+    // but one that came for a held message since the last attempt does.
+    std::erase_if(acknowledged_, [this](int id) {
+      return std::none_of(held_.begin(), held_.end(),
+                          [id](const auto& held) { return held.second == id; });
+    });
   }
-  {
-    // Message ids come round again; an old acknowledgement must not stand for a new message.
-    const std::lock_guard lock(mutex_);
-    acknowledged_.clear();
-  }
-  std::set<int> waiting;
+  // Each entry's message id; 0 while not published.
+  std::vector<int> ids(entries.size(), 0);
   std::string error;
   // Of each satellite only the newest values are retained.
   std::map<std::string_view, std::string_view> newest_values;
-  for (const std::string& entry : entries) {
-    const Beacon beacon = ReadEntry(entry);
+  for (std::size_t k = 0; k < entries.size() && error.empty(); ++k) {
+    if (const auto held = held_.find(entries[k]); held != held_.end()) {
+      ids[k] = held->second;
+      continue;
+    }
+    const Beacon beacon = ReadEntry(entries[k]);
     // An alarm's first line names its topic below the prefix; it has no values to retain.
     const bool alarm = beacon.satellite.ends_with(kAlarmTopic);
     if (!Publish(target_.prefix + "/" + std::string(beacon.satellite) + (alarm ? "" : "/beacon"),
-                 beacon.json, false, waiting, error)) {
-      answer.reason = error;
-      return answer;
+                 beacon.json, false, ids[k], error)) {
+      break;
     }
     if (!alarm) newest_values[beacon.satellite] = beacon.values;
   }
-  for (const auto& [satellite, values] : newest_values) {
-    std::string_view rest = values;
-    while (!rest.empty()) {
+  held_.clear();
+  std::set<int> waiting;
+  for (const int id : ids) {
+    if (id != 0) waiting.insert(id);
+  }
+  for (auto value = newest_values.begin(); value != newest_values.end() && error.empty(); ++value) {
+    std::string_view rest = value->second;
+    while (!rest.empty() && error.empty()) {
       const auto end = rest.find('\n');
       const std::string_view line = rest.substr(0, end);
       rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
       const auto tab = line.find('\t');
       if (tab == std::string_view::npos) continue;
       const std::string topic =
-          target_.prefix + "/" + std::string(satellite) + "/" + std::string(line.substr(0, tab));
-      if (!Publish(topic, line.substr(tab + 1), true, waiting, error)) {
-        answer.reason = error;
-        return answer;
-      }
+          target_.prefix + "/" + std::string(value->first) + "/" + std::string(line.substr(0, tab));
+      int id = 0;
+      if (Publish(topic, line.substr(tab + 1), true, id, error)) waiting.insert(id);
     }
   }
+  std::set<int> done;
   std::unique_lock lock(mutex_);
-  const bool all = changed_.wait_for(lock, timeout_, [&] {
-    std::erase_if(waiting, [this](int id) { return acknowledged_.erase(id) > 0; });
-    return waiting.empty() || !connected_;
-  });
-  if (all && waiting.empty()) {
+  const auto collect = [&] {
+    for (auto id = waiting.begin(); id != waiting.end();) {
+      if (acknowledged_.erase(*id) > 0) {
+        done.insert(*id);
+        id = waiting.erase(id);
+      } else {
+        ++id;
+      }
+    }
+  };
+  if (error.empty()) {
+    changed_.wait_for(lock, timeout_, [&] {
+      collect();
+      return waiting.empty() || !connected_;
+    });
+  }
+  collect();
+  if (error.empty() && waiting.empty()) {
     answer.kind = AnswerKind::kDelivered;
     return answer;
   }
-  // Not acknowledged: the broker may have some of them; they go again.
-  answer.timed_out = true;
-  answer.reason = connected_ ? "no PUBACK from " + target_.logged + " in time"
-                             : "connection to " + target_.logged + " lost before the PUBACK";
+  // Only what had no PUBACK goes again; over a lost connection libmosquitto sends it again
+  // itself, so it is held rather than published twice.
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    if (ids[k] == 0) continue;
+    if (done.contains(ids[k])) {
+      answer.acknowledged.push_back(k);
+    } else if (!connected_) {
+      held_.emplace(entries[k], ids[k]);
+    }
+  }
+  // What went out without its PUBACK may have reached the broker all the same.
+  answer.timed_out = !waiting.empty();
+  if (!error.empty()) {
+    answer.reason = error;
+  } else {
+    answer.reason = connected_ ? "no PUBACK from " + target_.logged + " in time"
+                               : "connection to " + target_.logged + " lost before the PUBACK";
+  }
   return answer;
 }
 

@@ -122,6 +122,12 @@ void Outbox::Answered(const Batch& batch, const OutboxAnswer& answer, std::int64
       break;
     case AnswerKind::kRetry:
     case AnswerKind::kPause: {
+      for (const std::size_t place : answer.acknowledged) {
+        if (place >= count) continue;
+        journal_.Remove(batch.numbers[place]);
+        ++sent_;
+        if (last_timed_out_) ++maybe_twice_;
+      }
       last_timed_out_ = last_timed_out_ || answer.timed_out;
       ++failures_;
       const std::chrono::milliseconds delay = answer.kind == AnswerKind::kPause

@@ -15,7 +15,10 @@
 //   InfluxDB refused 3 point(s): 400 partial write: field type conflict; dropped
 //   MQTT: delivering again after 4 failed attempt(s), 12 waiting
 // A batch whose attempt ran out of time may have been stored all the same: when it is
-// acknowledged on a later attempt its entries are counted as maybe twice.
+// acknowledged on a later attempt its entries are counted as maybe twice. A destination that
+// acknowledges each entry on its own (MQTT's PUBACK) names those of a failed batch it did take:
+// they are done with, and only the others go again. One that refused the station's credentials
+// pauses it: the next attempt waits the longest delay, and every entry stays in the journal.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +46,8 @@ struct OutboxAnswer {
   AnswerKind kind = AnswerKind::kRetry;
   std::string reason;      // "Connection refused", "400 partial write: ..."; "" when delivered
   bool timed_out = false;  // the attempt was given up: the destination may have stored it
+  // Of a failed batch, the places (0 the first) of the entries the destination acknowledged.
+  std::vector<std::size_t> acknowledged{};
 };
 
 // The journal text of an entry and back.

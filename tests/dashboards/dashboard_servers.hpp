@@ -43,6 +43,23 @@ inline int FreePort() {
   return ntohs(address.sin_port);
 }
 
+// A socket listening on 127.0.0.1 on a port the system picks: its descriptor; the port in `port`.
+inline int ListeningSocket(int& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, 16) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
 inline bool Listening(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -187,15 +204,23 @@ class InfluxServer {
 };
 
 // mosquitto on 127.0.0.1 only, its persistence in `folder`; with a user, anonymous clients are
-// refused.
+// refused; with `tls`, its listener takes TLS only, with a self-signed certificate made here.
 class MosquittoServer {
  public:
   explicit MosquittoServer(const std::string& folder, const std::string& user = "",
-                           const std::string& password = "")
+                           const std::string& password = "", bool tls = false)
       : folder_(folder), port_(FreePort()) {
     std::ofstream config(folder_ + "/mosquitto.conf");
-    config << "listener " << port_ << " 127.0.0.1\n"
-           << "persistence true\npersistence_location " << folder_
+    config << "listener " << port_ << " 127.0.0.1\n";
+    if (tls) {
+      ServerProcess make;
+      make.Start({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                  "/CN=127.0.0.1", "-keyout", folder_ + "/key.pem", "-out", folder_ + "/cert.pem"},
+                 folder_ + "/openssl.log");
+      make.Wait();
+      config << "certfile " << folder_ << "/cert.pem\nkeyfile " << folder_ << "/key.pem\n";
+    }
+    config << "persistence true\npersistence_location " << folder_
            << "/\n"
            // Run as root (as in CI), mosquitto would become the user "mosquitto", which cannot
            // write the test's folder: it stays the user that runs the test.

@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/beacon_decoder.hpp"
@@ -24,10 +26,12 @@
 #include "exports/jsonl_export.hpp"
 #include "forwarding/capture_mark.hpp"
 #include "forwarding/line_protocol.hpp"
+#include "forwarding/mqtt_output.hpp"
 #include "forwarding/outbox.hpp"
 #include "forwarding/station_outputs.hpp"
 #include "headless/batch_conversion.hpp"
 #include "tests/dashboards/dashboard_servers.hpp"
+#include "tests/dashboards/mqtt_relay.hpp"
 #include "tests/dashboards/subscriber.hpp"
 #include "tests/support/capture_bytes.hpp"
 #include "tests/support/session_fixture.hpp"
@@ -455,14 +459,9 @@ INSTANTIATE_TEST_SUITE_P(
 // points and says so, without the token.
 TEST(Influx2Write, TokenGoesInTheHeaderOnlyAndAWrongOneKeepsThePoints) {
   TempFolder folder;
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  socklen_t length = sizeof address;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  ::listen(listener, 4);
+  int port = 0;
+  const int listener = test_support::ListeningSocket(port);
+  ASSERT_GE(listener, 0);
   std::vector<std::string> requests;
   std::thread server([&] {
     // The first answer refuses the token, the second takes the points.
@@ -487,8 +486,7 @@ TEST(Influx2Write, TokenGoesInTheHeaderOnlyAndAWrongOneKeepsThePoints) {
   });
   Beacons beacons(1);
   settings::DashboardKeys keys;
-  keys.influx_url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
-                    "/api/v2/write?org=op&bucket=tlm";
+  keys.influx_url = "http://127.0.0.1:" + std::to_string(port) + "/api/v2/write?org=op&bucket=tlm";
   keys.influx_token = "s3cr3t-T0ken";
   std::string notices;
   {
@@ -516,7 +514,10 @@ TEST(Influx2Write, TokenGoesInTheHeaderOnlyAndAWrongOneKeepsThePoints) {
 
 // The broker away for a few seconds in the middle: every beacon arrives (QoS 1, the
 // subscriber's session kept by the broker), the newest values are retained, and the status
-// says online, then offline.
+// says online, then offline. Delivery is at least once: a broker stopped while its subscriber's
+// PUBACKs are on their way gives that subscriber those beacons again after its start, so the
+// promise checked is the one the output makes: each beacon there, and any second copy the same
+// message, found by its topic and "time".
 TEST(MqttDashboard, EveryBeaconArrivesThroughAnOutageWithRetainedValuesAndStatus) {
   TempFolder folder;
   TempFolder broker_data;
@@ -549,15 +550,28 @@ TEST(MqttDashboard, EveryBeaconArrivesThroughAnOutageWithRetainedValuesAndStatus
     ASSERT_TRUE(test_support::WaitUntil([&] { return subscriber.Count("/beacon") >= 60; },
                                         std::chrono::seconds(20)));
   }
-  std::map<std::string, int> received;
+  // Every copy of a beacon, by its topic and time.
+  std::map<std::string, std::vector<std::string>> received;
   for (const test_support::Subscriber::Message& message : subscriber.Messages()) {
-    if (message.topic.ends_with("/beacon")) ++received[message.payload];
+    if (!message.topic.ends_with("/beacon")) continue;
+    const QJsonObject object =
+        QJsonDocument::fromJson(QByteArray::fromStdString(message.payload)).object();
+    received[message.topic + " " + object["time"].toString().toStdString()].push_back(
+        message.payload);
   }
+  EXPECT_EQ(received.size(), beacons.records.size());
   for (std::size_t n = 0; n < beacons.records.size(); ++n) {
     std::string expected = beacons.json_lines[n];
     expected.resize(expected.size() - 2);
     expected += ", \"station\": \"DL1ABC\"}";
-    EXPECT_EQ(received[expected], 1) << n << " " << expected;
+    const std::string key =
+        "tlm/test/" + std::string(core::SatelliteText(beacons.records[n].satellite)) + "/beacon " +
+        QJsonDocument::fromJson(QByteArray::fromStdString(expected))
+            .object()["time"]
+            .toString()
+            .toStdString();
+    ASSERT_TRUE(received.contains(key)) << n << " " << key;
+    for (const std::string& copy : received.at(key)) EXPECT_EQ(copy, expected) << n;
   }
   // A dashboard that subscribes now sees the newest values and the status at once.
   test_support::Subscriber late(broker.Port(), "tlm/test/#", "dashboard-test-late");
@@ -574,6 +588,52 @@ TEST(MqttDashboard, EveryBeaconArrivesThroughAnOutageWithRetainedValuesAndStatus
   EXPECT_EQ(retained[prefix + "battery_volt"], core::NumberText(newest.values[7]));
   EXPECT_EQ(retained[prefix + "satellite_mode"], core::CodeName(1, newest.values[1]));
   EXPECT_EQ(retained[prefix + "satellite_mode_code"], core::NumberText(newest.values[1]));
+}
+
+// A connection lost while a batch waits for its PUBACKs: the output publishes none of those
+// beacons a second time; libmosquitto sends them again itself after reconnecting (the DUP flag,
+// the same message ids), and the next attempt counts them delivered on those PUBACKs.
+TEST(MqttDashboard, LostConnectionSendsTheUnacknowledgedAgainOnlyOnce) {
+  TempFolder broker_data;
+  test_support::MosquittoServer broker(broker_data.Folder());
+  test_support::MqttRelay relay(broker.Port());
+  forwarding::MqttTarget target;
+  ASSERT_EQ(forwarding::ParseMqttSetup("mqtt://127.0.0.1:" + std::to_string(relay.Port()), "", "",
+                                       "tlm/test", "DL1ABC", "testhost", target),
+            "");
+  Beacons beacons(6);
+  std::vector<std::string> entries;
+  for (int n = 0; n < 6; ++n) {
+    entries.push_back(forwarding::MqttEntry(core::SatelliteText(beacons.records[n].satellite),
+                                            beacons.json_lines[n], beacons.records[n]));
+  }
+  const std::vector<std::string> batch(entries.begin() + 1, entries.end());
+  // No attempt here ends by running out of time.
+  forwarding::MqttTransport transport(target, std::chrono::minutes(10));
+  forwarding::OutboxAnswer answer;
+  ASSERT_TRUE(test_support::WaitUntil(
+      [&] { return transport.Send({entries[0]}).kind == forwarding::AnswerKind::kDelivered; },
+      std::chrono::seconds(60)));
+  relay.HoldAnswers();
+  std::thread attempt([&] { answer = transport.Send(batch); });
+  // The broker has the five; their PUBACKs are held back, then the connection is cut.
+  const bool published = test_support::WaitUntil([&] { return relay.Count("/beacon").first == 6; },
+                                                 std::chrono::seconds(60));
+  relay.Cut();
+  attempt.join();
+  ASSERT_TRUE(published);
+  // An attempt that saw the connection come back before it looked again is delivered by the
+  // same PUBACKs.
+  if (answer.kind != forwarding::AnswerKind::kDelivered) {
+    EXPECT_TRUE(answer.acknowledged.empty());
+    EXPECT_NE(answer.reason.find("lost before the PUBACK"), std::string::npos) << answer.reason;
+    ASSERT_TRUE(test_support::WaitUntil(
+        [&] { return transport.Send(batch).kind == forwarding::AnswerKind::kDelivered; },
+        std::chrono::seconds(60)));
+  }
+  const test_support::MqttRelay::Publishes publishes = relay.Count("/beacon");
+  EXPECT_EQ(publishes.first, 6);
+  EXPECT_GE(publishes.again, 5);
 }
 
 TEST(MqttDashboard, WrongPasswordGivesAClearLineAndKeepsTheBeacons) {
@@ -606,6 +666,91 @@ TEST(MqttDashboard, WrongPasswordGivesAClearLineAndKeepsTheBeacons) {
   EXPECT_EQ(outputs.Counts(Dashboard::kMqtt)->waiting, 3U);
   EXPECT_EQ(outputs.Counts(Dashboard::kMqtt)->sent, 0U);
 }
+
+// Every way a connection to the broker can fail says why, in the attempt's reason and in a
+// notice of its own: TLS to a plain listener or to a certificate no authority signed, a listener
+// that never answers CONNECT, a refused login (which also pauses the output and never shows the
+// password).
+enum class BrokerKind { kPlain, kSelfSigned, kSilent, kPassword };
+
+struct ConnectFailureCase {
+  std::string name;
+  BrokerKind broker;
+  std::string scheme;
+  std::string reason;  // in the attempt's reason
+  std::string notice;  // in the transport's notices; "" when it has none of its own
+  bool pause = false;
+};
+
+void PrintTo(const ConnectFailureCase& c, std::ostream* out) { *out << c.name; }
+
+class MqttConnectFailure : public testing::TestWithParam<ConnectFailureCase> {};
+
+TEST_P(MqttConnectFailure, AttemptAndNoticeCarryTheReason) {
+  const ConnectFailureCase& c = GetParam();
+  TempFolder broker_data;
+  std::unique_ptr<test_support::MosquittoServer> broker;
+  int port = 0;
+  int silent = -1;
+  if (c.broker == BrokerKind::kSilent) {
+    // Takes connections (the system completes them from the backlog) and never says a word.
+    silent = test_support::ListeningSocket(port);
+    ASSERT_GE(silent, 0);
+  } else {
+    const bool password = c.broker == BrokerKind::kPassword;
+    broker = std::make_unique<test_support::MosquittoServer>(
+        broker_data.Folder(), password ? "station" : "", password ? "right-one" : "",
+        c.broker == BrokerKind::kSelfSigned);
+    ASSERT_TRUE(test_support::Listening(broker->Port()));
+    port = broker->Port();
+  }
+  forwarding::MqttTarget target;
+  ASSERT_EQ(forwarding::ParseMqttSetup(c.scheme + "127.0.0.1:" + std::to_string(port),
+                                       c.broker == BrokerKind::kPassword ? "station" : "",
+                                       c.broker == BrokerKind::kPassword ? "Wr0ng-pass" : "",
+                                       "tlm/test", "DL1ABC", "testhost", target),
+            "");
+  std::string said;
+  forwarding::OutboxAnswer answer;
+  {
+    forwarding::MqttTransport transport(target, std::chrono::milliseconds(500));
+    const std::vector<std::string> entries{"ORVANIX\n{\"time\": \"2022-07-20T10:11:12.005Z\"}"};
+    ASSERT_TRUE(test_support::WaitUntil(
+        [&] {
+          answer = transport.Send(entries);
+          said += Joined(transport.TakeNotices()) + answer.reason + "\n";
+          return answer.reason.find(c.reason) != std::string::npos;
+        },
+        std::chrono::seconds(60)))
+        << said;
+  }
+  if (silent >= 0) ::close(silent);
+  EXPECT_EQ(answer.kind,
+            c.pause ? forwarding::AnswerKind::kPause : forwarding::AnswerKind::kRetry)
+      << answer.reason;
+  EXPECT_NE(said.find(c.notice), std::string::npos) << said;
+  EXPECT_EQ(said.find("Wr0ng"), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Brokers, MqttConnectFailure,
+    testing::Values(
+        ConnectFailureCase{"TlsToAPlainListener", BrokerKind::kPlain, "mqtts://", "(TLS: error:",
+                           "(does the broker take TLS on this port? mqtt:// is "
+                           "without); trying again"},
+        ConnectFailureCase{"SelfSignedCertificate", BrokerKind::kSelfSigned, "mqtts://",
+                           "certificate verify failed (not signed by an authority in "
+                           "/etc/ssl/certs, or issued to another name)",
+                           "MQTT: cannot connect to mqtts://127.0.0.1:"},
+        ConnectFailureCase{"ListenerThatNeverAnswers", BrokerKind::kSilent, "mqtt://",
+                           "after CONNECT: is it an MQTT broker?)", "(no CONNACK "},
+        ConnectFailureCase{"WrongPassword", BrokerKind::kPassword, "mqtt://",
+                           ": login refused (Connection Refused: not authorised.), check "
+                           "MQTT_USER and MQTT_PASSWORD",
+                           " refused the connection: Connection Refused: not authorised. (check "
+                           "MQTT_USER and MQTT_PASSWORD)",
+                           true}),
+    [](const testing::TestParamInfo<ConnectFailureCase>& info) { return info.param.name; });
 
 // Each alarm of the live sources is one message on <prefix>/<SATELLITE>/alarm, QoS 1 and not
 // retained: a level change with its channel and levels, a stale change with its silence.

@@ -140,6 +140,25 @@ TEST_F(OutboxTest, UnacknowledgedEntriesOutliveTheProgramAndTimedOutOnesCountAsM
   EXPECT_EQ(Open().Counts().waiting, 0U);
 }
 
+// A destination that acknowledges entry by entry: what it took of a failed batch is done with
+// and counted once, and only the rest goes again.
+TEST_F(OutboxTest, FailedBatchGoesAgainWithoutItsAcknowledgedEntries) {
+  Outbox outbox = Open();
+  for (const char* entry : {"b 1", "b 2", "b 3", "b 4", "b 5"}) outbox.Add(entry);
+  const Outbox::Batch batch = outbox.Due(0, 4);
+  OutboxAnswer answer{AnswerKind::kRetry, "connection lost before the PUBACK", true};
+  answer.acknowledged = {0, 2, 7};  // a place beyond the batch names nothing
+  outbox.Answered(batch, answer, 0);
+  EXPECT_EQ(outbox.QueueText(), "InfluxDB: 2 sent, 3 waiting");
+  EXPECT_EQ(outbox.TakeNotices(),
+            std::vector<std::string>{
+                "InfluxDB: connection lost before the PUBACK; 3 waiting, next attempt in 1 s"});
+  EXPECT_EQ(Delivered(outbox, 1000), (std::vector<std::string>{"b 2", "b 4", "b 5"}));
+  // The two that went again after the lost connection may have reached the destination twice.
+  EXPECT_EQ(outbox.QueueText(), "InfluxDB: 5 sent, 0 waiting, 2 maybe twice");
+  EXPECT_EQ(Open().Counts().waiting, 0U);
+}
+
 TEST_F(OutboxTest, FullJournalDropsItsOldestWithAWarning) {
   Outbox outbox = Open(2);
   outbox.Add("1");
