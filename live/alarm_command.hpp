@@ -7,12 +7,22 @@
 //   ALARM_COMMAND=notify-send "Telemetry alarm"   => notify-send ["Telemetry alarm"], env TLM_*
 // One runs at a time: the alarms that come meanwhile wait, at most kAlarmCommandQueue of them;
 // beyond that they are dropped, with a line when the dropping starts and one with the count when
-// a command starts again. The command never holds up the decoder: it runs beside it, and one
-// still running after the timeout is killed. Every failure is a line with its reason:
+// a command starts again. The command never holds up the decoder: it runs beside it.
+//
+// Each command leads a process group of its own, and the whole group is ended: at the timeout,
+// when the command has ended but left processes in it (a child in the background), and when this
+// object goes (the window or the recorder stopping). Ending is SIGTERM to the group, then SIGKILL
+// after kAlarmCommandGrace for what still runs; the next command starts once nothing in the group
+// runs. The command itself is our child and reaped as such; its children, handed to init when it
+// ends, are init's to reap once killed. A program that leaves the group on purpose (setsid, a
+// daemon) is not followed. Every failure is a line with its reason:
 //   ALARM_COMMAND /usr/local/bin/page-me: cannot start: No such file or directory
 //   ALARM_COMMAND /usr/local/bin/page-me: exit status 3 (ALARM ... PELIKO-5 Battery Volt ...)
 //   ALARM_COMMAND /usr/local/bin/page-me: killed by a signal (...)
-//   ALARM_COMMAND /usr/local/bin/page-me: still running after 30 s: killed (...)
+//   ALARM_COMMAND /usr/local/bin/page-me: still running after 30 s: killed with its group (...)
+//   ALARM_COMMAND /usr/local/bin/page-me: left processes running: ended them (...)
+
+#include <sys/types.h>
 
 #include <QObject>
 #include <QTimer>
@@ -31,6 +41,8 @@ namespace live {
 
 inline constexpr std::size_t kAlarmCommandQueue = 100;
 inline constexpr std::chrono::milliseconds kAlarmCommandTimeout{30000};
+// Between SIGTERM and SIGKILL to a command's group, and again for SIGKILL to take effect.
+inline constexpr std::chrono::milliseconds kAlarmCommandGrace{2000};
 
 class AlarmCommand final : public QObject {
   Q_OBJECT
@@ -40,16 +52,18 @@ class AlarmCommand final : public QObject {
   AlarmCommand(const std::string& command_line, core::RegionalDateFormat format,
                std::chrono::milliseconds timeout = kAlarmCommandTimeout,
                std::size_t queue_limit = kAlarmCommandQueue, QObject* parent = nullptr);
-  // A command still running is killed: the program ends without waiting for it.
+  // A command still running is ended with its whole group; this waits at most twice
+  // kAlarmCommandGrace, for a group that ignores SIGTERM.
   ~AlarmCommand() override;
 
   // Whether there is a command to run, and why not when the line cannot be split.
   bool Configured() const { return !words_.empty(); }
   const std::string& Problem() const { return problem_; }
 
-  // Runs the command for `alarm` now, or when the one running has ended.
+  // Runs the command for `alarm` now, or when the one running and its group have ended.
   void Run(const core::Alarm& alarm);
-  bool Running() const { return process_ != nullptr; }
+  // The command or a process of its group still runs.
+  bool Running() const { return process_ != nullptr || group_ != 0; }
   std::size_t Waiting() const { return queue_.size(); }
 
  signals:
@@ -63,6 +77,9 @@ class AlarmCommand final : public QObject {
   };
   void StartNext();
   void Ended();
+  void EndGroup();
+  void GraceOver();
+  void CheckGroupGone();
   void Say(const std::string& what, const Job& job);
 
   std::vector<std::string> words_;
@@ -72,9 +89,14 @@ class AlarmCommand final : public QObject {
   std::size_t queue_limit_;
   std::deque<Job> queue_;
   QProcess* process_ = nullptr;
+  pid_t group_ = 0;  // the running command's process group, 0 once nothing in it runs
   Job running_;
   bool timed_out_ = false;
+  bool ending_ = false;  // SIGTERM went to the group
+  bool killed_ = false;  // and SIGKILL after it
   QTimer deadline_;
+  QTimer grace_;
+  QTimer group_check_;
   std::size_t dropped_ = 0;
 };
 
