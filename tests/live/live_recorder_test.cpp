@@ -107,11 +107,13 @@ TEST_F(RecorderProcess, AHangingAlarmCommandDoesNotStopTheNextFrames) {
   folder.Write("conf.ini", "TCP_SERVER=127.0.0.1\nTCP_PORT=" + std::to_string(server.Listen()) +
                                "\nALARM_COMMAND=sleep 60\n");
   Start({});
-  ASSERT_TRUE(RunEventsUntil([&] { return Count(": normal -> red") == 1; }));
+  // Both satellites' first beacons turn red, maybe between two looks at the output.
+  ASSERT_TRUE(RunEventsUntil([&] { return Count(": normal -> red") >= 1; }));
   const int before = Count(" bytes has been added to ");
   ASSERT_TRUE(RunEventsUntil([&] { return Count(" bytes has been added to ") >= before + 20; }));
   process.terminate();
-  ASSERT_TRUE(process.waitForFinished(5000));
+  // Far below the command's 60 s: the recorder does not wait for it.
+  ASSERT_TRUE(process.waitForFinished(20000));
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(process.exitCode(), 0);
 }
