@@ -725,8 +725,7 @@ TEST_P(MqttConnectFailure, AttemptAndNoticeCarryTheReason) {
         << said;
   }
   if (silent >= 0) ::close(silent);
-  EXPECT_EQ(answer.kind,
-            c.pause ? forwarding::AnswerKind::kPause : forwarding::AnswerKind::kRetry)
+  EXPECT_EQ(answer.kind, c.pause ? forwarding::AnswerKind::kPause : forwarding::AnswerKind::kRetry)
       << answer.reason;
   EXPECT_NE(said.find(c.notice), std::string::npos) << said;
   EXPECT_EQ(said.find("Wr0ng"), std::string::npos) << said;
