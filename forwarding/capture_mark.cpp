@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,8 @@ namespace {
 
 constexpr std::string_view kHeader =
     "# tlm-decoder capture mark: every beacon received up to this time is queued or delivered\n";
+
+constexpr std::int64_t kNoStamp = std::numeric_limits<std::int64_t>::min();
 
 std::string MarkPath(const std::string& journal_path) { return journal_path + ".mark"; }
 
@@ -125,29 +128,31 @@ std::size_t ReplayCapturedFrames(const std::string& capture_folder, std::int64_t
     if (satellite.empty()) continue;  // other stations' frames: never forwarded
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::optional<std::int64_t> stamp;
+    // The time of the frame that follows; none yet. (A plain value: GCC takes an optional
+    // captured by reference in the lambda for one that may be read uninitialised.)
+    std::int64_t stamp = kNoStamp;
     std::string frame;
     sources::ForEachKissPiece(bytes, [&](std::string_view piece) {
       if (piece.empty()) return;  // between the FENDs that end one frame and open the next
       frame.clear();
       sources::KissUnescapeAppend(piece, frame);
       if (sources::IsTimestampFrame(frame)) {
-        stamp.reset();
+        stamp = kNoStamp;
         if (const auto text = sources::TextTimestamp(frame)) {
           // "2022-07-20 10:11:12.005 UTC" => "2022-07-20T10:11:12.005Z"
           std::string iso(text->substr(0, 23));
           if (iso.size() == 23) iso[10] = 'T';
-          stamp = IsoTimeToUnixMs(iso + "Z");
+          stamp = IsoTimeToUnixMs(iso + "Z").value_or(kNoStamp);
         } else if (const auto count = sources::NumericTimestamp(frame)) {
           stamp = static_cast<std::int64_t>(*count);
         }
         return;
       }
-      if (stamp && *stamp > after_unix_ms && sources::IsBeaconFrame(frame)) {
-        visit(satellite, *stamp, sources::LiveFrameText(piece));
+      if (stamp != kNoStamp && stamp > after_unix_ms && sources::IsBeaconFrame(frame)) {
+        visit(satellite, stamp, sources::LiveFrameText(piece));
         ++visited;
       }
-      stamp.reset();
+      stamp = kNoStamp;
     });
   }
   return visited;
