@@ -66,7 +66,8 @@ constexpr std::string_view kModes =
     "window's Alarms tab; its Passes tab lists the passes heard); ALARM_COMMAND (run\n"
     "for every alarm, split without a shell, the alarm in TLM_SATELLITE, TLM_CHANNEL,\n"
     "TLM_VALUE, TLM_LEVEL, TLM_TIME; one at a time, killed after 30 s); PASS_GAP_MIN (the\n"
-    "gap that ends a pass, default 20). A satellite silent for over three Beacon Periods\n"
+    "gap that ends a pass, default 20); STOP_GRACE_S (how long a clean stop waits for\n"
+    "the destinations, default 5 s). A satellite silent for over three Beacon Periods\n"
     "while a source is connected is stale (fields greyed, a STALE line, FRESH at its next\n"
     "beacon); with MQTT on every alarm is published on <prefix>/<SATELLITE>/alarm. See\n"
     "tlm-decoder(1).\n"
@@ -190,7 +191,7 @@ int RunWindow(const settings::CommandLine& line) {
   }
   const int code = QApplication::exec();
   // The window is gone; what waits for a destination that answers goes before the end.
-  headless::DeliverBeforeStop(&sids, dashboards);
+  headless::DeliverBeforeStop(&sids, dashboards, window.StopGrace());
   return code;
 }
 

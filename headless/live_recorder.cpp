@@ -209,7 +209,8 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
   session.display.tcp_client_checked = true;
   client.ApplyTcpClientBox();
   const int code = app.exec();
-  DeliverBeforeStop(config.sids.submit ? &sender : nullptr, dashboards);
+  DeliverBeforeStop(config.sids.submit ? &sender : nullptr, dashboards,
+                    settings::StopGrace(config));
   dashboard_feed.Poll();
   if (sender.Enabled()) PrintLine(sender.QueueText());
   for (const std::string& text : dashboards.QueueTexts()) PrintLine(text);

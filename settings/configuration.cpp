@@ -36,8 +36,9 @@ std::optional<std::uint16_t> PortNumber(std::string_view text) {
   return static_cast<std::uint16_t>(value);
 }
 
-// A whole number of megabytes, up to about a petabyte; nothing else.
-std::optional<std::uint64_t> Megabytes(std::string_view text) {
+// A whole number of up to nine digits (megabytes up to about a petabyte, minutes, seconds);
+// nothing else.
+std::optional<std::uint64_t> WholeNumber(std::string_view text) {
   if (text.empty() || text.size() > 9 ||
       text.find_first_not_of("0123456789") != std::string_view::npos) {
     return std::nullopt;
@@ -49,7 +50,7 @@ std::optional<std::uint64_t> Megabytes(std::string_view text) {
 
 // A whole number of minutes from 1 to a week: a pass gap longer than that joins days of beacons.
 std::optional<int> GapMinutes(std::string_view text) {
-  const auto value = Megabytes(text);
+  const auto value = WholeNumber(text);
   if (!value || *value < 1 || *value > 7 * 24 * 60) return std::nullopt;
   return static_cast<int>(*value);
 }
@@ -143,6 +144,12 @@ class Reader final {
       const auto minutes = GapMinutes(value);
       if (!minutes) return Unreadable(key, value, "a whole number of minutes (1 to 10080)"), true;
       config_.pass_gap_min = minutes;
+    } else if (key == "STOP_GRACE_S") {
+      const auto seconds = WholeNumber(value);
+      if (!seconds || *seconds > kLongestStopGraceSeconds) {
+        return Unreadable(key, value, "a whole number of seconds (0 to 20)"), true;
+      }
+      config_.stop_grace_s = static_cast<int>(*seconds);
     } else if (key == "TCP_SERVER") {
       config_.server.host = UpperCase(value);
       ShowServer();
@@ -166,7 +173,7 @@ class Reader final {
     } else if (key == "CAPTURE_PATH") {
       config_.capture_path = std::string(value);
     } else if (key == "MIN_FREE_MB" || key == "FOREIGN_CAPTURE_MB") {
-      const auto mb = Megabytes(value);
+      const auto mb = WholeNumber(value);
       if (!mb) return Unreadable(key, value, "a whole number of megabytes (0 to 999999999)"), true;
       (key == "MIN_FREE_MB" ? config_.min_free_mb : config_.foreign_capture_mb) = mb;
     } else {
@@ -321,6 +328,10 @@ std::string AlarmCommandProblem(std::string_view command_line) {
   const auto split = core::SplitCommandWords(command_line);
   const std::string* reason = std::get_if<std::string>(&split);
   return reason == nullptr ? std::string() : "ALARM_COMMAND cannot be used: " + *reason;
+}
+
+std::chrono::seconds StopGrace(const Configuration& config) {
+  return std::chrono::seconds(config.stop_grace_s.value_or(kDefaultStopGraceSeconds));
 }
 
 double PassGapSeconds(const Configuration& config) {

@@ -26,11 +26,14 @@
 //   ALARM_COMMAND=notify-send "tlm alarm"  => run for every alarm, split without a shell
 //                                     (live/alarm_command.hpp); kept as written
 //   PASS_GAP_MIN=30                => beacons less than 30 min apart are one pass (default 20)
+//   STOP_GRACE_S=10                => a clean stop waits up to 10 s for the destinations
+//                                     (default 5, at most 20: the service's stop timeout is 30)
 //   COLOR=red                      => notice "line 1: COLOR: unknown key; the line has no effect"
 //   MQTT_TOPIC=st<NUL>ation        => notice "line 1: MQTT_TOPIC: "st\x00ation" holds a control
 //                                     character; the line has no effect" (any key: no setting
 //                                     means a control character)
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -109,6 +112,7 @@ struct Configuration {
   DashboardKeys dashboards;
   std::optional<std::string> alarm_command;  // ALARM_COMMAND, as written
   std::optional<int> pass_gap_min;           // PASS_GAP_MIN: the gap that ends a pass
+  std::optional<int> stop_grace_s;           // STOP_GRACE_S: a clean stop's wait for delivery
   std::vector<ConfNotice> notices;           // the lines that could not be read, in file order
   std::vector<std::string> keys;  // the keys of the lines that took effect, once each, in order
 };
@@ -121,7 +125,7 @@ inline constexpr std::string_view kConfigurationKeys[] = {
     "FOREIGN_CAPTURE_MB", "IMAGE_PATH", "SCREENSHOT",    "SIDS_SUBMIT",   "SIDS_URL",
     "CALLSIGN",           "LATITUDE",   "LONGITUDE",     "NORAD_PELIKO5", "NORAD_ORVANIX",
     "MQTT_URL",           "MQTT_USER",  "MQTT_PASSWORD", "MQTT_TOPIC",    "INFLUX_URL",
-    "INFLUX_TOKEN",       "LIMITS",     "ALARM_COMMAND", "PASS_GAP_MIN"};
+    "INFLUX_TOKEN",       "LIMITS",     "ALARM_COMMAND", "PASS_GAP_MIN",  "STOP_GRACE_S"};
 
 Configuration ParseConfiguration(std::string_view text);
 
@@ -131,6 +135,14 @@ std::vector<SourceAddress> ReceiverSources(const Configuration& config);
 
 // The gap between two beacons that ends a pass, in seconds: PASS_GAP_MIN or the default.
 double PassGapSeconds(const Configuration& config);
+
+// How long a clean stop waits for the destinations to deliver what waits: STOP_GRACE_S or the
+// default of 5 s.
+inline constexpr int kDefaultStopGraceSeconds = 5;
+// The service manager kills the recorder 30 s after asking it to stop; the grace stays well
+// below that.
+inline constexpr int kLongestStopGraceSeconds = 20;
+std::chrono::seconds StopGrace(const Configuration& config);
 
 // The capture guard's limits that conf.ini sets, the defaults for what it does not.
 sources::CaptureLimits CaptureLimitsOf(const Configuration& config);

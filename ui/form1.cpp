@@ -544,6 +544,7 @@ void Form1::Form_Load() {
   dashboard_keys_ = config.dashboards;
   alarm_command_ = config.alarm_command.value_or("");
   pass_gap_seconds_ = settings::PassGapSeconds(config);
+  stop_grace_ = settings::StopGrace(config);
   pass_table_->SetPassGap(pass_gap_seconds_);
   session_.image_path = settings::ScreenshotFolder(env, config.image_path);
   capture_folder_ = settings::CaptureFolder(env, options_.capture_dir, config.capture_path);

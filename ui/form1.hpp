@@ -186,6 +186,8 @@ class Form1 final : public QMainWindow {
   const std::string& AlarmCommandLine() const { return alarm_command_; }
   // PASS_GAP_MIN in seconds (the default without it): the gap that ends a pass.
   double PassGapSeconds() const { return pass_gap_seconds_; }
+  // STOP_GRACE_S (the default without it): how long closing waits for the destinations.
+  std::chrono::seconds StopGrace() const { return stop_grace_; }
   QTimer& StateTimer() { return state_timer_; }
   // The client area (what a screenshot copies) and the picture surface kept at its size.
   QWidget* ClientArea() const { return client_; }
@@ -245,6 +247,7 @@ class Form1 final : public QMainWindow {
   settings::DashboardKeys dashboard_keys_;
   std::string alarm_command_;
   double pass_gap_seconds_ = 0;
+  std::chrono::seconds stop_grace_{settings::kDefaultStopGraceSeconds};
   std::string dashboard_queues_;
   std::string forwarding_queue_;
   Form1Hooks hooks_;

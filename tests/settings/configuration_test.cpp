@@ -195,6 +195,11 @@ const NoticeCase kNoticeCases[] = {
      {R"(line 1: PASS_GAP_MIN: "0" is not a whole number of minutes (1 to 10080); the line has no effect)",
       R"(line 2: PASS_GAP_MIN: "20.5" is not a whole number of minutes (1 to 10080); the line has no effect)",
       R"(line 3: PASS_GAP_MIN: "10081" is not a whole number of minutes (1 to 10080); the line has no effect)"}},
+    {"StopGraceNotWholeSecondsUpToTwenty",
+     "STOP_GRACE_S=-1\nSTOP_GRACE_S=2.5\nSTOP_GRACE_S=21\nSTOP_GRACE_S=0\nSTOP_GRACE_S=20\n",
+     {R"(line 1: STOP_GRACE_S: "-1" is not a whole number of seconds (0 to 20); the line has no effect)",
+      R"(line 2: STOP_GRACE_S: "2.5" is not a whole number of seconds (0 to 20); the line has no effect)",
+      R"(line 3: STOP_GRACE_S: "21" is not a whole number of seconds (0 to 20); the line has no effect)"}},
     {"YesNoMisspelt",
      "SIDS_SUBMIT=yse\nscreenshot=1\n",
      {R"(line 1: SIDS_SUBMIT: "yse" is not YES or NO; the line has no effect)",
@@ -305,12 +310,18 @@ TEST(ConfKissFeed, PortTurnsItOnAndTheAddressDefaultsToThisMachineOnly) {
   EXPECT_EQ(on.notices[0].key, "KISS_SERVER_PORT");
 }
 
-// The pass gap is PASS_GAP_MIN's minutes, the default without a line that could be read; the
-// alarm command is kept as written, quotes and all.
-TEST(Configuration, PassGapAndAlarmCommand) {
+// The pass gap is PASS_GAP_MIN's minutes and the stop's grace STOP_GRACE_S's seconds, the
+// defaults without a line that could be read; the alarm command is kept as written, quotes and
+// all.
+TEST(Configuration, PassGapStopGraceAndAlarmCommand) {
   EXPECT_EQ(settings::PassGapSeconds(settings::ParseConfiguration("")), 20 * 60);
   EXPECT_EQ(settings::PassGapSeconds(settings::ParseConfiguration("pass_gap_min = 45\n")), 45 * 60);
   EXPECT_EQ(settings::PassGapSeconds(settings::ParseConfiguration("PASS_GAP_MIN=soon\n")), 20 * 60);
+  EXPECT_EQ(settings::StopGrace(settings::ParseConfiguration("")), std::chrono::seconds(5));
+  EXPECT_EQ(settings::StopGrace(settings::ParseConfiguration("stop_grace_s = 0\n")),
+            std::chrono::seconds(0));
+  EXPECT_EQ(settings::StopGrace(settings::ParseConfiguration("STOP_GRACE_S=60\n")),
+            std::chrono::seconds(5));
   const settings::Configuration config =
       settings::ParseConfiguration("ALARM_COMMAND = /opt/page me 'on call' \"now\"\n");
   EXPECT_EQ(config.alarm_command, "/opt/page me 'on call' \"now\"");
