@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
@@ -31,12 +32,12 @@ class MqttRelay {
 
   explicit MqttRelay(int broker_port) : broker_port_(broker_port) {
     listener_ = ListeningSocket(port_);
-    ::pipe(wake_);
+    if (::pipe(wake_) != 0) std::abort();
     thread_ = std::thread([this] { Run(); });
   }
   ~MqttRelay() {
     stopping_ = true;
-    ::write(wake_[1], "x", 1);
+    Wake();
     thread_.join();
     for (const Link& link : links_) CloseLink(link);
     ::close(listener_);
@@ -48,7 +49,7 @@ class MqttRelay {
   // Closes the connections there are; later ones are relayed in full.
   void Cut() {
     cut_ = true;
-    ::write(wake_[1], "x", 1);
+    Wake();
   }
   Publishes Count(const std::string& topic_end) const {
     const std::lock_guard lock(mutex_);
@@ -62,6 +63,8 @@ class MqttRelay {
   }
 
  private:
+  // Wakes the relay's thread from its poll.
+  void Wake() { [[maybe_unused]] const ssize_t written = ::write(wake_[1], "x", 1); }
   struct Link {
     int client = -1;
     int broker = -1;
@@ -125,7 +128,7 @@ class MqttRelay {
       }
       if (::poll(fds.data(), fds.size(), 1000) <= 0) continue;
       if (fds[0].revents != 0) {
-        (void)::read(wake_[0], buffer, sizeof buffer);
+        [[maybe_unused]] const ssize_t drained = ::read(wake_[0], buffer, sizeof buffer);
         continue;
       }
       if (fds[1].revents != 0) {
