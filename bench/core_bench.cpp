@@ -8,24 +8,12 @@
 #include <vector>
 
 #include "core/beacon_decoder.hpp"
+#include "core/quiet_platform.hpp"
 #include "core/record_display.hpp"
 #include "core/session.hpp"
 #include "tools/beacon_builder.hpp"
 
 namespace {
-
-class NullPlatform final : public core::Platform {
- public:
-  void YieldToEventLoop() override {}
-  void SetBusyPointer(bool) override {}
-  std::int16_t AsyncKeyState(core::Key) override { return 0; }
-  void ShowMessage(std::string_view, std::string_view, core::MessageIcon) override {}
-  core::LocalClockReading LocalNow() override { return {}; }
-  core::TimeZoneInfo TimeZone() override { return {}; }
-  bool StartProgram(const std::string&, const std::vector<std::string>&, ProgramFinished) override {
-    return false;
-  }
-};
 
 constexpr int kBeacons = 100000;
 
@@ -55,7 +43,7 @@ void DecodeAll(core::Session& session, const std::vector<std::vector<std::uint8_
 // Steady state: the store already has its slots (a second open of an archive).
 void BM_DecodeFrame(benchmark::State& state) {
   static const auto beacons = MakeBeacons();
-  NullPlatform platform;
+  core::QuietPlatform platform;
   core::Session session(platform);
   session.current_rx_time = "2022-07-20 10:11:12.345 UTC";
   DecodeAll(session, beacons);
@@ -71,7 +59,7 @@ BENCHMARK(BM_DecodeFrame)->Unit(benchmark::kMillisecond);
 // First fill: the store grows block by block while it decodes.
 void BM_DecodeFrameIntoNewStore(benchmark::State& state) {
   static const auto beacons = MakeBeacons();
-  NullPlatform platform;
+  core::QuietPlatform platform;
   for (auto _ : state) {
     state.PauseTiming();
     auto session = std::make_unique<core::Session>(platform);
@@ -88,7 +76,7 @@ void BM_DecodeFrameIntoNewStore(benchmark::State& state) {
 BENCHMARK(BM_DecodeFrameIntoNewStore)->Unit(benchmark::kMillisecond);
 void BM_ShowRecord(benchmark::State& state) {
   static const auto beacons = MakeBeacons();
-  NullPlatform platform;
+  core::QuietPlatform platform;
   core::Session session(platform);
   core::InitChannels(session);
   DecodeAll(session, {beacons.begin(), beacons.begin() + 1000});
@@ -104,7 +92,7 @@ BENCHMARK(BM_ShowRecord);
 // Heap bytes held per stored record once 100,000 beacons are in the store, and the size of one.
 void BM_MemoryPerRecord(benchmark::State& state) {
   static const auto beacons = MakeBeacons();
-  NullPlatform platform;
+  core::QuietPlatform platform;
   for (auto _ : state) {
     const std::size_t before = mallinfo2().uordblks;
     auto session = std::make_unique<core::Session>(platform);

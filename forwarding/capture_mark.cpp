@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/quiet_platform.hpp"
 #include "forwarding/line_protocol.hpp"
 #include "sources/kiss_capture.hpp"
 #include "sources/kiss_format.hpp"
@@ -28,21 +29,6 @@ constexpr std::string_view kHeader =
 constexpr std::int64_t kNoStamp = std::numeric_limits<std::int64_t>::min();
 
 std::string MarkPath(const std::string& journal_path) { return journal_path + ".mark"; }
-
-// Capture decoding asks nothing of the outside world but the clock, which a capture's own
-// timestamps replace.
-class QuietPlatform final : public core::Platform {
- public:
-  void YieldToEventLoop() override {}
-  void SetBusyPointer(bool) override {}
-  std::int16_t AsyncKeyState(core::Key) override { return 0; }
-  void ShowMessage(std::string_view, std::string_view, core::MessageIcon) override {}
-  core::LocalClockReading LocalNow() override { return {}; }
-  core::TimeZoneInfo TimeZone() override { return {}; }
-  bool StartProgram(const std::string&, const std::vector<std::string>&, ProgramFinished) override {
-    return false;
-  }
-};
 
 // "2022-07-20" of a unix time in ms.
 std::string UtcDay(std::int64_t unix_ms) {
@@ -103,7 +89,7 @@ std::size_t ReplayCaptures(const std::string& capture_folder, std::int64_t after
                            const CapturedBeacon& visit) {
   std::size_t visited = 0;
   for (const std::string& path : CapturesFrom(capture_folder, UtcDay(after_unix_ms))) {
-    QuietPlatform platform;
+    core::QuietPlatform platform;
     core::Session session(platform);
     core::InitChannels(session);
     sources::ReadKissFile(session, path);
