@@ -12,6 +12,7 @@
 #include "forwarding/line_protocol.hpp"
 #include "forwarding/outbox.hpp"
 #include "tests/support/capture_bytes.hpp"
+#include "tests/support/failing_disk.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace {
@@ -60,24 +61,16 @@ TEST(CaptureMark, ReplayVisitsTheBeaconsCapturedAfterTheMark) {
 // on to the newest once it is written.
 TEST(CaptureMark, OutboxMarkStopsBeforeWhatOnlyWaitsInMemory) {
   TempFolder folder;
-  bool full = false;
-  forwarding::SpoolOptions options;
-  options.write = [&full](int fd, const char* bytes, std::size_t count) -> ssize_t {
-    if (full) {
-      errno = ENOSPC;
-      return -1;
-    }
-    return ::write(fd, bytes, count);
-  };
-  forwarding::Outbox outbox("InfluxDB", folder.File("influx-outbox.txt"), "t", {}, options);
+  test_support::FailingDisk disk;
+  forwarding::Outbox outbox("InfluxDB", folder.File("influx-outbox.txt"), "t", {}, disk.Options());
   EXPECT_EQ(outbox.Mark(), std::nullopt);
   outbox.Add("p 1", 100);
   EXPECT_EQ(outbox.Mark(), 100);
-  full = true;
+  disk.failing = true;
   outbox.Add("p 2", 200);
   outbox.Add("p 3", 300);
   EXPECT_EQ(outbox.Mark(), 199);
-  full = false;
+  disk.failing = false;
   outbox.RetryJournal();
   EXPECT_EQ(outbox.Mark(), 300);
 }

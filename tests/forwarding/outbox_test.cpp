@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/failing_disk.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace {
@@ -177,24 +178,16 @@ TEST_F(OutboxTest, FullJournalDropsItsOldestWithAWarning) {
 // What the journal could not take is named on the queue line with its reason, since a stop
 // loses it; once written again the line says nothing more.
 TEST_F(OutboxTest, QueueLineNamesWhatTheJournalCouldNotTake) {
-  bool full = false;
-  forwarding::SpoolOptions options;
-  options.write = [&full](int fd, const char* bytes, std::size_t count) -> ssize_t {
-    if (full) {
-      errno = ENOSPC;
-      return -1;
-    }
-    return ::write(fd, bytes, count);
-  };
-  Outbox outbox("MQTT", path, "mqtt://broker", Policy(), options);
+  test_support::FailingDisk disk;
+  Outbox outbox("MQTT", path, "mqtt://broker", Policy(), disk.Options());
   outbox.Add("kept");
-  full = true;
+  disk.failing = true;
   outbox.Add("lost 1");
   outbox.Add("lost 2");
   EXPECT_EQ(outbox.Counts().unsaved, 2U);
   EXPECT_EQ(outbox.QueueText(), "MQTT: 0 sent, 3 waiting, 2 not saved (cannot write " + path +
                                     ": No space left on device)");
-  full = false;
+  disk.failing = false;
   outbox.RetryJournal();
   EXPECT_EQ(outbox.QueueText(), "MQTT: 0 sent, 3 waiting");
 }

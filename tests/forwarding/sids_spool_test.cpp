@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "tests/support/failing_disk.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace {
@@ -189,27 +190,6 @@ TEST_F(Spool, FileThatCannotBeWrittenKeepsFormsInMemoryAndSaysWhy) {
   EXPECT_EQ(Forms(spool), std::vector<std::string>{"a=1"});
 }
 
-// A write seam that fails while `failing` is set, as a full disk or a file system gone read-only
-// does (a test running as root could not make a folder read-only).
-struct FailingDisk {
-  bool failing = false;
-  int error = ENOSPC;
-  int failures = 0;
-  forwarding::SpoolOptions Options(std::size_t limit = 100) {
-    forwarding::SpoolOptions options;
-    options.limit = limit;
-    options.write = [this](int fd, const char* bytes, std::size_t count) -> ssize_t {
-      if (failing) {
-        ++failures;
-        errno = error;
-        return -1;
-      }
-      return ::write(fd, bytes, count);
-    };
-    return options;
-  }
-};
-
 std::size_t NoticesWith(const std::vector<std::string>& notices, std::string_view text) {
   return static_cast<std::size_t>(std::count_if(notices.begin(), notices.end(), [&](const auto& n) {
     return n.find(text) != std::string::npos;
@@ -227,10 +207,10 @@ class SpoolAfterAFailedWrite : public testing::TestWithParam<Recovery> {};
 TEST_P(SpoolAfterAFailedWrite, WritesAgainWhenItCanAndLosesNothing) {
   TempFolder folder;
   const std::string path = folder.File("spool.txt");
-  FailingDisk disk;
+  test_support::FailingDisk disk;
   std::vector<std::string> notices;
   {
-    SidsSpool spool(path, "https://db.example/", disk.Options());
+    SidsSpool spool(path, "https://db.example/", disk.Options(100));
     spool.Append("a=1");
     disk.failing = true;
     for (int i = 2; i <= 5; ++i) spool.Append("a=" + std::to_string(i));
