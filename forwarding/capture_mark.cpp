@@ -88,10 +88,12 @@ bool WriteCaptureMark(const std::string& journal_path, std::int64_t unix_ms) {
 std::size_t ReplayCaptures(const std::string& capture_folder, std::int64_t after_unix_ms,
                            const CapturedBeacon& visit) {
   std::size_t visited = 0;
+  // One session for every file, so that what `visit` keeps of it (an export format reads its
+  // date format and receivers) stays valid from one file to the next.
+  core::QuietPlatform platform;
+  core::Session session(platform);
   for (const std::string& path : CapturesFrom(capture_folder, UtcDay(after_unix_ms))) {
-    core::QuietPlatform platform;
-    core::Session session(platform);
-    core::InitChannels(session);
+    core::ResetRecords(session);
     sources::ReadKissFile(session, path);
     const int count = session.RecordCount();
     for (int n = 1; n <= count; ++n) {

@@ -26,8 +26,9 @@ std::optional<std::int64_t> ReadCaptureMark(const std::string& journal_path);
 bool WriteCaptureMark(const std::string& journal_path, std::int64_t unix_ms);
 
 // Every beacon of the captures in `capture_folder` received after `after_unix_ms`, decoded into a
-// session of its own, oldest file first: `visit` gets the session, the record and its reception
-// time. Gives the number of beacons visited.
+// session of its own (one for the whole replay, its records reset for each file), oldest file
+// first: `visit` gets the session, the record and its reception time. Gives the number of beacons
+// visited.
 using CapturedBeacon =
     std::function<void(const core::Session& session, const core::TelemetryRecord& record,
                        std::int64_t reception_unix_ms)>;

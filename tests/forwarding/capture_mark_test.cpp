@@ -11,6 +11,7 @@
 
 #include "forwarding/line_protocol.hpp"
 #include "forwarding/outbox.hpp"
+#include "forwarding/station_outputs.hpp"
 #include "tests/support/capture_bytes.hpp"
 #include "tests/support/failing_disk.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -73,6 +74,48 @@ TEST(CaptureMark, OutboxMarkStopsBeforeWhatOnlyWaitsInMemory) {
   disk.failing = false;
   outbox.RetryJournal();
   EXPECT_EQ(outbox.Mark(), 300);
+}
+
+// A station's MQTT output queues again what the captures of both satellites hold after its mark:
+// one capture file after another, each beacon's object made from the records of its own file.
+TEST(CaptureMark, MqttOutputQueuesTheBeaconsOfEveryCaptureAfterItsMark) {
+  TempFolder folder;
+  settings::DashboardKeys keys;
+  keys.mqtt_url = "mqtt://127.0.0.1:1";  // no broker: what is queued waits in the journal
+  forwarding::StationOutputOptions options;
+  options.capture_folder = folder.Folder();
+  std::string journal;
+  {
+    forwarding::StationOutputs outputs(keys, "DL1ABC", options);
+    ASSERT_TRUE(outputs.SetEnabled(forwarding::Dashboard::kMqtt, true));
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("mqtt-outbox-") && name.ends_with(".txt")) journal = entry.path().string();
+  }
+  ASSERT_FALSE(journal.empty());
+  ASSERT_TRUE(forwarding::WriteCaptureMark(journal, Ms("10:00:00.500")));
+  folder.Write("2022-07-20_PELIKO-5.kss",
+               CaptureBytes({"10:00:00.000", "10:00:01.000", "10:00:02.500"}, "TK9WMA"));
+  folder.Write("2022-07-20_ORVANIX.kss", CaptureBytes({"10:00:01.250"}, "TK9WMB"));
+  forwarding::StationOutputs outputs(keys, "DL1ABC", options);
+  ASSERT_TRUE(outputs.SetEnabled(forwarding::Dashboard::kMqtt, true));
+  EXPECT_EQ(outputs.Counts(forwarding::Dashboard::kMqtt)->waiting, 3U);
+  std::string notices;
+  for (const std::string& line : outputs.TakeNotices()) notices += line + "\n";
+  EXPECT_NE(notices.find("MQTT: 3 beacon(s) captured after the mark queued again"),
+            std::string::npos)
+      << notices;
+  std::string journals;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    if (entry.path().filename().string().starts_with("mqtt-outbox-")) {
+      journals += TempFolder::Read(entry.path().string());
+    }
+  }
+  for (const char* time : {"10:00:01.000Z", "10:00:02.500Z", "10:00:01.250Z"}) {
+    EXPECT_NE(journals.find(std::string("2022-07-20T") + time), std::string::npos) << time;
+  }
+  EXPECT_EQ(journals.find("2022-07-20T10:00:00.000Z"), std::string::npos);
 }
 
 }  // namespace
