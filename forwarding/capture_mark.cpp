@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -83,6 +84,16 @@ bool WriteCaptureMark(const std::string& journal_path, std::int64_t unix_ms) {
     return false;
   }
   return true;
+}
+
+std::optional<std::int64_t> StartCaptureMark(const std::string& journal_path) {
+  const std::optional<std::int64_t> mark = ReadCaptureMark(journal_path);
+  if (!mark) {
+    WriteCaptureMark(journal_path, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count());
+  }
+  return mark;
 }
 
 std::size_t ReplayCaptures(const std::string& capture_folder, std::int64_t after_unix_ms,

@@ -24,6 +24,10 @@ namespace forwarding {
 std::optional<std::int64_t> ReadCaptureMark(const std::string& journal_path);
 // Writes it; whether it is on the disk.
 bool WriteCaptureMark(const std::string& journal_path, std::int64_t unix_ms);
+// The mark to queue again from at the start: the journal's own. A journal without one is new to
+// the folder: its mark is set to the present and none is given, so it starts from now, not from
+// the captures of years.
+std::optional<std::int64_t> StartCaptureMark(const std::string& journal_path);
 
 // Every beacon of the captures in `capture_folder` received after `after_unix_ms`, decoded into a
 // session of its own (one for the whole replay, its records reset for each file), oldest file

@@ -83,9 +83,6 @@ void Outbox::TakeJournalNotices() {
 
 void Outbox::Add(std::string_view entry, std::int64_t position) {
   if (journal_.Append(JournalText(entry), position)) ++dropped_;
-  if (position > 0 && (!newest_position_ || position > *newest_position_)) {
-    newest_position_ = position;
-  }
   TakeJournalNotices();
 }
 
@@ -149,15 +146,6 @@ void Outbox::Answered(const Batch& batch, const OutboxAnswer& answer, std::int64
       break;
   }
   TakeJournalNotices();
-}
-
-std::optional<std::int64_t> Outbox::Mark() const {
-  if (const auto unsaved = journal_.OldestUnsavedPosition()) return *unsaved - 1;
-  return newest_position_;
-}
-
-void Outbox::KeepMarkAtLeast(std::int64_t position) {
-  if (!newest_position_ || position > *newest_position_) newest_position_ = position;
 }
 
 void Outbox::ForEachWaiting(const std::function<void(const std::string& entry)>& visit) const {

@@ -68,11 +68,10 @@ class Outbox final {
   // Appends an entry to the journal, of the beacon captured at `position` (its reception time,
   // capture_mark.hpp); a full journal drops its oldest (a notice says so).
   void Add(std::string_view entry, std::int64_t position = 0);
-  // The capture mark it has earned: every beacon captured up to it is in the journal or
-  // delivered. None before the first beacon.
-  std::optional<std::int64_t> Mark() const;
-  // The mark read at the start: the earned one never goes below it.
-  void KeepMarkAtLeast(std::int64_t position);
+  // The capture mark its journal has earned, and a position that it never goes below
+  // (OutboxJournal::Mark, KeepMarkAtLeast).
+  std::optional<std::int64_t> Mark() const { return journal_.Mark(); }
+  void KeepMarkAtLeast(std::int64_t position) { journal_.KeepMarkAtLeast(position); }
   // Every waiting entry, oldest first.
   void ForEachWaiting(const std::function<void(const std::string& entry)>& visit) const;
   // The next batch, at most `limit` entries, when none is on its way and the wait after a
@@ -110,7 +109,6 @@ class Outbox final {
   std::uint64_t sent_ = 0;
   std::uint64_t dropped_ = 0;
   std::uint64_t maybe_twice_ = 0;
-  std::optional<std::int64_t> newest_position_;
   std::vector<std::string> notices_;
 };
 

@@ -431,13 +431,20 @@ std::string OutboxJournal::Describe(const Entry& entry) const {
                            : "number " + std::to_string(entry.number);
 }
 
-std::optional<std::int64_t> OutboxJournal::OldestUnsavedPosition() const {
-  std::optional<std::int64_t> oldest;
-  if (unsaved_ == 0) return oldest;
-  for (const Entry& entry : entries_) {
-    if (!entry.saved && (!oldest || entry.position < *oldest)) oldest = entry.position;
+std::optional<std::int64_t> OutboxJournal::Mark() const {
+  std::optional<std::int64_t> oldest_unsaved;
+  if (unsaved_ > 0) {
+    for (const Entry& entry : entries_) {
+      if (!entry.saved && (!oldest_unsaved || entry.position < *oldest_unsaved)) {
+        oldest_unsaved = entry.position;
+      }
+    }
   }
-  return oldest;
+  return oldest_unsaved ? *oldest_unsaved - 1 : newest_position_;
+}
+
+void OutboxJournal::KeepMarkAtLeast(std::int64_t position) {
+  if (!newest_position_ || position > *newest_position_) newest_position_ = position;
 }
 
 std::optional<OutboxJournal::Entry> OutboxJournal::Append(std::string form, std::int64_t position) {
@@ -453,6 +460,7 @@ std::optional<OutboxJournal::Entry> OutboxJournal::Append(std::string form, std:
     TakeOut(entries_.begin());
   }
   entries_.push_back({next_number_++, std::move(form), 0, false, position});
+  if (position > 0) KeepMarkAtLeast(position);
   ++unsaved_;
   Entry& entry = entries_.back();
   const std::string line = FormLine(entry);

@@ -101,8 +101,13 @@ class OutboxJournal final {
   // Appends a form, of the beacon captured at `position` (its reception time). When the spool is
   // full the oldest form makes room: it is given back.
   std::optional<Entry> Append(std::string form, std::int64_t position = 0);
-  // The capture position of the oldest form kept in memory only; none when all are saved.
-  std::optional<std::int64_t> OldestUnsavedPosition() const;
+  // The capture mark the journal has earned (capture_mark.hpp): every beacon captured up to it is
+  // in the file or delivered, so it stops before the oldest form kept in memory only. None
+  // before the first beacon.
+  std::optional<std::int64_t> Mark() const;
+  // A position whose beacon is in the journal or delivered without an Append of this run (the
+  // mark read at the start, a beacon found there already): the mark never goes below it.
+  void KeepMarkAtLeast(std::int64_t position);
   // The oldest waiting form; none when nothing waits.
   const Entry* Front() const { return entries_.empty() ? nullptr : &entries_.front(); }
   // The waiting form in place `index` (0 the oldest), below Size().
@@ -179,6 +184,7 @@ class OutboxJournal final {
   std::string error_;
   sources::FreeSpaceFloor floor_;
   std::uint64_t dropped_while_full_ = 0;
+  std::optional<std::int64_t> newest_position_;  // of the beacons appended or kept
   std::vector<std::string> notices_;
 };
 

@@ -75,22 +75,14 @@ struct SidsForwarder::Server {
   std::string name;  // for log lines: the host, never the whole URL
   std::unique_ptr<SidsSpool> spool;
   std::set<std::uint64_t> in_flight;
-  std::map<std::uint64_t, Held> held;           // forms that wait after a failure
-  std::set<std::uint64_t> timed_out;            // forms whose last attempt ran out of time
-  int failures = 0;                             // answers in a row that failed
-  std::int64_t next_attempt_ms = 0;             // the whole server waits until then
-  std::optional<std::int64_t> newest_position;  // of the beacons spooled (capture_mark.hpp)
-  std::optional<std::int64_t> mark_written;
+  std::map<std::uint64_t, Held> held;        // forms that wait after a failure
+  std::set<std::uint64_t> timed_out;         // forms whose last attempt ran out of time
+  int failures = 0;                          // answers in a row that failed
+  std::int64_t next_attempt_ms = 0;          // the whole server waits until then
+  std::optional<std::int64_t> mark_written;  // the spool's capture mark (capture_mark.hpp)
 
-  std::optional<std::int64_t> Mark() const {
-    if (const auto unsaved = spool->OldestUnsavedPosition()) return *unsaved - 1;
-    return newest_position;
-  }
-  void Spooled(std::int64_t position) {
-    if (!newest_position || position > *newest_position) newest_position = position;
-  }
   void SaveMark() {
-    const std::optional<std::int64_t> mark = Mark();
+    const std::optional<std::int64_t> mark = spool->Mark();
     // A mark that cannot be written stays as it was: the older one loses nothing.
     if (mark && mark != mark_written && WriteCaptureMark(spool->Path(), *mark)) {
       mark_written = mark;
@@ -172,14 +164,8 @@ bool SidsForwarder::OpenSpools() {
 }
 
 void SidsForwarder::Replay(Server& server) {
-  const std::optional<std::int64_t> mark = ReadCaptureMark(server.spool->Path());
-  if (!mark) {
-    // A server new to this folder starts from now, not from the captures of years.
-    WriteCaptureMark(server.spool->Path(), std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::system_clock::now().time_since_epoch())
-                                               .count());
-    return;
-  }
+  const std::optional<std::int64_t> mark = StartCaptureMark(server.spool->Path());
+  if (!mark) return;
   std::unordered_set<std::string> waiting;
   for (std::size_t k = 0; k < server.spool->Size(); ++k) waiting.insert(server.spool->At(k).form);
   std::size_t queued = 0;
@@ -189,7 +175,7 @@ void SidsForwarder::Replay(Server& server) {
         const std::optional<std::uint32_t> norad = NoradIdOf(setup_, satellite);
         if (!norad) return;
         std::string form = SidsForm(setup_.station, {*norad, unix_ms, frame}, version_);
-        server.Spooled(unix_ms);  // in the spool already or from now on
+        server.spool->KeepMarkAtLeast(unix_ms);  // in the spool already or from now on
         if (waiting.contains(form)) return;
         if (const auto dropped = server.spool->Append(std::move(form), unix_ms)) {
           ++failed_;
@@ -198,7 +184,7 @@ void SidsForwarder::Replay(Server& server) {
         ++queued;
       });
   // Without a beacon this run, the mark stays where it was rather than going back to none.
-  server.Spooled(*mark);
+  server.spool->KeepMarkAtLeast(*mark);
   TakeSpoolNotices(server);
   if (queued > 0) {
     Note("SiDS " + server.name + ": " + std::to_string(queued) +
@@ -240,7 +226,6 @@ bool SidsForwarder::Offer(const sources::LiveFrameOutcome& outcome) {
   const std::string form =
       SidsForm(setup_.station, {*norad, outcome.reception_unix_ms, outcome.frame}, version_);
   for (auto& server : servers_) {
-    server->Spooled(outcome.reception_unix_ms);
     if (const auto dropped = server->spool->Append(form, outcome.reception_unix_ms)) {
       ++failed_;
       server->Forget(dropped->number);

@@ -1,12 +1,11 @@
 #include "forwarding/station_outputs.hpp"
 
-#include <cstdio>
-
 #include <chrono>
+#include <cstdio>
 #include <unordered_set>
+
 #include "core/satellite.hpp"
 #include "exports/jsonl_export.hpp"
-
 #include "forwarding/alarm_message.hpp"
 #include "forwarding/capture_mark.hpp"
 #include "forwarding/line_protocol.hpp"
@@ -208,14 +207,8 @@ void StationOutputs::Offer(const core::Session& session, const core::TelemetryRe
 }
 
 void StationOutputs::Replay(Dashboard which, Outbox& outbox) {
-  const std::optional<std::int64_t> mark = ReadCaptureMark(outbox.JournalPath());
-  if (!mark) {
-    // A destination new to this folder starts from now, not from the captures of years.
-    WriteCaptureMark(outbox.JournalPath(), std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::system_clock::now().time_since_epoch())
-                                               .count());
-    return;
-  }
+  const std::optional<std::int64_t> mark = StartCaptureMark(outbox.JournalPath());
+  if (!mark) return;
   std::unordered_set<std::string> waiting;
   outbox.ForEachWaiting(
       [&waiting](const std::string& entry) { waiting.insert(WithoutReceiver(entry)); });
