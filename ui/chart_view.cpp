@@ -97,7 +97,31 @@ class RecordTicker final : public QCPAxisTicker {
   }
 };
 
+// The value axis' ticker: the tick count follows the plot's height. During a replot the axis rect
+// still has the height of the last layout; what the view's own height changed since is added.
+class ValueTicker final : public QCPAxisTicker {
+ public:
+  explicit ValueTicker(const QCustomPlot* plot) : plot_(plot) {}
+
+ protected:
+  double getTickStep(const QCPRange& range) override {
+    const int laid_out = plot_->plotLayout()->outerRect().height();
+    const int plot =
+        plot_->axisRect()->height() + (laid_out > 0 ? plot_->viewport().height() - laid_out : 0);
+    setTickCount(ValueTickCount(plot, QFontMetrics(plot_->yAxis->tickLabelFont()).height()));
+    return QCPAxisTicker::getTickStep(range);
+  }
+
+ private:
+  const QCustomPlot* plot_;
+};
+
 }  // namespace
+
+int ValueTickCount(int plot_pixels, int label_pixels) {
+  constexpr int kClassicTicks = 5;
+  return std::clamp(plot_pixels / (3 * std::max(1, label_pixels)), 1, kClassicTicks);
+}
 
 double PenPixels(int twips) {
   const double pixels = twips / kTwipsPerPixel;
@@ -123,6 +147,7 @@ ChartView::ChartView(QWidget* parent) : QCustomPlot(parent) {
   record_ticker_ = QSharedPointer<QCPAxisTicker>(new RecordTicker);
   xAxis->setTicker(row_ticker_);
   xAxis->setSubTicks(false);
+  yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new ValueTicker(this)));
   xAxis->grid()->setVisible(false);
   xAxis->setRange(0.5, 1.5);
   yAxis->setRange(0, 1);

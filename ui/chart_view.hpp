@@ -18,7 +18,9 @@
 //
 // A chart of one channel with limits shows them: a dashed line at each bound (dark yellow for
 // the yellow bounds, red for the red ones) and light bands over the yellow and the red ranges,
-// under the data; the value range takes the bounds in, so that every line is in sight.
+// under the data; the value range takes the bounds in, so that every line is in sight. The value
+// axis has as many labels as its height gives room for (ValueTickCount), so that a low plot on a
+// small screen never stacks them.
 
 #include <qcustomplot.h>
 
@@ -36,6 +38,11 @@ namespace ui {
 
 // Twips to pixels: 15 twips to a pixel; below one pixel a hairline (width 0, one device pixel).
 double PenPixels(int twips);
+
+// The ticks the value axis asks for on a plot `plot_pixels` high with labels `label_pixels`
+// high: at most the classic five, fewer where the labels would come closer than about three of
+// their heights (the axis may round the step down and give half as many ticks again).
+int ValueTickCount(int plot_pixels, int label_pixels);
 
 class ChartView final : public QCustomPlot {
   Q_OBJECT

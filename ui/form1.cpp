@@ -22,8 +22,10 @@
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStringDecoder>
+#include <QStyle>
 #include <QStyleHints>
 #include <QTabBar>
 #include <algorithm>
@@ -223,7 +225,9 @@ Form1::~Form1() {
 
 void Form1::PlaceOnScreen() {
   const int menu = menuBar()->sizeHint().height();
-  setMinimumSize(kMinClientWidth, kMinClientHeight + menu);
+  // Below the client area's minimum its view scrolls; the window's minimum leaves the view room
+  // to show a useful part of it.
+  setMinimumSize(kMinClientWidth, kMinViewHeight + menu);
   if (const std::optional<WindowPlacement> placement = LoadWindowPlacement()) {
     if (placement->tabs_height > 0) tabs_height_ = placement->tabs_height;
     if (restoreGeometry(placement->geometry)) return;
@@ -237,6 +241,11 @@ void Form1::PlaceOnScreen() {
     if (size.width() > room.width() || size.height() > room.height()) {
       size = size.boundedTo(QSize(room.width(), room.height() - kWindowFrame))
                  .expandedTo(minimumSize());
+      // A client area cut in height scrolls: its scroll bar is given room beside it.
+      const int scroll_bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+      if (size.height() - menu < kMinClientHeight) {
+        size.setWidth(std::min(room.width(), kMinClientWidth + scroll_bar));
+      }
     }
     resize(size);
     move(room.center() - rect().center());
@@ -270,6 +279,13 @@ void Form1::LayOutControls() {
   message_frame_->setGeometry(l.message_frame);
   message_text_->setGeometry(l.message_text);
   log_frame_->setGeometry(l.log_frame);
+  value_grid_->setGeometry(l.value_grid.frame);
+  for (int n = 0; n < core::kChannelCount; ++n) {
+    const ValueCell& cell = l.value_grid.cells[static_cast<std::size_t>(n)];
+    channel_buttons_[n]->setGeometry(cell.button);
+    value_fields_[n]->setGeometry(cell.field);
+    unit_labels_[n]->setGeometry(cell.unit);
+  }
   frame_log_->setGeometry(QRect(QPoint(0, 0), l.log_frame.size()));
   LayOutWatchViews(l.log_frame);
   chart_->setGeometry(l.chart);
@@ -351,13 +367,20 @@ void Form1::BuildViewMenu() {
 }
 
 void Form1::BuildControls() {
-  client_ = new QWidget(this);
+  // The client area fills the window's view, which scrolls when the window is smaller than the
+  // client area's minimum.
+  auto* client_view = new QScrollArea(this);
+  client_view->setObjectName(QStringLiteral("ClientView"));
+  client_view->setFrameShape(QFrame::NoFrame);
+  client_view->setWidgetResizable(true);
+  client_ = new QWidget;
   client_->setObjectName(QStringLiteral("ClientArea"));
   client_->setMinimumSize(kMinClientWidth, kMinClientHeight);
   client_->resize(kClientWidth, kClientHeight);
   client_->setAutoFillBackground(true);
   client_->installEventFilter(this);
-  setCentralWidget(client_);
+  client_view->setWidget(client_);
+  setCentralWidget(client_view);
 
   tcp_client_box_ =
       Place(new QCheckBox(QStringLiteral("TCP client"), client_), "Check5", 8, 8, 81, 17);
@@ -411,6 +434,7 @@ void Form1::BuildControls() {
   });
 
   ClassicFrame* value_grid = Frame(tab_pages_[0], "Frame2", QString(), 8, 24, 705, 209);
+  value_grid_ = value_grid;
   ClassicFrame* message_frame =
       Frame(tab_pages_[0], "Frame4", QStringLiteral("HAM Radio Message"), 8, 240, 705, 73);
   message_frame->setFont(SansFont(kDefaultPointSize, true));
@@ -708,7 +732,10 @@ void Form1::TakeBackPick() {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == client_ && event->type() == QEvent::Resize) LayOutControls();
+  if (watched == client_ && event->type() == QEvent::Resize) {
+    LayOutControls();
+    FitCaptureSurface();  // the client area's view resizes it after the window's own resize
+  }
   if (event->type() == QEvent::KeyPress && (watched == chart_ || watched == record_navigator_)) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
@@ -930,6 +957,10 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   LayOutControls();
+  FitCaptureSurface();
+}
+
+void Form1::FitCaptureSurface() {
   if (client_ != nullptr && capture_surface_.size() != client_->size()) {
     capture_surface_ = QPixmap(client_->size());
     capture_surface_.fill(kFormBackground);

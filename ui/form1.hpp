@@ -233,6 +233,8 @@ class Form1 final : public QMainWindow {
   void RunHook(const std::function<void()>& hook);
   void RunExport(ExportKind kind, const std::function<void()>& hook);
   void TakeScreenshot();
+  // Keeps CaptureSurface at the client area's size.
+  void FitCaptureSurface();
   // Copies the client area into CaptureSurface and saves that as a BMP file: "" or the reason.
   std::string SaveClientArea(const std::string& path);
 
@@ -281,6 +283,7 @@ class Form1 final : public QMainWindow {
   QWidget* tabs_ = nullptr;
   QFrame* tab_panel_ = nullptr;
   QWidget* split_handle_ = nullptr;
+  ClassicFrame* value_grid_ = nullptr;
   ClassicFrame* message_frame_ = nullptr;
   ClassicFrame* log_frame_ = nullptr;
   std::array<QWidget*, 4> tab_pages_{};  // Telemetry, ASCII, Alarms, Passes

@@ -55,6 +55,7 @@ WindowLayout LayOutWindow(QSize client, int tabs_height, int counter_text_width)
 
   l.chart = QRect(8, 16, 705 + extra_width, 305 + chart_extra);
   l.chart_style = QRect(672 + extra_width, 304 + chart_extra, 25, 17);
+  l.value_grid = LayOutValueGrid(client.width());
   return l;
 }
 

@@ -1,13 +1,15 @@
 // The main window on screens of any size: resizable down to a minimum that fits a 1366 x 768
-// laptop and an 800 x 600 desktop (1600 x 1200 at 2x), the chart taking the extra room, the
-// split between the tabs and the chart, the record counter as wide as its text, and the size,
-// position and split remembered for the next start.
+// laptop and an 800 x 600 desktop (1600 x 1200 at 2x), the client area scrolling below its own
+// minimum, the chart taking the extra room and keeping a usable plot, the split between the tabs
+// and the chart, the record counter as wide as its text, and the size, position and split
+// remembered for the next start.
 
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QSettings>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "tests/ui/window_fixture.hpp"
 #include "ui/chart_view.hpp"
 #include "ui/split_handle.hpp"
+#include "ui/window_layout.hpp"
 
 namespace {
 
@@ -42,7 +45,8 @@ class WindowOnScreen : public testing::TestWithParam<ScreenCase> {
 };
 
 // Whatever the size the window is given from its minimum up, every control lies inside the
-// client area, none overlaps the next row, and the chart gets the height that is left.
+// client area, none overlaps the next row, and the chart gets the height that is left; where the
+// window is lower than the client area's minimum, the client area keeps it and scrolls.
 TEST_P(WindowOnScreen, EveryControlFitsAndTheChartTakesTheRoom) {
   WindowFixture f;
   const ScreenCase& screen = GetParam();
@@ -53,7 +57,9 @@ TEST_P(WindowOnScreen, EveryControlFitsAndTheChartTakesTheRoom) {
   f.window->resize(room.expandedTo(f.window->minimumSize()));
   QCoreApplication::processEvents();
   const QRect client = f.window->ClientArea()->rect();
-  EXPECT_EQ(client.size(), f.window->size() - QSize(0, f.window->menuBar()->height()));
+  const QSize view = f.Find<QScrollArea>(QStringLiteral("ClientView"))->viewport()->size();
+  EXPECT_EQ(client.width(), view.width());
+  EXPECT_EQ(client.height(), std::max(view.height(), ui::kMinClientHeight));
   for (const char* name : {"Check5", "Label5", "SSTab1", "Label7", "Label3", "Label4", "Frame1",
                            "Command1", "Text4", "Text2", "HScroll1"}) {
     EXPECT_TRUE(client.contains(InClient(f, name))) << name;
@@ -65,6 +71,8 @@ TEST_P(WindowOnScreen, EveryControlFitsAndTheChartTakesTheRoom) {
   EXPECT_LT(InClient(f, "Text2").right(), InClient(f, "HScroll1").left());
   // The value grid stays whole; the chart has the rest, its frame around it.
   EXPECT_TRUE(InClient(f, "SSTab1").contains(InClient(f, "Frame2")));
+  EXPECT_TRUE(InClient(f, "SSTab1").contains(InClient(f, "Frame4")));
+  EXPECT_LT(InClient(f, "Frame2").bottom(), InClient(f, "Frame4").top());
   const QRect chart = InClient(f, "MSChart1");
   EXPECT_TRUE(InClient(f, "Frame1").contains(chart));
   EXPECT_EQ(InClient(f, "Frame1").height() - chart.height(), 329 - 305);
@@ -108,11 +116,76 @@ TEST(WindowSplit, DraggingTheHandleMovesHeightBetweenTabsAndChartWithinTheirMini
   // The frame log grows with the tabs.
   EXPECT_EQ(InClient(f, "Text5").bottom(), InClient(f, "SSTab1").bottom() - 8);
   drag(5000);
-  EXPECT_EQ(InClient(f, "Frame1").height(), 140);
+  EXPECT_EQ(InClient(f, "Frame1").height(), ui::kMinChartHeight);
   drag(-5000);
-  EXPECT_EQ(InClient(f, "SSTab1").height(), 245);
-  EXPECT_TRUE(InClient(f, "SSTab1").contains(InClient(f, "Frame2")));
+  // The tabs keep the value grid and the message frame whole.
+  EXPECT_EQ(InClient(f, "SSTab1").height(), 321);
+  EXPECT_TRUE(InClient(f, "SSTab1").contains(InClient(f, "Frame4")));
 }
+
+struct ChartCase {
+  const char* name;
+  bool time_axis;
+  bool both_satellites;
+};
+
+class ChartAtTheLeastSize : public testing::TestWithParam<ChartCase> {};
+
+// The window at its least size, 300 records charted: the client area scrolls, and the plot keeps
+// 120 pixels inside its axes whatever the legend and the labels take, its value labels apart.
+TEST_P(ChartAtTheLeastSize, ThePlotStaysUsableAndItsLabelsApart) {
+  ForgetPlacement();
+  WindowFixture f;
+  const ChartCase& c = GetParam();
+  f.window->resize(f.window->minimumSize());
+  f.Decode(300, [&](tools::BeaconFields& fields, int i) {
+    fields.source = c.both_satellites && i % 2 == 0 ? "TK9WMB" : "TK9WMA";
+    tools::SetChannel(fields, 7, 3600 + (i * 37) % 600);
+  });
+  f.window->Option1_Click(7);
+  f.window->MnuTimeAxis_Click(c.time_axis);
+  QCoreApplication::processEvents();
+  ui::ChartView* chart = f.window->Chart();
+  chart->replot();
+  EXPECT_EQ(InClient(f, "Frame1").height(), ui::kMinChartHeight);
+  EXPECT_GE(chart->axisRect()->height(), 120);
+  const QVector<double> ticks = chart->yAxis->tickVector();
+  ASSERT_GE(ticks.size(), 2);
+  const int label = QFontMetrics(chart->yAxis->tickLabelFont()).height();
+  for (qsizetype i = 1; i < ticks.size(); ++i) {
+    EXPECT_GE(
+        std::abs(chart->yAxis->coordToPixel(ticks[i]) - chart->yAxis->coordToPixel(ticks[i - 1])),
+        label)
+        << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Charts, ChartAtTheLeastSize,
+                         testing::Values(ChartCase{"RowAxisOneSatellite", false, false},
+                                         ChartCase{"RowAxisBothSatellites", false, true},
+                                         ChartCase{"TimeAxisBothSatellites", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TickCase {
+  int plot_pixels;
+  int label_pixels;
+  int ticks;
+};
+
+class ValueTicks : public testing::TestWithParam<TickCase> {};
+
+// The classic five on a plot of the classic size; fewer on a low plot, never none.
+TEST_P(ValueTicks, FollowThePlotHeight) {
+  const TickCase& c = GetParam();
+  EXPECT_EQ(ui::ValueTickCount(c.plot_pixels, c.label_pixels), c.ticks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, ValueTicks,
+                         testing::Values(TickCase{250, 14, 5}, TickCase{1000, 14, 5},
+                                         TickCase{168, 14, 4}, TickCase{126, 14, 3},
+                                         TickCase{84, 14, 2}, TickCase{41, 14, 1},
+                                         TickCase{25, 14, 1}, TickCase{0, 14, 1},
+                                         TickCase{250, 28, 2}));
 
 TEST(WindowPlacement, SizeAndSplitAreRememberedForTheNextWindow) {
   ForgetPlacement();
