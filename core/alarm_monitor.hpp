@@ -73,6 +73,9 @@ class AlarmMonitor final {
   // The stale rule at `now_ms`: gives how many satellites became stale (alarms added).
   std::size_t CheckStale(std::int64_t now_ms, bool source_connected);
   bool IsStale(Satellite satellite) const { return stale_.IsStale(satellite); }
+  std::optional<std::int64_t> LastHeardMs(Satellite satellite) const {
+    return stale_.LastHeardMs(satellite);
+  }
 
  private:
   LimitTable limits_{};

@@ -44,9 +44,12 @@ struct DisplayModel {
     all.fill(kWhite);
     return all;
   }();
-  // The level of each shown value against its channel's limits; a level other than normal
-  // colours the field over its background.
+  // The level each channel holds after the shown record, as the limits count and the alarms
+  // go by it (core/persisted_levels.hpp); a level other than normal colours the field over its
+  // background. The shown value's own level beside it: with a persistence above one the two
+  // may differ.
   std::array<Level, kChannelCount> value_levels{};
+  std::array<Level, kChannelCount> value_own_levels{};
   std::array<std::string, kChannelCount> channel_buttons;
   std::array<std::string, kChannelCount> unit_labels;
   int checked_button = 0;  // the selected channel button; -1 when none is

@@ -5,6 +5,7 @@
 
 #include "core/beacon_decoder.hpp"
 #include "core/code_tables.hpp"
+#include "core/persisted_levels.hpp"
 #include "core/reception_time.hpp"
 
 namespace core {
@@ -33,10 +34,11 @@ void ShowRecord(Session& session, int n) {
   if (record == nullptr) return;
   DisplayModel& display = session.display;
   const LimitTable& limits = session.alarms.Limits();
+  display.value_levels = PersistedLevels(session, n);
   for (int c = 0; c < kChannelCount; ++c) {
     const double v = record->values[c];
     const auto& channel_limits = limits[static_cast<std::size_t>(c)];
-    display.value_levels[c] = channel_limits ? LevelOf(*channel_limits, v) : Level::kNormal;
+    display.value_own_levels[c] = channel_limits ? LevelOf(*channel_limits, v) : Level::kNormal;
     if (IsCodedChannel(c)) {
       if (auto text = CodeText(c, v)) display.value_fields[c] = *text;
     } else {

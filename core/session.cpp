@@ -16,6 +16,7 @@ void ResetRecords(Session& session) {
   DisplayModel& display = session.display;
   for (auto& field : display.value_fields) field.clear();
   display.value_levels.fill(Level::kNormal);
+  display.value_own_levels.fill(Level::kNormal);
   session.records.Clear();
   session.record_texts.Clear();
   display.frame_log.Clear();

@@ -40,4 +40,9 @@ bool StaleWatch::IsStale(Satellite satellite) const {
   return states_[static_cast<std::size_t>(satellite)].stale;
 }
 
+std::optional<std::int64_t> StaleWatch::LastHeardMs(Satellite satellite) const {
+  const State& state = states_[static_cast<std::size_t>(satellite)];
+  return state.heard ? std::optional<std::int64_t>(state.last_ms) : std::nullopt;
+}
+
 }  // namespace core

@@ -38,6 +38,8 @@ class StaleWatch final {
   // The rule at `now_ms`: the satellites that became stale are appended to `changes`.
   void Check(std::int64_t now_ms, bool source_connected, std::vector<StaleChange>& changes);
   bool IsStale(Satellite satellite) const;
+  // When `satellite` was last heard live (the station's milliseconds); none if never.
+  std::optional<std::int64_t> LastHeardMs(Satellite satellite) const;
   void Reset() { states_ = {}; }
 
  private:

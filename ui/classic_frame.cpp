@@ -20,6 +20,12 @@ void ClassicFrame::SetCaption(const QString& caption) {
   update();
 }
 
+void ClassicFrame::SetCaptionColour(const QColor& colour) {
+  if (colour == caption_colour_) return;
+  caption_colour_ = colour;
+  update();
+}
+
 void ClassicFrame::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QFontMetrics metrics = fontMetrics();
@@ -34,7 +40,8 @@ void ClassicFrame::paintEvent(QPaintEvent*) {
   const QRect caption(kCaptionLeft, 0, metrics.horizontalAdvance(caption_) + 2 * kCaptionPadding,
                       metrics.height());
   painter.fillRect(caption, palette().color(QPalette::Window));
-  painter.setPen(palette().color(QPalette::WindowText));
+  painter.setPen(caption_colour_.isValid() ? caption_colour_
+                                           : palette().color(QPalette::WindowText));
   painter.drawText(caption, Qt::AlignCenter, caption_);
 }
 

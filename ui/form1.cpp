@@ -34,8 +34,10 @@
 #include "core/chart_title.hpp"
 #include "core/go_to.hpp"
 #include "core/limits_status.hpp"
+#include "core/persisted_levels.hpp"
 #include "core/record_display.hpp"
 #include "core/record_navigation.hpp"
+#include "core/stale_badge.hpp"
 #include "core/status_line.hpp"
 #include "core/view_choices.hpp"
 #include "exports/csv_export.hpp"
@@ -44,6 +46,7 @@
 #include "exports/tlm_report.hpp"
 #include "settings/folders.hpp"
 #include "settings/limits_file.hpp"
+#include "sources/clock.hpp"
 #include "sources/live_socket_state.hpp"
 #include "ui/artwork.hpp"
 #include "ui/chart_view.hpp"
@@ -439,6 +442,7 @@ void Form1::BuildControls() {
       Frame(tab_pages_[0], "Frame4", QStringLiteral("HAM Radio Message"), 8, 240, 705, 73);
   message_frame->setFont(SansFont(kDefaultPointSize, true));
   message_frame_ = message_frame;
+  value_grid_->SetCaptionColour(kFailureText);
 
   channel_group_ = new QButtonGroup(this);
   channel_group_->setExclusive(true);
@@ -617,10 +621,17 @@ void Form1::RenderFields() {
   const QPalette::ColorGroup text_group =
       core::ShownValuesStale(session_) ? QPalette::Disabled : QPalette::Active;
   const QColor value_text = ClassicPalette().color(text_group, QPalette::Text);
+  const core::LimitTable& limits = session_.alarms.Limits();
   for (int n = 0; n < core::kChannelCount; ++n) {
     ShowText(value_fields_[n], DisplayText(d.value_fields[n]));
     SetColour(value_fields_[n], QPalette::Base,
               ToQColor(core::LevelBackground(d.value_levels[n], d.value_backgrounds[n])));
+    const auto& channel_limits = limits[static_cast<std::size_t>(n)];
+    const std::string note = core::LevelNote(d.value_own_levels[n], d.value_levels[n],
+                                             channel_limits ? channel_limits->persistence : 1);
+    const QString tip = value_fields_[n]->text() +
+                        (note.empty() ? QString() : QStringLiteral("\n") + DisplayText(note));
+    if (value_fields_[n]->toolTip() != tip) value_fields_[n]->setToolTip(tip);
     SetColour(value_fields_[n], QPalette::Text, value_text);
     const QString caption = DisplayText(d.channel_buttons[n]);
     if (channel_buttons_[n]->text() != caption) channel_buttons_[n]->setText(caption);
@@ -638,6 +649,9 @@ void Form1::RenderFields() {
     }
   }
 
+  // The value grid's frame names a stale satellite in its top edge, where no control sits.
+  value_grid_->SetCaption(DisplayText(core::ShownStaleBadge(
+      session_, sources::UtcMillis(session_.platform.LocalNow(), session_.platform.TimeZone()))));
   ShowText(address_text_, LabelText(d.address_text));
   ShowText(satellite_name_, LabelText(d.satellite_name));
   ShowText(message_text_, LabelText(d.message_text));

@@ -15,6 +15,7 @@
 #include "tests/sources/capture_bytes.hpp"
 #include "tests/support/fake_platform.hpp"
 #include "tools/beacon_builder.hpp"
+#include "ui/classic_frame.hpp"
 #include "ui/form1.hpp"
 #include "ui/live_attachment.hpp"
 #include "ui/qt_platform.hpp"
@@ -64,6 +65,10 @@ struct StaleWindow {
     outlet.CheckStale();
   }
 
+  QString Badge() const {
+    return window->findChild<ui::ClassicFrame*>(QStringLiteral("Frame2"))->Caption();
+  }
+
   QColor ValueText(int channel) const {
     return window->findChild<QLineEdit*>(QStringLiteral("Text1_%1").arg(channel))
         ->palette()
@@ -104,6 +109,22 @@ TEST(StaleView, FieldsGreyAfterThreePeriodsAndNormalAtTheNextBeacon) {
   const std::string log =
       w.session.display.frame_log.Line(w.session.display.frame_log.LineCount() - 1);
   EXPECT_EQ(log, "FRESH 2022-07-20 10:02:00.000 UTC PELIKO-5: beacon after 120 s");
+}
+
+// Beside its values, a stale satellite says how long it has been silent, counting on with the
+// window's timer; the badge goes at its next beacon.
+TEST(StaleView, BadgeSaysWhenTheSatelliteWasLastHeard) {
+  StaleWindow w;
+  w.Arrive(kStart);
+  EXPECT_EQ(w.Badge(), QString());
+  w.Tick(kStart + 95000);
+  w.window->Timer1_Timer();
+  EXPECT_EQ(w.Badge(), QStringLiteral("STALE, last heard 1 min ago"));
+  w.clock.local_millis = kStart + 3 * 3600 * 1000 + 5000;
+  w.window->Timer1_Timer();
+  EXPECT_EQ(w.Badge(), QStringLiteral("STALE, last heard 3 hours ago"));
+  w.Arrive(kStart + 3 * 3600 * 1000 + 10000);
+  EXPECT_EQ(w.Badge(), QString());
 }
 
 }  // namespace
