@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QSettings>
+#include <QStatusBar>
 #include <string>
 
 #include "core/record_navigation.hpp"
@@ -53,7 +54,11 @@ TEST_P(WindowOnScreen, EveryControlFitsAndTheChartTakesTheRoom) {
   f.window->resize(room.expandedTo(f.window->minimumSize()));
   QCoreApplication::processEvents();
   const QRect client = f.window->ClientArea()->rect();
-  EXPECT_EQ(client.size(), f.window->size() - QSize(0, f.window->menuBar()->height()));
+  // The menu bar above, the status bar below where it fits.
+  const QStatusBar* bar = f.window->statusBar();
+  const int bar_height = bar->isVisible() ? bar->height() : 0;
+  EXPECT_EQ(client.size(), f.window->size() - QSize(0, f.window->menuBar()->height() + bar_height));
+  EXPECT_EQ(bar->isVisible(), screen.height >= 768) << "the bar where the room allows";
   for (const char* name : {"Check5", "Label5", "SSTab1", "Label7", "Label3", "Label4", "Frame1",
                            "Command1", "Text4", "Text2", "HScroll1"}) {
     EXPECT_TRUE(client.contains(InClient(f, name))) << name;
