@@ -23,6 +23,16 @@ const std::string& MessageShown(const DisplayModel& display) {
   return ShowsFailure(display) ? display.status_failure : display.status_line;
 }
 
+void ShowAlarm(DisplayModel& display, const Alarm& alarm, const RegionalDateFormat& format) {
+  const bool worse = alarm.kind == AlarmKind::kStale ||
+                     (alarm.kind == AlarmKind::kLevel && alarm.change.to != Level::kNormal);
+  if (worse) {
+    ShowFailure(display, AlarmLine(alarm, format));
+  } else {
+    display.status_line = AlarmLine(alarm, format);
+  }
+}
+
 void DismissFailure(DisplayModel& display) {
   if (display.status_line == display.status_failure) display.status_line = display.status_behind;
   display.status_failure.clear();

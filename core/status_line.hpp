@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "core/alarm_monitor.hpp"
 #include "core/display_model.hpp"
 
 namespace core {
@@ -26,6 +27,10 @@ bool ShowsFailure(const DisplayModel& display);
 
 // What the line shows: the failure that stands, else the newest message.
 const std::string& MessageShown(const DisplayModel& display);
+
+// An alarm's line: a change for the worse (a level away from normal, a satellite stale) stands
+// as a failure does; a return (to normal, fresh) is an ordinary message.
+void ShowAlarm(DisplayModel& display, const Alarm& alarm, const RegionalDateFormat& format);
 
 // The failure stands no more; the newest ordinary message shows, the one before the failure when
 // none came after it (none when the failure was marked on a line written over it: MarkFailure).

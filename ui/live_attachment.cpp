@@ -140,14 +140,14 @@ void AttachAlarms(live::AlarmOutlet& outlet, live::AlarmCommand& command, live::
   QObject::connect(&outlet, &live::AlarmOutlet::Line, &window, &Form1::ShowForwardingNotice);
   QObject::connect(&outlet, &live::AlarmOutlet::StaleChanged, &window, &Form1::RenderFields);
   QObject::connect(&outlet, &live::AlarmOutlet::Raised, &command, &live::AlarmCommand::Run);
-  // An alarm stands on the status line until a newer one or a dismissal; its line is in
-  // FrameLog already.
-  QObject::connect(
-      &outlet, &live::AlarmOutlet::Raised, &window, [&client, &window](const core::Alarm& alarm) {
-        core::Session& session = client.SessionShown();
-        core::ShowFailure(session.display, core::AlarmLine(alarm, session.date_format));
-        window.RenderFields();
-      });
+  // An alarm for the worse stands on the status line until a newer one or a dismissal; its
+  // line is in FrameLog already.
+  QObject::connect(&outlet, &live::AlarmOutlet::Raised, &window,
+                   [&client, &window](const core::Alarm& alarm) {
+                     core::Session& session = client.SessionShown();
+                     core::ShowAlarm(session.display, alarm, session.date_format);
+                     window.RenderFields();
+                   });
   QObject::connect(&command, &live::AlarmCommand::Notice, &window, &Form1::ShowForwardingNotice);
   if (!command.Problem().empty()) window.ShowForwardingNotice(command.Problem());
 }

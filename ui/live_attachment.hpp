@@ -43,7 +43,8 @@ void AttachDashboards(live::DashboardFeed& feed, forwarding::StationOutputs& out
 
 // The stale rule on the client's connection: a satellite that becomes stale is a line in FrameLog
 // and StatusLine, and the value fields are greyed while the satellite they show is stale. Every
-// alarm of the live sources stands on StatusLine until a newer one or a dismissal, and runs
+// alarm of the live sources shows on StatusLine (one for the worse stands there until a newer
+// one or a dismissal: core/status_line.hpp), and runs
 // `command` (ALARM_COMMAND), whose failures show in FrameLog and StatusLine.
 void AttachAlarms(live::AlarmOutlet& outlet, live::AlarmCommand& command, live::LiveClient& client,
                   Form1& window);

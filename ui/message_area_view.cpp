@@ -22,9 +22,10 @@ MessageAreaView::MessageAreaView(core::DisplayModel& display, QLineEdit* line, Q
                      "shows again"));
   dismiss_->setShortcut(Qt::Key_Escape);
   dismiss_->setShortcutContext(Qt::WindowShortcut);
+  line_->addAction(dismiss_, QLineEdit::TrailingPosition);
+  // Hidden once it is in the line: the line shows its button as the action is when added.
   dismiss_->setVisible(false);
   dismiss_->setEnabled(false);
-  line_->addAction(dismiss_, QLineEdit::TrailingPosition);
   QObject::connect(dismiss_, &QAction::triggered, line_, [this, dismissed = std::move(dismissed)] {
     core::DismissFailure(display_);
     dismissed();

@@ -8,8 +8,8 @@ namespace ui {
 namespace {
 
 constexpr int kSideMargin = 4;
-// A section squeezed by a narrow window still shows the start of its line.
-constexpr int kLeastWidth = 80;
+// A section squeezed by a narrow window still shows this much of its line: three fit 737 px.
+constexpr int kLeastWidth = 220;
 
 }  // namespace
 
@@ -35,7 +35,8 @@ void StatusSectionLabel::Show(const core::StatusSection& section, const QColor& 
 }
 
 QSize StatusSectionLabel::sizeHint() const {
-  return {fontMetrics().horizontalAdvance(text_) + 2 * kSideMargin, fontMetrics().height() + 2};
+  // A pixel more than the text: the ellipsis is for a line that does not fit, not for rounding.
+  return {fontMetrics().horizontalAdvance(text_) + 2 * kSideMargin + 1, fontMetrics().height() + 2};
 }
 
 QSize StatusSectionLabel::minimumSizeHint() const {

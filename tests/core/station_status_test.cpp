@@ -315,4 +315,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, MessageArea, testing::ValuesIn(kMessageCases),
                            return std::string(info.param.name);
                          });
 
+struct AlarmCase {
+  const char* name;
+  core::AlarmKind kind;
+  core::Level to;
+  bool stands;
+};
+
+void PrintTo(const AlarmCase& c, std::ostream* out) { *out << c.name; }
+
+class AlarmMessage : public testing::TestWithParam<AlarmCase> {};
+
+TEST_P(AlarmMessage, AChangeForTheWorseStandsAReturnIsAnOrdinaryMessage) {
+  test_support::SessionFixture f;
+  core::DisplayModel& display = f.session.display;
+  display.status_line = "1 beacon";
+  core::Alarm alarm;
+  alarm.kind = GetParam().kind;
+  alarm.rx_time = "2022-07-20 10:00:00.000";
+  alarm.change.satellite = core::Satellite::kPeliko5;
+  alarm.change.from =
+      GetParam().to == core::Level::kNormal ? core::Level::kRed : core::Level::kNormal;
+  alarm.change.to = GetParam().to;
+  core::ShowAlarm(display, alarm, f.session.date_format);
+  EXPECT_EQ(core::MessageShown(display), core::AlarmLine(alarm, f.session.date_format));
+  EXPECT_EQ(core::ShowsFailure(display), GetParam().stands);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AlarmMessage,
+    testing::Values(AlarmCase{"ToYellow", core::AlarmKind::kLevel, core::Level::kYellow, true},
+                    AlarmCase{"ToRed", core::AlarmKind::kLevel, core::Level::kRed, true},
+                    AlarmCase{"BackToNormal", core::AlarmKind::kLevel, core::Level::kNormal, false},
+                    AlarmCase{"Stale", core::AlarmKind::kStale, core::Level::kNormal, true},
+                    AlarmCase{"Fresh", core::AlarmKind::kFresh, core::Level::kNormal, false}),
+    [](const testing::TestParamInfo<AlarmCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -170,6 +170,8 @@ TEST_F(MessageArea, AFailureStandsAcrossPerFrameMessagesUntilDismissed) {
   const QColor plain = Colour();
   ASSERT_NE(Dismiss(), nullptr);
   EXPECT_FALSE(Dismiss()->isVisible());
+  ASSERT_NE(DismissButton(), nullptr);
+  EXPECT_FALSE(DismissButton()->isVisible());
 
   core::ShowFailure(f.session.display, kRefused);
   f.window->RenderFields();
