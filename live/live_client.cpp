@@ -19,6 +19,7 @@ struct LiveClient::Source {
   std::optional<sources::LiveReconnectWait> reconnect_wait;
   std::chrono::milliseconds pending_wait{0};
   std::optional<std::int64_t> connected_utc_ms;
+  std::string since;  // connected_utc_ms as the status shows it, made once per connection
   std::uint64_t pass_beacons = 0;
   std::string last_failure;
 };
@@ -199,6 +200,7 @@ void LiveClient::OnStateChanged(Source& source, std::size_t index, int state) {
   }
   if (state == sources::kSocketConnected) {
     source.connected_utc_ms = QDateTime::currentMSecsSinceEpoch();
+    source.since = sources::UtcStampText(*source.connected_utc_ms).substr(0, 19) + " UTC";
     source.pass_beacons = 0;
     if (source.reconnect_wait) source.reconnect_wait->Connected();
   } else {
@@ -254,9 +256,7 @@ void LiveClient::NoteStatus() const {
     core::SourceStatus& noted = status.sources.emplace_back();
     noted.name = source.link->Address();
     noted.state = StateOf(source.link->State());
-    if (source.connected_utc_ms) {
-      noted.since = sources::UtcStampText(*source.connected_utc_ms).substr(0, 19) + " UTC";
-    }
+    if (source.connected_utc_ms) noted.since = source.since;
     noted.pass_beacons = source.pass_beacons;
     noted.duplicates = duplicates_ ? duplicates_->DuplicatesFrom(i) : 0;
     noted.last_failure = source.last_failure;
