@@ -81,7 +81,8 @@ struct DisplayModel {
   OpenProgress open_progress;          // while batch_running
   FrameLog frame_log;
   std::string status_line;
-  std::string status_failure;  // the last failure shown there (see core/status_line.hpp)
+  std::string status_failure;  // the failure or alarm that stands there (core/status_line.hpp)
+  std::string status_behind;   // the newest ordinary message before it
 };
 
 }  // namespace core

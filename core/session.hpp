@@ -1,8 +1,8 @@
 #pragma once
 // The state that the whole program shares, in one object: the frame buffer, the record store,
 // the selected channel, the reception time of the frame being decoded, the input and screenshot
-// paths and the presentation model. app/main.cpp creates one and hands it on; a test builds a
-// fresh one in a line.
+// paths, the presentation model and the station's status. app/main.cpp creates one and hands it on;
+// a test builds a fresh one in a line.
 
 #include <string>
 
@@ -14,6 +14,7 @@
 #include "core/platform.hpp"
 #include "core/receiver_names.hpp"
 #include "core/record_store.hpp"
+#include "core/station_status.hpp"
 
 namespace core {
 
@@ -39,7 +40,8 @@ class Session final {
   std::string current_path;
   std::string image_path;
   DisplayModel display;
-  AlarmMonitor alarms;  // the limits and the level changes of the records held
+  AlarmMonitor alarms;   // the limits and the level changes of the records held
+  StationStatus status;  // what the station is doing: sources, outputs, limits
 
   int RecordCount() const { return records.RecordCount(); }
 };

@@ -131,6 +131,7 @@ void Outbox::Answered(const Batch& batch, const OutboxAnswer& answer, std::int64
                                                   ? policy_.longest_delay
                                                   : RetryDelay(policy_, failures_);
       next_attempt_ms_ = now_ms + delay.count();
+      last_failure_ = answer.reason;
       Note(name_ + ": " + answer.reason + "; " + std::to_string(journal_.Size()) +
            " waiting, next attempt in " + Seconds(delay));
       break;
@@ -139,6 +140,7 @@ void Outbox::Answered(const Batch& batch, const OutboxAnswer& answer, std::int64
       for (const std::uint64_t number : batch.numbers) journal_.Remove(number);
       dropped_ += count;
       failures_ = 0;
+      last_failure_ = "refused: " + answer.reason;
       last_timed_out_ = false;
       next_attempt_ms_ = now_ms;
       Note(name_ + " refused " + std::to_string(count) + " entr" + (count == 1 ? "y" : "ies") +
@@ -163,7 +165,8 @@ void Outbox::RetryJournal() {
 }
 
 OutboxCounts Outbox::Counts() const {
-  return {sent_, journal_.Size(), dropped_, maybe_twice_, journal_.Unsaved()};
+  return {sent_,         journal_.Size(), dropped_, maybe_twice_, journal_.Unsaved(),
+          failures_ > 0, last_failure_};
 }
 
 std::string Outbox::QueueText() const {

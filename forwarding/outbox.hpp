@@ -39,6 +39,8 @@ struct OutboxCounts {
   std::uint64_t dropped = 0;      // refused, or dropped to make room, this run
   std::uint64_t maybe_twice = 0;  // acknowledged after an attempt that ran out of time
   std::size_t unsaved = 0;        // of the waiting, those the journal could not take
+  bool failing = false;           // the last attempt failed: the destination does not answer
+  std::string last_failure;       // the newest failure's reason this run
 };
 
 // What the destination made of a batch.
@@ -108,6 +110,7 @@ class Outbox final {
   bool last_timed_out_ = false;
   std::uint64_t sent_ = 0;
   std::uint64_t dropped_ = 0;
+  std::string last_failure_;
   std::uint64_t maybe_twice_ = 0;
   std::vector<std::string> notices_;
 };

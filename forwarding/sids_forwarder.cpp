@@ -295,6 +295,7 @@ void SidsForwarder::Answered(const Request& request, const SidsAnswer& answer,
         server.next_attempt_ms = std::max(server.next_attempt_ms, now_ms + delay.count());
       }
       held.until_ms = now_ms + delay.count();
+      last_failure_ = server.name + AnswerText(answer);
       Note("SiDS " + server.name + AnswerText(answer) + "; " +
            std::to_string(server.spool->Size()) + " waiting, next attempt in " + Seconds(delay));
       break;
@@ -304,6 +305,7 @@ void SidsForwarder::Answered(const Request& request, const SidsAnswer& answer,
       server.Forget(request.number);
       ++failed_;
       server.failures = 0;
+      last_failure_ = server.name + AnswerText(answer) + ": dropped";
       server.next_attempt_ms = now_ms;
       Note("SiDS " + server.name + AnswerText(answer) + ": frame of " +
            FormField(request.form, "timestamp") + " dropped" + RefusalHint(answer.status));
@@ -340,8 +342,11 @@ bool SidsForwarder::Delivering() const {
 }
 
 SidsCounts SidsForwarder::Counts() const {
-  SidsCounts counts{sent_, 0, failed_, maybe_twice_};
-  for (const auto& server : servers_) counts.waiting += server->spool->Size();
+  SidsCounts counts{sent_, 0, failed_, maybe_twice_, false, last_failure_};
+  for (const auto& server : servers_) {
+    counts.waiting += server->spool->Size();
+    counts.failing = counts.failing || server->failures > 0;
+  }
   return counts;
 }
 

@@ -40,6 +40,8 @@ struct SidsCounts {
   std::size_t waiting = 0;        // forms in the spools, over all servers
   std::uint64_t failed = 0;       // dropped after a refusal, or to make room, this run
   std::uint64_t maybe_twice = 0;  // accepted after an attempt that ran out of time, this run
+  bool failing = false;           // a server's last answer failed
+  std::string last_failure;       // the newest failed answer this run: "<server>: no answer (...)"
 };
 
 // One server's answer: the HTTP status, or 0 and why none came.
@@ -123,6 +125,7 @@ class SidsForwarder final {
   std::unique_ptr<SpoolLock> lock_;
   std::vector<std::unique_ptr<Server>> servers_;
   std::set<std::string> unnumbered_reported_;
+  std::string last_failure_;
   std::uint64_t sent_ = 0;
   std::uint64_t failed_ = 0;
   std::uint64_t maybe_twice_ = 0;

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 
 #include "live/serial_link.hpp"
+#include "sources/clock.hpp"
 #include "sources/live_pass.hpp"
 #include "sources/live_socket_state.hpp"
 
@@ -18,6 +19,7 @@ struct LiveClient::Source {
   std::optional<sources::LiveReconnectWait> reconnect_wait;
   std::chrono::milliseconds pending_wait{0};
   std::optional<std::int64_t> connected_utc_ms;
+  std::string since;  // connected_utc_ms as the status shows it, made once per connection
   std::uint64_t pass_beacons = 0;
   std::string last_failure;
 };
@@ -32,6 +34,20 @@ std::int64_t SteadyMillis() {
     return started;
   }();
   return clock.elapsed();
+}
+
+core::SourceState StateOf(int state) {
+  switch (state) {
+    case sources::kSocketClosed:
+      return core::SourceState::kClosed;
+    case sources::kSocketConnected:
+      return core::SourceState::kConnected;
+    case sources::kSocketError:
+    case sources::kSocketPeerClosing:
+      return core::SourceState::kFailed;
+    default:
+      return core::SourceState::kConnecting;
+  }
 }
 
 }  // namespace
@@ -60,6 +76,11 @@ LiveClient::~LiveClient() = default;
 
 KissLink& LiveClient::Link(std::size_t source) { return *sources_.at(source)->link; }
 
+void LiveClient::SetServer(const settings::KissServer& server) {
+  socket_->SetRemote(server);
+  NoteStatus();
+}
+
 void LiveClient::AddSource(const settings::SourceAddress& address) {
   auto added = std::make_unique<Source>();
   if (address.kind == settings::SourceKind::kSerial) {
@@ -77,6 +98,7 @@ void LiveClient::AddSource(const settings::SourceAddress& address) {
   source.reconnect_timer.setSingleShot(true);
   connect(&source.reconnect_timer, &QTimer::timeout, source.link.get(), &KissLink::Connect);
   duplicates_.emplace(sources_.size());
+  NoteStatus();
 }
 
 void LiveClient::SetReconnectWait(std::optional<sources::LiveReconnectWait> wait) {
@@ -146,6 +168,7 @@ void LiveClient::OnFrame(Source& source, std::size_t index, std::string_view raw
         session_.display.frame_log.Append(
             "(the same frame heard via " + source.link->Address() + ", first via " +
             sources_[verdict.first_source]->link->Address() + ")\r\n");
+        NoteStatus();
         emit DuplicateHeard(index, verdict.first_source);
         return;
       }
@@ -160,7 +183,11 @@ void LiveClient::OnFrame(Source& source, std::size_t index, std::string_view raw
   if (!outcome.handled) return;
   any = true;
   ++frames_handled_;
-  if (outcome.decoded) ++source.pass_beacons;
+  if (outcome.decoded) {
+    ++source.pass_beacons;
+    ++beacons_decoded_;
+  }
+  NoteStatus();
   emit FrameHandled(outcome);
 }
 
@@ -173,6 +200,7 @@ void LiveClient::OnStateChanged(Source& source, std::size_t index, int state) {
   }
   if (state == sources::kSocketConnected) {
     source.connected_utc_ms = QDateTime::currentMSecsSinceEpoch();
+    source.since = sources::UtcStampText(*source.connected_utc_ms).substr(0, 19) + " UTC";
     source.pass_beacons = 0;
     if (source.reconnect_wait) source.reconnect_wait->Connected();
   } else {
@@ -187,6 +215,7 @@ void LiveClient::OnStateChanged(Source& source, std::size_t index, int state) {
     source.pending_wait = source.reconnect_wait->Failed();
     source.reconnect_timer.start(source.pending_wait);
   }
+  NoteStatus();
   emit SourceStateChanged(index, state);
 }
 
@@ -216,6 +245,23 @@ LiveClient::SourceStatus LiveClient::Status(std::size_t index) const {
     status.duplicates = duplicates_->DuplicatesFrom(index);
   }
   return status;
+}
+
+void LiveClient::NoteStatus() const {
+  core::StationStatus& status = session_.status;
+  status.sources.clear();
+  for (std::size_t i = 0; i < sources_.size(); ++i) {
+    if (!Used(i)) continue;
+    const Source& source = *sources_[i];
+    core::SourceStatus& noted = status.sources.emplace_back();
+    noted.name = source.link->Address();
+    noted.state = StateOf(source.link->State());
+    if (source.connected_utc_ms) noted.since = source.since;
+    noted.pass_beacons = source.pass_beacons;
+    noted.duplicates = duplicates_ ? duplicates_->DuplicatesFrom(i) : 0;
+    noted.last_failure = source.last_failure;
+  }
+  status.beacons = beacons_decoded_;
 }
 
 int LiveClient::CombinedState() const {

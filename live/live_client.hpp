@@ -49,7 +49,7 @@ class LiveClient final : public QObject {
              QObject* parent = nullptr);
   ~LiveClient() override;
 
-  void SetServer(const settings::KissServer& server) { socket_->SetRemote(server); }
+  void SetServer(const settings::KissServer& server);
   // One more source, read from the next tick of TcpClientBox on. When there are further sources
   // and no TCP_SERVER/TCP_PORT, the socket stays closed.
   void AddSource(const settings::SourceAddress& address);
@@ -108,6 +108,9 @@ class LiveClient final : public QObject {
 
   // Frames that passed the length gate since the start.
   std::uint64_t FramesHandled() const { return frames_handled_; }
+  // Writes every source that is read into the session's status (core/station_status.hpp); the
+  // client does so at each change of state, frame and duplicate.
+  void NoteStatus() const;
 
  signals:
   // Time to replot the chart from the model's chart description.
@@ -139,6 +142,7 @@ class LiveClient final : public QObject {
   std::optional<sources::DuplicateFilter> duplicates_;
   bool several_sources_ = false;  // more than one source is read: frames name theirs
   std::uint64_t frames_handled_ = 0;
+  std::uint64_t beacons_decoded_ = 0;
 };
 
 }  // namespace live

@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStringDecoder>
 #include <QStyle>
 #include <QStyleHints>
@@ -33,7 +34,6 @@
 #include "core/channel_selection.hpp"
 #include "core/chart_title.hpp"
 #include "core/go_to.hpp"
-#include "core/limits_status.hpp"
 #include "core/persisted_levels.hpp"
 #include "core/record_display.hpp"
 #include "core/record_navigation.hpp"
@@ -55,11 +55,13 @@
 #include "ui/file_dialog.hpp"
 #include "ui/frame_log_view.hpp"
 #include "ui/info_window.hpp"
+#include "ui/message_area_view.hpp"
 #include "ui/open_progress_view.hpp"
 #include "ui/pass_table_view.hpp"
 #include "ui/qt_platform.hpp"
 #include "ui/recent_folders.hpp"
 #include "ui/split_handle.hpp"
+#include "ui/status_bar_view.hpp"
 #include "ui/window_fonts.hpp"
 #include "ui/window_layout.hpp"
 #include "ui/window_placement.hpp"
@@ -204,6 +206,9 @@ Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folde
   BuildDesktopManners();
   BuildControls();
   open_progress_view_ = std::make_unique<OpenProgressView>(session_, status_line_);
+  status_bar_view_ = std::make_unique<StatusBarView>(statusBar(), kFailureText);
+  message_area_ = std::make_unique<MessageAreaView>(session_.display, status_line_, kGreyText,
+                                                    kFailureText, [this] { RenderFields(); });
   PlaceOnScreen();
 
   platform_.SetMessageParent(this);
@@ -228,14 +233,15 @@ Form1::~Form1() {
 
 void Form1::PlaceOnScreen() {
   const int menu = menuBar()->sizeHint().height();
+  const int bar = statusBar()->sizeHint().height();
   // Below the client area's minimum its view scrolls; the window's minimum leaves the view room
-  // to show a useful part of it.
-  setMinimumSize(kMinClientWidth, kMinViewHeight + menu);
+  // to show a useful part of it, with the status bar below.
+  setMinimumSize(kMinClientWidth, kMinViewHeight + menu + bar);
   if (const std::optional<WindowPlacement> placement = LoadWindowPlacement()) {
     if (placement->tabs_height > 0) tabs_height_ = placement->tabs_height;
     if (restoreGeometry(placement->geometry)) return;
   }
-  QSize size(kClientWidth, kClientHeight + menu);
+  QSize size(kClientWidth, kClientHeight + menu + bar);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     // The classic size where the screen has room for it; else what is left beside the title
     // bar and the frame.
@@ -246,7 +252,7 @@ void Form1::PlaceOnScreen() {
                  .expandedTo(minimumSize());
       // A client area cut in height scrolls: its scroll bar is given room beside it.
       const int scroll_bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-      if (size.height() - menu < kMinClientHeight) {
+      if (size.height() - menu - bar < kMinClientHeight) {
         size.setWidth(std::min(room.width(), kMinClientWidth + scroll_bar));
       }
     }
@@ -663,15 +669,16 @@ void Form1::RenderFields() {
   }
   chart_->SetCursorRecord(session_.RecordCount() > 0 ? d.navigator.value : 0);
   RenderWatch();
-  ShowText(status_line_, DisplayText(core::StatusLineWithLimits(session_.alarms, d.status_line)));
-  SetColour(status_line_, QPalette::Text, core::ShowsFailure(d) ? kFailureText : kGreyText);
+  ShowText(status_line_, DisplayText(core::MessageShown(d)));
+  message_area_->Render();
   open_progress_view_->Render();
-  QString connection = LabelText(d.connection_text);
-  for (const std::string* queue : {&forwarding_queue_, &dashboard_queues_}) {
-    if (!queue->empty()) connection += QStringLiteral("   ") + QString::fromStdString(*queue);
-  }
-  ShowText(connection_text_, connection);
+  ShowText(connection_text_, LabelText(d.connection_text));
+  // Every source a line, when the live client names them.
+  const QString sources = QString::fromStdString(core::SourcesSection(session_.status).tooltip);
+  if (connection_text_->toolTip() != sources) connection_text_->setToolTip(sources);
   SetColour(connection_lamp_, QPalette::Window, ToQColor(d.connection_lamp));
+  core::NoteLimits(session_.status, session_.alarms);
+  status_bar_view_->Render(session_.status);
   {
     // The model's navigator may have its minimum above its maximum (maximum 0 with no
     // records); the bar then spans the two, as the core keeps the position between them.
@@ -794,6 +801,7 @@ void Form1::LoadLimits(const settings::Configuration& config) {
 void Form1::MnuGoTo_Click() {
   const std::optional<QString> text = go_to_question_ ? go_to_question_() : std::nullopt;
   if (!text) return;
+  core::DismissFailure(session_.display);  // the operator's command: its outcome is read next
   const core::GoToTarget target = core::FindGoToTarget(session_, text->toStdString());
   if (target.record != 0) {
     core::MoveNavigatorTo(session_, target.record);
@@ -809,6 +817,7 @@ void Form1::MnuGoTo_Click() {
 void Form1::SaveChart_Click() {
   const std::optional<QString> path = save_chart_question_ ? save_chart_question_() : std::nullopt;
   if (!path) return;
+  core::DismissFailure(session_.display);
   const std::string title =
       core::SavedChartTitle(chart_->Shown(), session_.display.chart_frame_caption);
   const std::string failure = chart_->SaveTo(*path, DisplayText(title));
@@ -880,6 +889,11 @@ void Form1::KissSocket_DataArrival() {
 }
 
 std::string Form1::Winsock_State() {
+  // Several sources: the text and the lamp speak for all of them.
+  if (session_.status.sources.size() > 1) {
+    session_.display.connection_lamp = core::ConnectionLamp(session_.status);
+    return core::ConnectionText(session_.status);
+  }
   const int state = hooks_.socket_state ? hooks_.socket_state() : sources::kSocketClosed;
   const std::string text = sources::ShowSocketState(session_.display, state);
   const std::string pass = hooks_.socket_pass ? hooks_.socket_pass() : std::string();
@@ -889,10 +903,12 @@ std::string Form1::Winsock_State() {
 // The batch marks itself as running in the model, which disables both open commands at every
 // yield until it ends.
 void Form1::MnuOpenKISSFile_Click() {
+  core::DismissFailure(session_.display);
   AfterOpening(sources::OpenKissFiles(session_, [this] { return open_dialog_(kKissFileFilter); }));
 }
 
 void Form1::MnuOpenServerLog_Click() {
+  core::DismissFailure(session_.display);
   AfterOpening(
       sources::OpenSatnogsFiles(session_, [this] { return open_dialog_(kSatnogsFileFilter); }));
 }
@@ -908,6 +924,7 @@ void Form1::WriteJSONFile_Click() { RunExport(ExportKind::kJsonLines, hooks_.wri
 void Form1::WriteTLMFile_Click() { RunExport(ExportKind::kTlmReport, hooks_.write_tlm_file); }
 
 void Form1::RunExport(ExportKind kind, const std::function<void()>& hook) {
+  core::DismissFailure(session_.display);
   ExportWithQuestion(session_, kind, export_question_, hook);
   Render();
 }
@@ -938,23 +955,15 @@ void Form1::MnuWriteInflux_Click(bool checked) {
   Render();
 }
 
-void Form1::ShowDashboardQueues(const std::string& text) {
-  dashboard_queues_ = text;
-  RenderFields();
-}
-
-void Form1::ShowForwardingQueue(const std::string& text) {
-  forwarding_queue_ = text;
-  RenderFields();
-}
-
 void Form1::ShowForwardingNotice(const std::string& line) {
   session_.display.frame_log.Append(line + "\r\n");
   session_.display.status_line = line;
   RenderFields();
 }
 
+// The operator's commands dismiss the failure that stands: their own outcome is read next.
 void Form1::RunHook(const std::function<void()>& hook) {
+  core::DismissFailure(session_.display);
   if (hook) hook();
   Render();
 }

@@ -4,7 +4,9 @@
 // The layout is in pixels: a 737 x 753 client area below the menu bar at the default size,
 // controls named after their classic control names (Text1_7 is value field 7, Option1_7 its
 // channel button). The window may be resized (window_layout.hpp says where the extra room goes)
-// and remembers its size, position and split in the user's settings.
+// and remembers its size, position and split in the user's settings. Below the client area a
+// status bar tells the sources, the outputs and the limits apart (ui/status_bar_view.hpp); the
+// status line is the message area, where a failure or an alarm stands until dismissed.
 //
 // Hooks, run by the window and followed by a refresh of the window:
 //   write_csv_file, write_jsonl_file,
@@ -64,8 +66,10 @@ class ClassicFrame;
 class FrameLogView;
 class Info;
 class OpenProgressView;
+class MessageAreaView;
 class PassTableView;
 class QtPlatform;
+class StatusBarView;
 
 inline constexpr int kClientWidth = 737;
 inline constexpr int kClientHeight = 753;
@@ -156,12 +160,6 @@ class Form1 final : public QMainWindow {
   // The dashboards, for this run: with MQTT_URL or INFLUX_URL set they start on.
   void MnuPublishMqtt_Click(bool checked);
   void MnuWriteInflux_Click(bool checked);
-  // "MQTT: 120 sent, 0 waiting   InfluxDB: ..." beside the connection state; "" for none.
-  void ShowDashboardQueues(const std::string& text);
-
-  // The forwarding queue ("SiDS: 3 sent, 0 waiting, 0 failed"), shown after ConnectionText;
-  // "" shows nothing.
-  void ShowForwardingQueue(const std::string& text);
   // A forwarding event worth the operator's attention: into FrameLog and StatusLine.
   void ShowForwardingNotice(const std::string& line);
 
@@ -250,8 +248,6 @@ class Form1 final : public QMainWindow {
   std::string alarm_command_;
   double pass_gap_seconds_ = 0;
   std::chrono::seconds stop_grace_{settings::kDefaultStopGraceSeconds};
-  std::string dashboard_queues_;
-  std::string forwarding_queue_;
   Form1Hooks hooks_;
   OpenDialog open_dialog_;
   FolderQuestion folder_question_;
@@ -321,6 +317,8 @@ class Form1 final : public QMainWindow {
   QAction* write_influx_ = nullptr;
   QMenu* recent_menu_ = nullptr;
   std::unique_ptr<OpenProgressView> open_progress_view_;
+  std::unique_ptr<StatusBarView> status_bar_view_;  // sources | outputs | limits
+  std::unique_ptr<MessageAreaView> message_area_;
 };
 
 }  // namespace ui

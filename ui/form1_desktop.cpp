@@ -94,6 +94,7 @@ void Form1::MnuOpenFolder_Click() {
 }
 
 void Form1::OpenPaths(std::vector<std::string> paths) {
+  core::DismissFailure(session_.display);
   AfterOpening(sources::OpenFiles(session_, std::move(paths)));
 }
 

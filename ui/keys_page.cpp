@@ -19,6 +19,7 @@ QString KeysPageText() {
       "<tr><td>Left, Right</td><td>previous, next record (chart or navigator focused)</td></tr>"
       "<tr><td>PgUp, PgDn</td><td>a page of records back, forward</td></tr>"
       "<tr><td>Home, End</td><td>first, last record</td></tr>"
+      "<tr><td>Esc</td><td>dismiss the failure or alarm on the status line</td></tr>"
       "</table>"
       "<h3>Mouse</h3><table>"
       "<tr><td>click on the chart</td><td>shows the record of the point</td></tr>"

@@ -1,6 +1,7 @@
 #include "ui/live_attachment.hpp"
 
 #include "core/status_line.hpp"
+#include "forwarding/output_status.hpp"
 #include "sources/live_socket_state.hpp"
 #include "ui/sources_dialog.hpp"
 
@@ -13,23 +14,33 @@ std::string WaitText(std::chrono::milliseconds wait) {
   return std::to_string(wait.count()) + " ms";
 }
 
-// A failure says the address and the reason, and when the client tries again; a connection
-// and the operator's disconnection say so, so that the failure before them does not stay on the
-// status line.
-void ShowLiveState(live::LiveClient& client, Form1& window, std::size_t source, int state) {
-  std::string& status = client.SessionShown().display.status_line;
+// A failure says the address and the reason, and when the client tries again; it stands on the
+// status line, except when it repeats the source's failure before (the retries of a source that
+// stays away are its section's news, not a new failure). A connection and the operator's
+// disconnection say so.
+void ShowLiveState(live::LiveClient& client, Form1& window, std::size_t source, int state,
+                   std::string& reported_failure) {
+  core::DisplayModel& display = client.SessionShown().display;
+  std::string& status = display.status_line;
   live::KissLink& link = client.Link(source);
   if (state == sources::kSocketError || state == sources::kSocketPeerClosing) {
     const std::string& failure = link.Failure();
-    status = failure.empty() ? sources::SocketStateText(state) : failure;
+    std::string text = failure.empty() ? sources::SocketStateText(state) : failure;
     if (const auto wait = client.PendingRetry(source)) {
-      status += "; trying again in " + WaitText(*wait);
+      text += "; trying again in " + WaitText(*wait);
     }
-    core::MarkFailure(client.SessionShown().display);
+    if (failure.empty() || failure != reported_failure) {
+      reported_failure = failure;
+      core::ShowFailure(display, std::move(text));
+    } else {
+      status = std::move(text);
+    }
   } else if (state == sources::kSocketConnected) {
+    reported_failure.clear();
     status = "connected to " + link.Address();
   } else if (state == sources::kSocketClosed && !client.SessionShown().display.tcp_client_checked) {
     // The operator cleared the box: no attempt is pending any more, whatever the line said.
+    reported_failure.clear();
     status = "disconnected from " + link.Address();
   } else {
     return;
@@ -47,7 +58,7 @@ void AttachToWindow(live::LiveClient& client, Form1& window) {
   }
   Form1Hooks& hooks = window.Hooks();
   hooks.tcp_client_click = [&client] { client.ApplyTcpClientBox(); };
-  // The lamp is green while any source is connected.
+  // One source's state; with several the window reads the station's status instead.
   hooks.socket_state = [&client] { return client.CombinedState(); };
   hooks.socket_pass = [&client] { return client.PassText(); };
   hooks.socket_data_arrival = [&client] { client.ReadArrivedBytes(); };
@@ -66,17 +77,23 @@ void AttachToWindow(live::LiveClient& client, Form1& window) {
                    });
   // Emitted after the client's own handling, which has set the retry by then.
   QObject::connect(&client, &live::LiveClient::SourceStateChanged, &window,
-                   [&client, &window](std::size_t source, int state) {
-                     ShowLiveState(client, window, source, state);
+                   [&client, &window, reported = std::vector<std::string>(client.SourceCount())](
+                       std::size_t source, int state) mutable {
+                     ShowLiveState(client, window, source, state, reported.at(source));
                    });
 }
 
 void AttachForwarding(live::SidsSender& sender, live::LiveClient& client, Form1& window) {
   live::ForwardFrames(client, sender);
   QObject::connect(&sender, &live::SidsSender::Notice, &window, &Form1::ShowForwardingNotice);
-  QObject::connect(&sender, &live::SidsSender::QueueChanged, &window, [&sender, &window] {
-    window.ShowForwardingQueue(sender.Enabled() ? sender.QueueText() : std::string());
-  });
+  // The queue goes to the station's status, for the status bar's outputs.
+  const auto note = [&sender, &client, &window] {
+    core::OutputOf(client.SessionShown().status, core::Output::kSids) =
+        forwarding::OutputStatusOf(sender.Counts(), sender.Enabled());
+    window.RenderFields();
+  };
+  note();
+  QObject::connect(&sender, &live::SidsSender::QueueChanged, &window, note);
   window.Hooks().forward_sids = [&sender](bool on) { return sender.SetEnabled(on); };
   if (window.SidsKeys().submit) window.MnuForwardSids_Click(true);
 }
@@ -87,6 +104,8 @@ void AttachKissFeed(live::KissFeedServer& feed, live::LiveClient& client, Form1&
   const std::string failure = feed.Listen(window.KissFeedAddress(), *window.KissFeedPort());
   if (!failure.empty()) {
     window.ShowForwardingNotice(failure);
+    core::MarkFailure(client.SessionShown().display);
+    window.RenderFields();
     return;
   }
   live::ServeFrames(client, feed);
@@ -96,12 +115,12 @@ void AttachDashboards(live::DashboardFeed& feed, forwarding::StationOutputs& out
                       live::LiveClient& client, Form1& window) {
   feed.Connect(client);
   QObject::connect(&feed, &live::DashboardFeed::Notice, &window, &Form1::ShowForwardingNotice);
-  QObject::connect(&feed, &live::DashboardFeed::QueueChanged, &window, [&outputs, &window] {
-    std::string text;
-    for (const std::string& queue : outputs.QueueTexts())
-      text += (text.empty() ? "" : "   ") + queue;
-    window.ShowDashboardQueues(text);
-  });
+  const auto note = [&outputs, &client, &window] {
+    forwarding::NoteDashboards(client.SessionShown().status, outputs);
+    window.RenderFields();
+  };
+  note();
+  QObject::connect(&feed, &live::DashboardFeed::QueueChanged, &window, note);
   const auto toggle = [&outputs, &feed](forwarding::Dashboard which) {
     return [&outputs, &feed, which](bool on) {
       const bool now = outputs.SetEnabled(which, on);
@@ -121,6 +140,14 @@ void AttachAlarms(live::AlarmOutlet& outlet, live::AlarmCommand& command, live::
   QObject::connect(&outlet, &live::AlarmOutlet::Line, &window, &Form1::ShowForwardingNotice);
   QObject::connect(&outlet, &live::AlarmOutlet::StaleChanged, &window, &Form1::RenderFields);
   QObject::connect(&outlet, &live::AlarmOutlet::Raised, &command, &live::AlarmCommand::Run);
+  // An alarm for the worse stands on the status line until a newer one or a dismissal; its
+  // line is in FrameLog already.
+  QObject::connect(&outlet, &live::AlarmOutlet::Raised, &window,
+                   [&client, &window](const core::Alarm& alarm) {
+                     core::Session& session = client.SessionShown();
+                     core::ShowAlarm(session.display, alarm, session.date_format);
+                     window.RenderFields();
+                   });
   QObject::connect(&command, &live::AlarmCommand::Notice, &window, &Form1::ShowForwardingNotice);
   if (!command.Problem().empty()) window.ShowForwardingNotice(command.Problem());
 }

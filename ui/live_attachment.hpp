@@ -29,21 +29,23 @@ inline constexpr std::chrono::milliseconds kWindowRetryLimit{60000};
 void AttachToWindow(live::LiveClient& client, Form1& window);
 
 // The window's "Forward to SatNOGS DB" turns `sender` on and off, starting as conf.ini's
-// SIDS_SUBMIT says; the client's beacons go to it; its queue shows after ConnectionText and its
-// notices in FrameLog and StatusLine.
+// SIDS_SUBMIT says; the client's beacons go to it; its queue goes to the station's status (the
+// status bar's outputs) and its notices to FrameLog and StatusLine.
 void AttachForwarding(live::SidsSender& sender, live::LiveClient& client, Form1& window);
 
 // With KISS_SERVER_PORT in conf.ini, `feed` serves the client's frames to other programs; its
 // lines (and a failure to listen) show in FrameLog and StatusLine.
 void AttachKissFeed(live::KissFeedServer& feed, live::LiveClient& client, Form1& window);
-// The dashboards' menu commands, queues and log lines; with MQTT_URL or INFLUX_URL set in
-// conf.ini each starts on.
+// The dashboards' menu commands, queues (the station's status) and log lines; with MQTT_URL or
+// INFLUX_URL set in conf.ini each starts on.
 void AttachDashboards(live::DashboardFeed& feed, forwarding::StationOutputs& outputs,
                       live::LiveClient& client, Form1& window);
 
 // The stale rule on the client's connection: a satellite that becomes stale is a line in FrameLog
 // and StatusLine, and the value fields are greyed while the satellite they show is stale. Every
-// alarm of the live sources runs `command` (ALARM_COMMAND), whose failures show the same way.
+// alarm of the live sources shows on StatusLine (one for the worse stands there until a newer
+// one or a dismissal: core/status_line.hpp), and runs
+// `command` (ALARM_COMMAND), whose failures show in FrameLog and StatusLine.
 void AttachAlarms(live::AlarmOutlet& outlet, live::AlarmCommand& command, live::LiveClient& client,
                   Form1& window);
 

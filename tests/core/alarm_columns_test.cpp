@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/limits_status.hpp"
 #include "core/session.hpp"
 #include "tests/support/pass_records.hpp"
 #include "tests/support/session_fixture.hpp"
@@ -44,32 +43,6 @@ TEST(AlarmColumns, StaleAndFreshNameTheSilenceAndTheChange) {
   const core::AlarmRow fresh_row = {"2022-07-20 10:01:35.000 UTC", "PELIKO-5", "",
                                     "beacon after 120 s",          "stale",    "fresh"};
   EXPECT_EQ(core::AlarmColumns(fresh, f.session.date_format), fresh_row);
-}
-
-TEST(LimitsStatus, CountsTheChannelsOutOfLimitsOfEachSatelliteHeard) {
-  test_support::SessionFixture f;
-  f.session.alarms.CatchUp(f.session);
-  EXPECT_EQ(core::LimitsStatus(f.session.alarms), "");  // no limits: nothing to say
-  test_support::DecodePass(f.session, {{"TK9WMA", "2022-07-20 10:00:00", 5}});
-  f.session.alarms.CatchUp(f.session);
-  EXPECT_EQ(core::StatusLineWithLimits(f.session.alarms, "read"), "read");
-
-  core::ResetRecords(f.session);
-  f.session.alarms.SetLimits(test_support::NumberResetsLimits());
-  f.session.alarms.CatchUp(f.session);
-  EXPECT_EQ(core::LimitsStatus(f.session.alarms), "");  // none heard yet
-  EXPECT_EQ(core::StatusLineWithLimits(f.session.alarms, "read"), "read");
-  test_support::DecodePass(f.session, {{"TK9WMA", "2022-07-20 10:00:00", 5}});
-  f.session.alarms.CatchUp(f.session);
-  EXPECT_EQ(core::LimitsStatus(f.session.alarms), "PELIKO-5: 1 out of limits");
-  test_support::DecodePass(
-      f.session, {{"TK9WMB", "2022-07-20 10:00:05", 1}, {"TK9WMA", "2022-07-20 10:00:10", 1}});
-  f.session.alarms.CatchUp(f.session);
-  EXPECT_EQ(core::StatusLineWithLimits(f.session.alarms, "3 records read"),
-            "PELIKO-5: 0 out of limits   ORVANIX: 0 out of limits   3 records read");
-
-  core::ResetRecords(f.session);  // an open command starts afresh
-  EXPECT_EQ(core::LimitsStatus(f.session.alarms), "");
 }
 
 }  // namespace

@@ -86,7 +86,12 @@ TEST_F(OutboxTest, FailedBatchWaitsByTheBackOffAndGoesAgainWhole) {
   EXPECT_EQ(second.entries, first.entries);
   outbox.Answered(second, {AnswerKind::kRetry, "answered 503 Service Unavailable", false}, 1000);
   EXPECT_EQ(outbox.NextAttemptAt(), 3000);  // the wait doubles
+  // The status says it fails, and why: the newest reason.
+  EXPECT_TRUE(outbox.Counts().failing);
+  EXPECT_EQ(outbox.Counts().last_failure, "answered 503 Service Unavailable");
   EXPECT_EQ(Delivered(outbox, 3000), (std::vector<std::string>{"p 1", "p 2", "p 3"}));
+  EXPECT_FALSE(outbox.Counts().failing);
+  EXPECT_EQ(outbox.Counts().last_failure, "answered 503 Service Unavailable");
   EXPECT_EQ(outbox.QueueText(), "InfluxDB: 3 sent, 0 waiting");
   EXPECT_EQ(outbox.TakeNotices().back(),
             "InfluxDB: delivering again after 2 failed attempt(s), 1 waiting");
@@ -103,6 +108,8 @@ TEST_F(OutboxTest, RefusedBatchIsDroppedWithItsReasonAndTheNextGoesAtOnce) {
       std::vector<std::string>{"InfluxDB refused 1 entry: 400 unable to parse 'bad'; dropped"});
   EXPECT_EQ(Delivered(outbox, 0), std::vector<std::string>{"good"});
   EXPECT_EQ(outbox.QueueText(), "InfluxDB: 1 sent, 0 waiting, 1 dropped");
+  EXPECT_FALSE(outbox.Counts().failing);
+  EXPECT_EQ(outbox.Counts().last_failure, "refused: 400 unable to parse 'bad'");
 }
 
 // A refused token would be refused again: the batch is kept and waits the longest wait at once,

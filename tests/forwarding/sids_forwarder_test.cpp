@@ -168,8 +168,15 @@ TEST_F(Forwarder, ServerFailingEveryRequestWaitsAndIsProbedWithOne) {
   const auto next = forwarder->NextAttemptAt(now);
   ASSERT_TRUE(next.has_value());
   EXPECT_EQ(*next, now + policy.first_delay.count());
-  EXPECT_EQ(forwarder->DueRequests(*next).size(), 1U);
+  const auto probe = forwarder->DueRequests(*next);
+  EXPECT_EQ(probe.size(), 1U);
   EXPECT_EQ(forwarder->Counts().waiting, 20U);
+  // The status tells the failure and its reason while it lasts, and the reason after it.
+  EXPECT_TRUE(forwarder->Counts().failing);
+  EXPECT_EQ(forwarder->Counts().last_failure, "a.example: no answer (Connection refused)");
+  forwarder->Answered(probe.front(), {200, "OK"}, *next);
+  EXPECT_FALSE(forwarder->Counts().failing);
+  EXPECT_EQ(forwarder->Counts().last_failure, "a.example: no answer (Connection refused)");
 }
 
 TEST_F(Forwarder, AcceptedAfterATimeOutIsCountedAsMaybeTwice) {

@@ -22,6 +22,7 @@
 #include "ui/chart_view.hpp"
 #include "ui/live_attachment.hpp"
 #include "ui/sources_dialog.hpp"
+#include "ui/status_bar_view.hpp"
 
 namespace {
 
@@ -39,6 +40,10 @@ struct LiveWindow {
 
   QCheckBox* Box() const { return fixture.Find<QCheckBox>("Check5"); }
   QString ConnectionText() const { return fixture.Find<QLabel>("Label2")->text(); }
+  // The status bar's sections (ui/status_bar_view.hpp).
+  QString Section(const char* name) const {
+    return fixture.Find<ui::StatusSectionLabel>(QString::fromLatin1(name))->Text();
+  }
   QColor Lamp() const { return fixture.Find<QFrame>("Shape10")->palette().color(QPalette::Window); }
 
   std::string conf;
@@ -135,7 +140,7 @@ TEST(LiveWindow, ReconnectsByItselfWhenTheServerComesBack) {
 }
 
 // The window's forwarding: "Forward to SatNOGS DB" starts as SIDS_SUBMIT says, the queue shows
-// after the connection state, and clearing the command stops forwarding for the session.
+// in the status bar's outputs, and clearing the command stops forwarding for the session.
 TEST(LiveWindow, ForwardCommandMirrorsSidsSubmitAndTheQueueShows) {
   test_support::SidsTestServer sids;
   const quint16 sids_port = sids.Listen();
@@ -156,14 +161,14 @@ TEST(LiveWindow, ForwardCommandMirrorsSidsSubmitAndTheQueueShows) {
   window.Timer1_Timer();
   EXPECT_TRUE(live.ConnectionText().startsWith("Connected since "))
       << live.ConnectionText().toStdString();
-  EXPECT_TRUE(live.ConnectionText().endsWith(" UTC, 4 beacons   SiDS: 4 sent, 0 waiting, 0 failed"))
+  EXPECT_TRUE(live.ConnectionText().endsWith(" UTC, 4 beacons"))
       << live.ConnectionText().toStdString();
+  EXPECT_EQ(live.Section("StatusOutputs"), QStringLiteral("SiDS 4 sent, 0 waiting"));
 
   forward->trigger();
   EXPECT_FALSE(forward->isChecked());
   EXPECT_FALSE(sender.Enabled());
-  EXPECT_TRUE(live.ConnectionText().endsWith(" UTC, 4 beacons"))
-      << live.ConnectionText().toStdString();
+  EXPECT_EQ(live.Section("StatusOutputs"), QStringLiteral("outputs off"));
 }
 
 TEST(LiveWindow, ForwardingWithoutAStationStaysOffAndSaysWhy) {
@@ -181,7 +186,7 @@ TEST(LiveWindow, ForwardingWithoutAStationStaysOffAndSaysWhy) {
 }
 
 // The dashboards in the window: "Publish to MQTT" starts on with MQTT_URL set, its queue shows
-// after the connection state, clearing it stops publishing; "Write to InfluxDB" without
+// in the status bar's outputs, clearing it stops publishing; "Write to InfluxDB" without
 // INFLUX_URL stays off and says why.
 TEST(LiveWindow, DashboardCommandsStartWithTheirKeysAndTheQueueShows) {
   test_support::TempFolder broker_data;
@@ -202,8 +207,8 @@ TEST(LiveWindow, DashboardCommandsStartWithTheirKeysAndTheQueueShows) {
 
   ui_test::Click(live.Box());
   ASSERT_TRUE(RunEventsUntil(
-      [&] { return live.ConnectionText().endsWith("MQTT: 4 sent, 0 waiting"); }, 20000))
-      << live.ConnectionText().toStdString();
+      [&] { return live.Section("StatusOutputs").contains("MQTT 4 sent, 0 waiting"); }, 20000))
+      << live.Section("StatusOutputs").toStdString();
 
   mqtt->trigger();
   EXPECT_FALSE(mqtt->isChecked());
@@ -219,7 +224,9 @@ TEST(LiveWindow, DashboardCommandsStartWithTheirKeysAndTheQueueShows) {
 namespace {
 
 // Two further sources: a second server that serves the pass, and a TNC that is not plugged in.
-TEST(LiveWindowSources, LampIsGreenWhileAnySourceIsConnectedAndItsClickListsEverySource) {
+// The connection text and the lamp speak for all three (the lamp yellow: one of three
+// connected), the status bar names each source down with its reason.
+TEST(LiveWindowSources, TextAndLampTellHowManyAreConnectedAndTheLampsClickListsEverySource) {
   tools::KissTestServer second(tools::KissFeedOptions{.rate = 50, .count = 3});
   const quint16 second_port = second.Listen();
   test_support::TempFolder folder;
@@ -231,8 +238,18 @@ TEST(LiveWindowSources, LampIsGreenWhileAnySourceIsConnectedAndItsClickListsEver
   ui_test::Click(live.Box());
   ASSERT_TRUE(RunEventsUntil([&] { return live.fixture.session.RecordCount() == 3; }));
   ASSERT_TRUE(RunEventsUntil([&] { return live.client.Socket().State() == 9; }));
+  ASSERT_TRUE(RunEventsUntil([&] { return live.client.Link(2).State() == 9; }));
   live.fixture.window->Timer1_Timer();
-  EXPECT_EQ(live.Lamp(), QColor(0, 255, 0));
+  EXPECT_EQ(live.Lamp(), QColor(255, 255, 0));
+  EXPECT_EQ(live.ConnectionText(), QStringLiteral("1 of 3 connected, 3 beacons"));
+  const QString sources = live.Section("StatusSources");
+  EXPECT_TRUE(sources.startsWith("1 of 3 connected, 3 beacons; cannot connect to " +
+                                 QString::fromStdString(live.client.Socket().Address())))
+      << sources.toStdString();
+  EXPECT_TRUE(
+      sources.endsWith(QString::fromStdString("; cannot open " + missing + ": no such device")))
+      << sources.toStdString();
+  EXPECT_EQ(live.fixture.Find<QLabel>("Label2")->toolTip().count('\n'), 2);
 
   QFrame* lamp = live.fixture.Find<QFrame>("Shape10");
   QTest::mouseClick(lamp, Qt::LeftButton);
@@ -256,6 +273,7 @@ TEST(LiveWindowSources, LampIsGreenWhileAnySourceIsConnectedAndItsClickListsEver
   // Clearing the box closes every source.
   ui_test::Click(live.Box());
   EXPECT_EQ(live.Lamp(), QColor(192, 192, 192));
+  EXPECT_EQ(live.ConnectionText(), QStringLiteral("Closed"));
 }
 
 }  // namespace

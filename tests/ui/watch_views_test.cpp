@@ -19,6 +19,7 @@
 #include "sources/kiss_format.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/chart_view.hpp"
+#include "ui/status_bar_view.hpp"
 
 namespace {
 
@@ -46,6 +47,10 @@ class WatchViews : public testing::Test {
   }
 
   QString Status() const { return f->Find<QLineEdit>(QStringLiteral("Text4"))->text(); }
+  // The status bar's limits section.
+  QString Limits() const {
+    return f->Find<ui::StatusSectionLabel>(QStringLiteral("StatusLimits"))->Text();
+  }
 
   QTemporaryDir folder;
   std::string conf;
@@ -101,14 +106,12 @@ TEST_F(WatchViews, AlarmListIsFilledByAnOpenAndEmptiedByTheNextOne) {
   ASSERT_EQ(alarms->model()->rowCount(), 1);
   EXPECT_EQ(Cell(alarms, 0, 2), QStringLiteral("OBDH Temperature"));
   EXPECT_EQ(Cell(alarms, 0, 5), QStringLiteral("red"));
-  EXPECT_TRUE(Status().startsWith(QStringLiteral("PELIKO-5: 1 out of limits   ")))
-      << Status().toStdString();
+  EXPECT_EQ(Limits(), QStringLiteral("PELIKO-5: 1 out of limits"));
 
   f->window->OpenCommandLineFiles({cool});
   EXPECT_EQ(alarms->model()->rowCount(), 0);
   EXPECT_EQ(tabs->tabText(kAlarmsTab), QStringLiteral("Alarms"));
-  EXPECT_TRUE(Status().startsWith(QStringLiteral("PELIKO-5: 0 out of limits   ")))
-      << Status().toStdString();
+  EXPECT_EQ(Limits(), QStringLiteral("PELIKO-5: 0 out of limits"));
 }
 
 // An open command empties the alarms first and reads while the window paints, before the list
@@ -128,7 +131,7 @@ TEST_F(WatchViews, AlarmListPaintedWhileAnOpenReadsShowsNoRowsPastTheAlarms) {
   EXPECT_EQ(alarms->model()->rowCount(), 0);
 }
 
-TEST_F(WatchViews, StatusLineCountsChannelsOutOfLimitsOfEachSatellite) {
+TEST_F(WatchViews, StatusBarCountsChannelsOutOfLimitsOfEachSatellite) {
   f->Decode(2, [](tools::BeaconFields& fields, int i) {
     fields.source = i == 1 ? "TK9WMB" : "TK9WMA";
     tools::SetChannel(fields, kBatteryVolt, 4400);    // red
@@ -137,8 +140,8 @@ TEST_F(WatchViews, StatusLineCountsChannelsOutOfLimitsOfEachSatellite) {
   f->session.alarms.CatchUp(f->session);
   f->session.display.status_line = "2 beacons";
   f->window->Render();
-  EXPECT_EQ(Status(),
-            QStringLiteral("PELIKO-5: 2 out of limits   ORVANIX: 2 out of limits   2 beacons"));
+  EXPECT_EQ(Limits(), QStringLiteral("PELIKO-5: 2 out of limits | ORVANIX: 2 out of limits"));
+  EXPECT_EQ(Status(), QStringLiteral("2 beacons"));
 }
 
 TEST(WatchViewsWithoutLimits, StatusLineSaysNothingAboutLimits) {

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QSettings>
+#include <QStatusBar>
 #include <string>
 
 #include "core/record_navigation.hpp"
@@ -60,6 +61,8 @@ TEST_P(WindowOnScreen, EveryControlFitsAndTheChartTakesTheRoom) {
   const QSize view = f.Find<QScrollArea>(QStringLiteral("ClientView"))->viewport()->size();
   EXPECT_EQ(client.width(), view.width());
   EXPECT_EQ(client.height(), std::max(view.height(), ui::kMinClientHeight));
+  // The status bar below the client area's view, on every screen.
+  EXPECT_TRUE(f.window->statusBar()->isVisible());
   for (const char* name : {"Check5", "Label5", "SSTab1", "Label7", "Label3", "Label4", "Frame1",
                            "Command1", "Text4", "Text2", "HScroll1"}) {
     EXPECT_TRUE(client.contains(InClient(f, name))) << name;
