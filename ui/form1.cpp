@@ -625,7 +625,10 @@ void Form1::RenderFields() {
   }
   chart_->SetCursorRecord(session_.RecordCount() > 0 ? d.navigator.value : 0);
   RenderWatch();
-  ShowText(status_line_, DisplayText(core::StatusLineWithLimits(session_.alarms, d.status_line)));
+  const std::string status = core::StatusLineWithLimits(session_.alarms, d.status_line);
+  ShowText(status_line_, DisplayText(status));
+  status_line_->setToolTip(
+      DisplayText(core::StatusTooltip(d.status_details, d.status_line, status)));
   SetColour(status_line_, QPalette::Text, core::ShowsFailure(d) ? kFailureText : kGreyText);
   open_progress_view_->Render();
   QString connection = LabelText(d.connection_text);
