@@ -175,9 +175,9 @@ Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folde
         QLineEdit::Normal, QString(), &ok);
     return ok ? std::optional<QString>(text) : std::nullopt;
   };
-  export_question_ = [this](const QString& caption, const QString& suggested,
-                            const QString& filter) -> std::optional<QString> {
-    const QString path = ShowSaveDialog(this, caption, filter, suggested);
+  export_question_ = [this](const QString& caption, const QString& suggested, const QString& filter,
+                            const SavePathCheck& check) -> std::optional<QString> {
+    const QString path = ShowSaveDialog(this, caption, filter, suggested, check);
     return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
   };
   save_chart_question_ = [this]() -> std::optional<QString> {
@@ -870,7 +870,8 @@ void Form1::WriteJSONFile_Click() { RunExport(ExportKind::kJsonLines, hooks_.wri
 void Form1::WriteTLMFile_Click() { RunExport(ExportKind::kTlmReport, hooks_.write_tlm_file); }
 
 void Form1::RunExport(ExportKind kind, const std::function<void()>& hook) {
-  ExportWithQuestion(session_, kind, export_question_, hook);
+  ExportWithQuestion(session_, kind, export_question_, hook,
+                     {QFile::encodeName(LastFolder(kSaveFolder)).toStdString(), capture_folder_});
   Render();
 }
 

@@ -159,12 +159,12 @@ TEST_P(SaveAs, StartsAtTheOwnNameAndWritesWhereTheOperatorSays) {
   if (*c.foreign != '\0') WriteFile(Folder() + c.foreign, "the operator's own notes\n");
   fixture.session.display.status_line = "before";
   std::vector<QString> asked;
-  fixture.window->SetExportQuestion(
-      [&](const QString& caption, const QString& suggested, const QString&) {
-        asked = {caption, suggested};
-        if (*c.answer == '\0') return std::optional<QString>();
-        return std::optional<QString>(QString::fromStdString(Folder() + c.answer));
-      });
+  fixture.window->SetExportQuestion([&](const QString& caption, const QString& suggested,
+                                        const QString&, const ui::SavePathCheck&) {
+    asked = {caption, suggested};
+    if (*c.answer == '\0') return std::optional<QString>();
+    return std::optional<QString>(QString::fromStdString(Folder() + c.answer));
+  });
 
   MenuItem(c.command)->trigger();
 
