@@ -50,6 +50,7 @@
 #include "ui/file_dialog.hpp"
 #include "ui/frame_log_view.hpp"
 #include "ui/info_window.hpp"
+#include "ui/menu_mnemonics.hpp"
 #include "ui/open_progress_view.hpp"
 #include "ui/pass_table_view.hpp"
 #include "ui/qt_platform.hpp"
@@ -315,6 +316,7 @@ void Form1::BuildMenus() {
 
   QAction* info = bar->addAction(QStringLiteral("&Info"), this, &Form1::MnuInfo_Click);
   info->setObjectName(QStringLiteral("MnuInfo"));
+  UnderlineMnemonicsOnlyWhenAsked(bar);
 }
 
 void Form1::BuildViewMenu() {

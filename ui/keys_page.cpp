@@ -46,7 +46,7 @@ QString Table(std::span<const KeyRow> rows) {
   QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\">");
   for (const KeyRow& row : rows) {
     html += QStringLiteral(
-                "<tr><td style=\"white-space:nowrap; padding-right:16px\">%1</td>"
+                "<tr><td style=\"white-space:nowrap\">%1&nbsp;&nbsp;&nbsp;</td>"
                 "<td>%2</td></tr>")
                 .arg(QLatin1String(row.keys), QString::fromLatin1(row.action).toHtmlEscaped());
   }

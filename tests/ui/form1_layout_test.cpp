@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTest>
 
 #include "tests/ui/window_fixture.hpp"
 #include "ui/classic_frame.hpp"
@@ -144,6 +145,27 @@ void ExpectOwnMnemonics(const QList<QAction*>& actions) {
     EXPECT_FALSE(letters.contains(letter)) << item->text().toStdString();
     letters += letter;
   }
+}
+
+// At rest the menu bar looks as it always did: its Alt letters are not underlined until the
+// operator turns to the keyboard, and Alt with a letter opens its menu all the same.
+TEST_F(MainWindow, MenuBarAtRestIsDrawnAsWithoutAltLetters) {
+  QMenuBar* bar = window.menuBar();
+  const QImage at_rest = bar->grab().toImage();
+  QStringList texts;
+  for (QAction* menu : bar->actions()) {
+    texts << menu->text();
+    menu->setText(QString(menu->text()).remove(QLatin1Char('&')));
+  }
+  EXPECT_EQ(at_rest, bar->grab().toImage());
+  for (int i = 0; i < texts.size(); ++i) bar->actions()[i]->setText(texts[i]);
+
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
+  QMenu* file = bar->actions()[0]->menu();
+  EXPECT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }, 5000));
+  file->close();
 }
 
 // The classic menus, with the desktop's keys on the open commands and Exit, and Open Folder and
