@@ -13,6 +13,7 @@
 #include "core/open_progress.hpp"
 #include "core/rgb.hpp"
 #include "core/satellite.hpp"
+#include "core/status_details.hpp"
 
 namespace core {
 
@@ -37,6 +38,9 @@ inline Rgb LevelBackground(Level level, Rgb background) {
   return background;
 }
 
+// The record counter while no record is held.
+inline constexpr const char* kNoRecordsCounter = "no records";
+
 struct DisplayModel {
   std::array<std::string, kChannelCount> value_fields;
   std::array<Rgb, kChannelCount> value_backgrounds = [] {
@@ -59,7 +63,7 @@ struct DisplayModel {
   std::string message_text;  // byte text: one character per byte, zero bytes included
   std::string obc_time_label;
   std::string rx_time_label;
-  std::string record_counter;
+  std::string record_counter = kNoRecordsCounter;
   Navigator navigator;
 
   std::string connection_text;
@@ -83,6 +87,8 @@ struct DisplayModel {
   std::string status_line;
   std::string status_failure;  // the failure or alarm that stands there (core/status_line.hpp)
   std::string status_behind;   // the newest ordinary message before it
+  StatusDetails status_details;  // its tooltip after an open command
+  std::string opened_subject;    // what the title names: the files last read
 };
 
 }  // namespace core

@@ -18,7 +18,7 @@ int ClampToRange(const Navigator& nav, int value) {
 }  // namespace
 
 std::string RecordCounterText(int position, int maximum, int record_count) {
-  if (record_count <= 0 || maximum <= 0) return "no records";
+  if (record_count <= 0 || maximum <= 0) return kNoRecordsCounter;
   return "#" + std::to_string(position) + " / " + std::to_string(maximum);
 }
 

@@ -20,11 +20,12 @@ void ResetRecords(Session& session) {
   session.records.Clear();
   session.record_texts.Clear();
   display.frame_log.Clear();
-  for (std::string* text : {&display.address_text, &display.satellite_name, &display.message_text,
-                            &display.obc_time_label, &display.rx_time_label,
-                            &display.record_counter, &display.chart_frame_caption}) {
+  for (std::string* text :
+       {&display.address_text, &display.satellite_name, &display.message_text,
+        &display.obc_time_label, &display.rx_time_label, &display.chart_frame_caption}) {
     text->clear();
   }
+  display.record_counter = kNoRecordsCounter;
   display.navigator = Navigator{.minimum = 1, .value = 1, .maximum = 0};
   const std::uint64_t revision = display.chart.revision;
   display.chart = ChartDescription{};

@@ -50,9 +50,9 @@ class Session final {
 void InitChannels(Session& session);
 
 // The start of every open command: the window returns to what it showed before any file was
-// read. Captions rewritten, value fields, labels, the last beacon's texts, record counter,
-// navigator, chart and FrameLog emptied, the store emptied, no reception time carried over.
-// Whatever the new files hold is then all the window shows.
+// read. Captions rewritten, value fields, labels, the last beacon's texts, navigator, chart and
+// FrameLog emptied, the record counter "no records", the store emptied, no reception time carried
+// over. Whatever the new files hold is then all the window shows.
 void ResetRecords(Session& session);
 
 }  // namespace core

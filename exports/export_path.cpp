@@ -31,7 +31,7 @@ bool SameLetters(std::string_view a, std::string_view b) {
                     [&lower](char x, char y) { return lower(x) == lower(y); });
 }
 
-enum class Occupant { kNothing, kOwnOutput, kOther };
+}  // namespace
 
 Occupant WhatIsAt(const std::string& path, const OwnOutputTest& is_own) {
   struct stat status {};
@@ -43,8 +43,6 @@ Occupant WhatIsAt(const std::string& path, const OwnOutputTest& is_own) {
   const std::optional<std::string> line = FirstLineOf(path);
   return line && is_own(*line) ? Occupant::kOwnOutput : Occupant::kOther;
 }
-
-}  // namespace
 
 std::string ReplaceExtension(std::string_view path, std::string_view extension) {
   std::string out(path.substr(0, ExtensionDot(path)));

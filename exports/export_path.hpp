@@ -43,6 +43,12 @@ std::string CandidateExportPath(std::string_view current_path, std::string_view 
 // Tells an export's own earlier output by the first line of a file (without its line end).
 using OwnOutputTest = std::function<bool(std::string_view first_line)>;
 
+// What lies at `path`: nothing (or a folder that is missing), an earlier output that `is_own`
+// recognises in a regular file, or anything else (a file of someone else's, a link, a folder,
+// a device), which is never replaced.
+enum class Occupant { kNothing, kOwnOutput, kOther };
+Occupant WhatIsAt(const std::string& path, const OwnOutputTest& is_own);
+
 // The first candidate that is free, or holds an earlier output of this export and is none of
 // `inputs`; nullopt when even the thousandth name is taken. Only regular files that `is_own`
 // recognises are ever chosen over; links, folders and devices count as taken.

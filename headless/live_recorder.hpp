@@ -8,7 +8,7 @@
 //   Connecting to 127.0.0.1:8001
 //   Connected to 127.0.0.1:8001
 //   2022-07-20 10:11:12.005 | 96A4...
-//   255 bytes has been added to /opt/tlm/2022-07-20_ORVANIX.kss
+//   255 bytes have been added to /opt/tlm/2022-07-20_ORVANIX.kss
 // With SOURCE lines it reads every source at once (serial TNCs too); a frame another source
 // brought already prints one line naming both, and the run ends with the counts ("3 sources:
 // 201 frames; duplicates 127.0.0.1:8001 0, /dev/ttyUSB0 57, 10.0.0.2:8001 63").

@@ -1,13 +1,17 @@
 #include "sources/batch_opening.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <optional>
 
 #include "core/channel_selection.hpp"
 #include "core/status_line.hpp"
 #include "sources/archive_read_ahead.hpp"
+#include "sources/byte_file.hpp"
 #include "sources/folder_inputs.hpp"
 #include "sources/kiss_capture.hpp"
+#include "sources/open_summary.hpp"
 #include "sources/satnogs_csv.hpp"
 
 namespace sources {
@@ -41,10 +45,20 @@ bool CancelRequested(const core::Session& session) {
   return session.display.open_progress.cancel_requested;
 }
 
+// Why a file cannot be opened, before anything is reset for it: from what was read of it ahead
+// when it was, otherwise by opening it once. Empty when it opens.
+std::string OpenError(const std::string& path, const PreparedFile* prepared) {
+  if (prepared != nullptr && prepared->read) return prepared->open_error;
+  const InputFile input = OpenInputFile(path);
+  if (input.fd >= 0) ::close(input.fd);
+  return input.error;
+}
+
 // Reads one file with the reader of its kind, from what was read of it ahead when anything was;
-// nothing when the operator cancelled the command before it was read.
+// nothing when the operator cancelled the command before it was read. What the window held is
+// reset just before the first file is read, so that a command that reads none keeps it.
 std::optional<FileOutcome> ReadOne(core::Session& session, const std::string& path, FileKind kind,
-                                   PreparedFile* prepared) {
+                                   PreparedFile* prepared, bool& reset_pending) {
   const std::string path_before = session.current_path;
   session.current_path = path;
   session.display.status_line = path;
@@ -52,6 +66,10 @@ std::optional<FileOutcome> ReadOne(core::Session& session, const std::string& pa
   if (CancelRequested(session)) {
     session.current_path = path_before;
     return std::nullopt;
+  }
+  if (reset_pending) {
+    core::ResetRecords(session);
+    reset_pending = false;
   }
   if (kind == FileKind::kKiss) {
     return prepared != nullptr ? ReadKissFile(session, path, *prepared)
@@ -84,6 +102,7 @@ OpenOutcome ReadFileList(core::Session& session, const std::vector<std::string>&
   core::OpenProgress& progress = session.display.open_progress;
   progress = core::OpenProgress{.files_total = paths.size()};
   bool read_any = false;  // a file reached its reader
+  bool reset_pending = true;
   {
     const BatchScope batch(session.display);
     // Many files are opened and read on the other core while the ones before them are decoded.
@@ -103,7 +122,13 @@ OpenOutcome ReadFileList(core::Session& session, const std::vector<std::string>&
             .path = path, .error = WrongKindReason(*found, kOpenKissCommand, kOpenSatnogsCommand)});
         continue;
       }
-      std::optional<FileOutcome> read = ReadOne(session, path, *file_kind, prepared.get());
+      if (std::string error = OpenError(path, prepared.get()); !error.empty()) {
+        outcome.files.push_back(FileOutcome{.path = path, .error = std::move(error)});
+        if (*file_kind == FileKind::kSatnogs) break;
+        continue;
+      }
+      std::optional<FileOutcome> read =
+          ReadOne(session, path, *file_kind, prepared.get(), reset_pending);
       read_any = read_any || read.has_value();
       if (read) outcome.files.push_back(std::move(*read));
       // A cancel during the file stopped it where it was; its records stay.
@@ -117,7 +142,10 @@ OpenOutcome ReadFileList(core::Session& session, const std::vector<std::string>&
   // The end-of-file actions, once for all the files read (core/channel_selection.hpp).
   if (read_any) core::ShowChannelZeroAfterFile(session);
   session.alarms.CatchUp(session);  // the level changes of what was read, for the alarm list
-  session.display.status_line = OpenOutcomeText(outcome);
+  core::DisplayModel& display = session.display;
+  display.status_line = OpenSummaryText(outcome);
+  display.status_details = {.line = display.status_line, .text = OpenDetailsText(outcome)};
+  if (read_any) display.opened_subject = OpenedSubject(outcome);
   if (outcome.files.empty() || outcome.FirstFailure() != nullptr)
     core::MarkFailure(session.display);
   return outcome;
@@ -125,7 +153,6 @@ OpenOutcome ReadFileList(core::Session& session, const std::vector<std::string>&
 
 OpenOutcome OpenCommand(core::Session& session, const ShowOpenDialog& show_dialog, FileKind kind) {
   if (session.display.batch_running) return {};
-  core::ResetRecords(session);
   const DialogOutcome outcome = show_dialog();
   switch (outcome.kind) {
     case DialogOutcome::Kind::kChosen:
@@ -185,7 +212,6 @@ OpenOutcome OpenSatnogsFiles(core::Session& session, const ShowOpenDialog& show_
 OpenOutcome OpenFiles(core::Session& session, std::vector<std::string> paths,
                       std::optional<FileKind> kind) {
   if (session.display.batch_running) return {};
-  core::ResetRecords(session);
   FolderInputs inputs = ExpandFolders(paths, kind);
   std::sort(inputs.files.begin(), inputs.files.end());
   session.display.file_list = inputs.files;

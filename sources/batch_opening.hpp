@@ -1,6 +1,9 @@
 #pragma once
-// The two open commands of the File menu: ResetRecords, the file dialog, then every chosen file
-// read in sorted order with the reader of its kind, and StatusLine saying what each gave.
+// The two open commands of the File menu: the file dialog, then every chosen file read in sorted
+// order with the reader of its kind, and StatusLine saying what each gave (summary first, see
+// sources/open_summary.hpp). ResetRecords runs once, just before the first file that opens is
+// read: a cancelled dialog, a file of the other kind or one that cannot be opened leaves the
+// records, alarms, chart and title as they were, and the status line says why.
 //   dialog text "/data\0b.kss\0a.kss"  => FileList {"/data/a.kss", "/data/b.kss"}, read a then b
 // No file is ever written: an export with LF or CR line ends is read as it is.
 // While a batch runs, display.batch_running is set; the window disables both commands then, and
@@ -28,10 +31,11 @@ struct DialogOutcome {
   std::string file_names;
 };
 
-// The dialog is shown after ResetRecords, so the command gets a function that shows it.
+// The command gets a function that shows the dialog.
 using ShowOpenDialog = std::function<DialogOutcome()>;
 
-// The commands return what was read; StatusLine holds OpenOutcomeText of it afterwards.
+// The commands return what was read; StatusLine holds OpenSummaryText of it afterwards, its
+// tooltip OpenDetailsText, and display.opened_subject what the title names.
 OpenOutcome OpenKissFiles(core::Session& session, const ShowOpenDialog& show_dialog);
 // Ends at the first export it cannot read; the records read so far stay.
 OpenOutcome OpenSatnogsFiles(core::Session& session, const ShowOpenDialog& show_dialog);
@@ -40,7 +44,7 @@ OpenOutcome OpenSatnogsFiles(core::Session& session, const ShowOpenDialog& show_
 inline constexpr std::string_view kOpenKissCommand = "File > Open KISS File";
 inline constexpr std::string_view kOpenSatnogsCommand = "File > Open SatNOGS CSV";
 
-// `tlm-decoder FILE...`, a drop on the window: one ResetRecords, then every file in sorted
+// `tlm-decoder FILE...`, a drop on the window: one ResetRecords (as above), every file in sorted
 // order (a folder gives its captures and exports, sources/folder_inputs.hpp; one that gives
 // none is reported as a file that cannot be read), each read as `kind`, or without a kind by its
 // first bytes (sources/file_kind.hpp) and, when they tell nothing, by its name: ".csv" (any case) a

@@ -157,7 +157,7 @@ LiveFrameOutcome HandleLiveFrame(core::Session& session, std::string_view raw_fr
     core::ShowFailure(session.display, count + " bytes could not be added to " +
                                            outcome.capture_path + ": " + *failure);
   } else {
-    session.display.status_line = count + " bytes has been added to " + outcome.capture_path;
+    session.display.status_line = count + " bytes have been added to " + outcome.capture_path;
   }
   outcome.frame = std::move(text);
   return outcome;

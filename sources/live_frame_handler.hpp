@@ -7,7 +7,7 @@
 //   raw C0 00 <252-byte beacon> C0, SatelliteName "ORVANIX", folder "/opt/tlm"
 //     => FrameLog "2022-07-20 10:11:12.005 | 96A4...\r\n", one record,
 //        /opt/tlm/2022-07-20_ORVANIX.kss += C0 09 "2022-07-20 10:11:12.005 UTC" C0, the raw frame
-//        StatusLine "255 bytes has been added to /opt/tlm/2022-07-20_ORVANIX.kss"
+//        StatusLine "255 bytes have been added to /opt/tlm/2022-07-20_ORVANIX.kss"
 // A server may tell when it received a frame: a timestamp frame (command 9) right before the data
 // frame, 8 bytes of milliseconds since 1970 UTC, most significant first (as gr-satellites sends
 // it), or the text our captures hold. That time is then the frame's reception time, in the log,

@@ -50,16 +50,22 @@ std::string OpenOutcomeText(const OpenOutcome& outcome) {
     if (!text.empty()) text += "; ";
     text += FileOutcomeText(file);
   }
-  if (outcome.files.size() > 1) {
-    text += "; in all " + CountsText(outcome.Beacons(), outcome.Skipped());
-  }
+  if (outcome.files.size() > 1) text += "; " + TotalsText(outcome);
   if (outcome.cancelled) {
     if (!text.empty()) text += "; ";
-    text += "cancelled after " + std::to_string(outcome.files.size()) + " of " +
-            std::to_string(outcome.files_given) + (outcome.files_given == 1 ? " file" : " files") +
-            ", the records read are kept";
+    text += CancelText(outcome);
   }
   return text;
+}
+
+std::string TotalsText(const OpenOutcome& outcome) {
+  return "in all " + CountsText(outcome.Beacons(), outcome.Skipped());
+}
+
+std::string CancelText(const OpenOutcome& outcome) {
+  return "cancelled after " + std::to_string(outcome.files.size()) + " of " +
+         std::to_string(outcome.files_given) + (outcome.files_given == 1 ? " file" : " files") +
+         ", the records read are kept";
 }
 
 }  // namespace sources

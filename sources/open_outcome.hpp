@@ -40,5 +40,9 @@ struct OpenOutcome {
 
 std::string FileOutcomeText(const FileOutcome& file);
 std::string OpenOutcomeText(const OpenOutcome& outcome);
+// Its parts: "in all 300 beacons decoded, 0 frames skipped",
+// "cancelled after 1 of 3 files, the records read are kept".
+std::string TotalsText(const OpenOutcome& outcome);
+std::string CancelText(const OpenOutcome& outcome);
 
 }  // namespace sources

@@ -31,6 +31,7 @@ QVariant LevelBrush(core::Level level) {
   return {};
 }
 
+constexpr int kValueColumn = 3;
 constexpr int kOldLevelColumn = 4;
 constexpr int kNewLevelColumn = 5;
 
@@ -44,10 +45,16 @@ const core::Alarm& AlarmListModel::AlarmAt(int row) const {
   return alarms[alarms.size() - 1 - static_cast<std::size_t>(row)];
 }
 
-void AlarmListModel::Refresh() {
+int AlarmListModel::RecordAt(int row) const {
+  if (row < 0 || row >= shown_ || static_cast<std::size_t>(row) >= session_.alarms.Alarms().size())
+    return 0;
+  return AlarmAt(row).record;
+}
+
+bool AlarmListModel::Refresh() {
   const std::vector<core::Alarm>& alarms = session_.alarms.Alarms();
   const int count = static_cast<int>(alarms.size());
-  if (count == shown_ && (count == 0 || SameAlarm(alarms.back(), newest_))) return;
+  if (count == shown_ && (count == 0 || SameAlarm(alarms.back(), newest_))) return false;
   // Alarms added after the ones shown go in above them; anything else (an open command
   // starting afresh, the oldest alarms let go) is a new list.
   const bool grown = shown_ > 0 && count > shown_ && SameAlarm(alarms.front(), oldest_) &&
@@ -65,6 +72,7 @@ void AlarmListModel::Refresh() {
     oldest_ = alarms.front();
     newest_ = alarms.back();
   }
+  return true;
 }
 
 int AlarmListModel::rowCount(const QModelIndex& parent) const {
@@ -113,6 +121,17 @@ AlarmListView::AlarmListView(const core::Session& session, QWidget* parent)
                                                                    "Old level",
                                                                    "New level"};
   SetUpWatchTable(*this, kWidest);
+  connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
+    const int record = model_->RecordAt(index.row());
+    if (index.isValid() && record > 0) emit AlarmChosen(record);
+  });
+}
+
+void AlarmListView::Refresh() {
+  if (!model_->Refresh()) return;
+  // Wider only, never narrower than the operator or the first texts made it.
+  const int wanted = sizeHintForColumn(kValueColumn);
+  if (wanted > columnWidth(kValueColumn)) setColumnWidth(kValueColumn, wanted);
 }
 
 }  // namespace ui

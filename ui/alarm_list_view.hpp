@@ -3,7 +3,9 @@
 // satellite, channel, value, old and new level, the levels in their colours. The table reads
 // core::AlarmMonitor::Alarms() through a model and asks core::AlarmColumns for the texts of the
 // rows in view only, so 100,000 alarms cost what 20 do. New alarms come in at the top; the rows
-// the operator looks at further down stay where they are.
+// the operator looks at further down stay where they are. A click on a row goes to the record
+// that made the alarm (a stale change has none). The Value column widens to show its texts
+// whole ("no beacon for 95 s (period 30 s)").
 
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -19,8 +21,10 @@ class AlarmListModel final : public QAbstractTableModel {
  public:
   explicit AlarmListModel(const core::Session& session, QObject* parent = nullptr);
 
-  // Takes in what changed in the alarm list since the last call.
-  void Refresh();
+  // Takes in what changed in the alarm list since the last call; whether anything did.
+  bool Refresh();
+  // The record that made the alarm of a row, 0 when none did (stale, fresh) or no such row.
+  int RecordAt(int row) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -44,8 +48,11 @@ class AlarmListView final : public QTableView {
  public:
   explicit AlarmListView(const core::Session& session, QWidget* parent = nullptr);
 
-  void Refresh() { model_->Refresh(); }
+  void Refresh();
   const AlarmListModel& Model() const { return *model_; }
+
+ signals:
+  void AlarmChosen(int record);
 
  private:
   AlarmListModel* model_;

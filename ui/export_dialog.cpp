@@ -42,36 +42,56 @@ std::optional<std::string> OwnChoice(const core::Session& session, ExportKind ki
   return exports::TlmPath(session);
 }
 
+exports::OwnOutputTest IsOwnOutput(ExportKind kind) {
+  switch (kind) {
+    case ExportKind::kCsv:
+      return exports::IsCsvTableLine;
+    case ExportKind::kJsonLines:
+      return exports::IsJsonLinesLine;
+    case ExportKind::kTlmReport:
+      break;
+  }
+  return exports::IsTlmReportLine;
+}
+
 QString FromPath(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 }  // namespace
 
-std::string SuggestedExportPath(const core::Session& session, ExportKind kind) {
-  const char* extension = TextsOf(kind).extension;
-  if (session.current_path.empty()) {
-    const std::string& satellite = session.display.satellite_name;
-    return (satellite.empty() ? std::string("telemetry") : satellite) + "." + extension;
-  }
-  return OwnChoice(session, kind)
-      .value_or(exports::CandidateExportPath(session.current_path, extension, 0));
+exports::ExportProposal SuggestedExport(const core::Session& session, ExportKind kind,
+                                        const exports::ExportFolders& folders) {
+  const std::optional<std::string> own =
+      session.current_path.empty() ? std::nullopt : OwnChoice(session, kind);
+  return exports::ProposeExport(session, TextsOf(kind).extension, folders, own);
+}
+
+exports::SaveCheck CheckExportPath(const core::Session& session, ExportKind kind,
+                                   const QString& path) {
+  // The export writes the chosen name with its own extension.
+  const std::string written =
+      exports::ReplaceExtension(QFile::encodeName(path).toStdString(), TextsOf(kind).extension);
+  return exports::CheckSavePath(written, session.display.file_list, IsOwnOutput(kind));
 }
 
 void ExportWithQuestion(core::Session& session, ExportKind kind, const ExportQuestion& ask,
-                        const std::function<void()>& write) {
+                        const std::function<void()>& write, const exports::ExportFolders& folders) {
   const ExportTexts texts = TextsOf(kind);
-  const std::string suggested = SuggestedExportPath(session, kind);
-  const std::optional<QString> chosen =
-      ask ? ask(QString::fromLatin1(texts.caption), FromPath(suggested),
-                QString::fromLatin1(texts.filter))
-          : std::optional<QString>(FromPath(suggested));
+  const exports::ExportProposal proposal = SuggestedExport(session, kind, folders);
+  const QString suggested = FromPath(proposal.path);
+  const SavePathCheck check = [&session, kind](const QString& path) {
+    return CheckExportPath(session, kind, path);
+  };
+  const std::optional<QString> chosen = ask ? ask(QString::fromLatin1(texts.caption), suggested,
+                                                  QString::fromLatin1(texts.filter), check)
+                                            : std::optional<QString>(suggested);
   if (!chosen || chosen->isEmpty() || !write) return;
   const std::string path = QFile::encodeName(*chosen).toStdString();
   // The dialog answers with an absolute path, the export may have named a relative one.
   const bool same =
-      QFileInfo(*chosen).absoluteFilePath() == QFileInfo(FromPath(suggested)).absoluteFilePath();
-  if (same && !session.current_path.empty()) {
+      QFileInfo(*chosen).absoluteFilePath() == QFileInfo(suggested).absoluteFilePath();
+  if (same && proposal.own_choice) {
     write();  // the export's own choice, made again the same way
     return;
   }

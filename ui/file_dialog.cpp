@@ -57,12 +57,18 @@ QString ShowSaveDialog(QWidget* parent, const QString& caption, const QString& f
       parent, caption, start.isEmpty() ? LastFolder(kSaveFolder) : start, filter, &chosen_filter,
       QFileDialog::DontConfirmOverwrite);
   if (path.isEmpty()) return path;
-  // A name typed without extension takes the one of the chosen filter: "(*.svg)" => ".svg".
-  const qsizetype star = chosen_filter.indexOf(QLatin1String("*."));
-  if (QFileInfo(path).suffix().isEmpty() && star >= 0) {
-    path += chosen_filter.mid(star + 1, chosen_filter.indexOf(QLatin1Char(')'), star) - star - 1);
-  }
+  path = WithFilterExtension(path, chosen_filter);
   RememberFolder(kSaveFolder, path);
+  return path;
+}
+
+QString ShowSaveDialog(QWidget* parent, const QString& caption, const QString& filter,
+                       const QString& start, const SavePathCheck& check) {
+  CheckedSaveDialog dialog(parent, caption, start.isEmpty() ? LastFolder(kSaveFolder) : start,
+                           filter, check);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QString path = dialog.ChosenPath();
+  if (!path.isEmpty()) RememberFolder(kSaveFolder, path);
   return path;
 }
 

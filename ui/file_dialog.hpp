@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "sources/batch_opening.hpp"
+#include "ui/checked_save_dialog.hpp"
 
 class QWidget;
 
@@ -41,5 +42,8 @@ std::optional<QString> ShowFolderDialog(QWidget* parent);
 // folder saved to last: the chosen path, "" when cancelled.
 QString ShowSaveDialog(QWidget* parent, const QString& caption, const QString& filter,
                        const QString& start = QString());
+// The same, checking the chosen file before the dialog closes (ui/checked_save_dialog.hpp).
+QString ShowSaveDialog(QWidget* parent, const QString& caption, const QString& filter,
+                       const QString& start, const SavePathCheck& check);
 
 }  // namespace ui

@@ -56,6 +56,7 @@
 #include "ui/frame_log_view.hpp"
 #include "ui/info_window.hpp"
 #include "ui/message_area_view.hpp"
+#include "ui/menu_mnemonics.hpp"
 #include "ui/open_progress_view.hpp"
 #include "ui/pass_table_view.hpp"
 #include "ui/qt_platform.hpp"
@@ -182,9 +183,9 @@ Form1::Form1(core::Session& session, QtPlatform& platform, QString program_folde
         QLineEdit::Normal, QString(), &ok);
     return ok ? std::optional<QString>(text) : std::nullopt;
   };
-  export_question_ = [this](const QString& caption, const QString& suggested,
-                            const QString& filter) -> std::optional<QString> {
-    const QString path = ShowSaveDialog(this, caption, filter, suggested);
+  export_question_ = [this](const QString& caption, const QString& suggested, const QString& filter,
+                            const SavePathCheck& check) -> std::optional<QString> {
+    const QString path = ShowSaveDialog(this, caption, filter, suggested, check);
     return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
   };
   save_chart_question_ = [this]() -> std::optional<QString> {
@@ -303,58 +304,59 @@ void Form1::LayOutControls() {
 
 void Form1::BuildMenus() {
   QMenuBar* bar = menuBar();
-  QMenu* file = bar->addMenu(QStringLiteral("File"));
+  QMenu* file = bar->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("MnuFile"));
   open_kiss_ =
-      file->addAction(QStringLiteral("Open KISS File"), this, &Form1::MnuOpenKISSFile_Click);
+      file->addAction(QStringLiteral("&Open KISS File"), this, &Form1::MnuOpenKISSFile_Click);
   open_kiss_->setObjectName(QStringLiteral("MnuOpenKISSFile"));
   open_satnogs_ =
-      file->addAction(QStringLiteral("Open SatNOGS CSV"), this, &Form1::MnuOpenServerLog_Click);
+      file->addAction(QStringLiteral("Open &SatNOGS CSV"), this, &Form1::MnuOpenServerLog_Click);
   open_satnogs_->setObjectName(QStringLiteral("MnuOpenServerLog"));
-  forward_sids_ = file->addAction(QStringLiteral("Forward to SatNOGS DB"));
+  forward_sids_ = file->addAction(QStringLiteral("&Forward to SatNOGS DB"));
   forward_sids_->setObjectName(QStringLiteral("MnuForwardSids"));
   forward_sids_->setCheckable(true);
   connect(forward_sids_, &QAction::triggered, this, &Form1::MnuForwardSids_Click);
-  publish_mqtt_ = file->addAction(QStringLiteral("Publish to MQTT"));
+  publish_mqtt_ = file->addAction(QStringLiteral("Publish to &MQTT"));
   publish_mqtt_->setObjectName(QStringLiteral("MnuPublishMqtt"));
   publish_mqtt_->setCheckable(true);
   connect(publish_mqtt_, &QAction::triggered, this, &Form1::MnuPublishMqtt_Click);
-  write_influx_ = file->addAction(QStringLiteral("Write to InfluxDB"));
+  write_influx_ = file->addAction(QStringLiteral("Write to &InfluxDB"));
   write_influx_->setObjectName(QStringLiteral("MnuWriteInflux"));
   write_influx_->setCheckable(true);
   connect(write_influx_, &QAction::triggered, this, &Form1::MnuWriteInflux_Click);
-  file->addAction(QStringLiteral("Exit"), this, &Form1::MenuFileExit_Click)
+  file->addAction(QStringLiteral("E&xit"), this, &Form1::MenuFileExit_Click)
       ->setObjectName(QStringLiteral("MenuFileExit"));
 
-  QMenu* tlm = bar->addMenu(QStringLiteral("TLM File"));
+  QMenu* tlm = bar->addMenu(QStringLiteral("&TLM File"));
   tlm->setObjectName(QStringLiteral("MnuSettings"));
-  write_csv_ = tlm->addAction(QStringLiteral("Write CSV File"), this, &Form1::WriteCSVFile_Click);
+  write_csv_ = tlm->addAction(QStringLiteral("Write &CSV File"), this, &Form1::WriteCSVFile_Click);
   write_csv_->setObjectName(QStringLiteral("WriteCSVFile"));
   write_jsonl_ =
-      tlm->addAction(QStringLiteral("Write JSON File"), this, &Form1::WriteJSONFile_Click);
+      tlm->addAction(QStringLiteral("Write &JSON File"), this, &Form1::WriteJSONFile_Click);
   write_jsonl_->setObjectName(QStringLiteral("WriteJSONFile"));
-  write_tlm_ = tlm->addAction(QStringLiteral("Write TLM File"), this, &Form1::WriteTLMFile_Click);
+  write_tlm_ = tlm->addAction(QStringLiteral("Write &TLM File"), this, &Form1::WriteTLMFile_Click);
   write_tlm_->setObjectName(QStringLiteral("WriteTLMFile"));
 
   BuildViewMenu();
 
-  QAction* info = bar->addAction(QStringLiteral("Info"), this, &Form1::MnuInfo_Click);
+  QAction* info = bar->addAction(QStringLiteral("&Info"), this, &Form1::MnuInfo_Click);
   info->setObjectName(QStringLiteral("MnuInfo"));
+  UnderlineMnemonicsOnlyWhenAsked(bar);
 }
 
 void Form1::BuildViewMenu() {
-  QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
+  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
   view->setObjectName(QStringLiteral("MnuView"));
-  time_axis_ = view->addAction(QStringLiteral("Time axis"));
+  time_axis_ = view->addAction(QStringLiteral("&Time axis"));
   time_axis_->setObjectName(QStringLiteral("MnuTimeAxis"));
   time_axis_->setCheckable(true);
   connect(time_axis_, &QAction::triggered, this, &Form1::MnuTimeAxis_Click);
   view->addSeparator();
   auto* satellites = new QActionGroup(this);
   const std::pair<const char*, core::SatelliteFilter> choices[] = {
-      {"Both satellites", core::SatelliteFilter::kBoth},
-      {"PELIKO-5 only", core::SatelliteFilter::kPeliko5},
-      {"ORVANIX only", core::SatelliteFilter::kOrvanix}};
+      {"&Both satellites", core::SatelliteFilter::kBoth},
+      {"&PELIKO-5 only", core::SatelliteFilter::kPeliko5},
+      {"&ORVANIX only", core::SatelliteFilter::kOrvanix}};
   for (std::size_t i = 0; i < satellite_choices_.size(); ++i) {
     QAction* choice = view->addAction(QString::fromLatin1(choices[i].first));
     choice->setObjectName(IndexedName("MnuSatellites", static_cast<int>(i)));
@@ -365,12 +367,12 @@ void Form1::BuildViewMenu() {
     satellite_choices_[i] = choice;
   }
   view->addSeparator();
-  follow_newest_ = view->addAction(QStringLiteral("Follow newest"));
+  follow_newest_ = view->addAction(QStringLiteral("&Follow newest"));
   follow_newest_->setObjectName(QStringLiteral("MnuFollowNewest"));
   follow_newest_->setCheckable(true);
   connect(follow_newest_, &QAction::triggered, this, &Form1::MnuFollowNewest_Click);
   QAction* go_to =
-      view->addAction(QStringLiteral("Go to record or time..."), this, &Form1::MnuGoTo_Click);
+      view->addAction(QStringLiteral("&Go to record or time..."), this, &Form1::MnuGoTo_Click);
   go_to->setObjectName(QStringLiteral("MnuGoTo"));
   go_to->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
 }
@@ -669,7 +671,10 @@ void Form1::RenderFields() {
   }
   chart_->SetCursorRecord(session_.RecordCount() > 0 ? d.navigator.value : 0);
   RenderWatch();
-  ShowText(status_line_, DisplayText(core::MessageShown(d)));
+  const std::string& shown = core::MessageShown(d);
+  ShowText(status_line_, DisplayText(shown));
+  // After an open command the line's tooltip sums up its files; a standing failure's is its own.
+  status_line_->setToolTip(DisplayText(core::StatusTooltip(d.status_details, shown, shown)));
   message_area_->Render();
   open_progress_view_->Render();
   ShowText(connection_text_, LabelText(d.connection_text));
@@ -925,7 +930,8 @@ void Form1::WriteTLMFile_Click() { RunExport(ExportKind::kTlmReport, hooks_.writ
 
 void Form1::RunExport(ExportKind kind, const std::function<void()>& hook) {
   core::DismissFailure(session_.display);
-  ExportWithQuestion(session_, kind, export_question_, hook);
+  ExportWithQuestion(session_, kind, export_question_, hook,
+                     {QFile::encodeName(LastFolder(kSaveFolder)).toStdString(), capture_folder_});
   Render();
 }
 

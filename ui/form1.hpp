@@ -224,7 +224,9 @@ class Form1 final : public QMainWindow {
   // The command line's way of reading files, for drops and Open Recent.
   void OpenPaths(std::vector<std::string> paths);
   // Remembers the files read for Open Recent and shows the model.
-  void AfterOpening(const sources::OpenOutcome& outcome);
+  // `named` what the operator gave (folders among them), empty after a file dialog.
+  void AfterOpening(const sources::OpenOutcome& outcome,
+                    const std::vector<std::string>& named = {});
   void ShowTitle();
   // A double-click only resets the chart's view: the pick of its first click is taken back.
   void TakeBackPick();

@@ -13,6 +13,7 @@
 
 #include "core/status_line.hpp"
 #include "sources/folder_inputs.hpp"
+#include "sources/recent_entries.hpp"
 #include "ui/dropped_files.hpp"
 #include "ui/form1.hpp"
 #include "ui/keys_page.hpp"
@@ -36,19 +37,19 @@ void Form1::BuildDesktopManners() {
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   }
   if (auto* file = menuBar()->findChild<QMenu*>(QStringLiteral("MnuFile"))) {
-    open_folder_ = new QAction(QStringLiteral("Open Folder..."), file);
+    open_folder_ = new QAction(QStringLiteral("Open Fol&der..."), file);
     open_folder_->setObjectName(QStringLiteral("MnuOpenFolder"));
     open_folder_->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
     connect(open_folder_, &QAction::triggered, this, &Form1::MnuOpenFolder_Click);
     file->insertAction(forward_sids_, open_folder_);
-    recent_menu_ = new QMenu(QStringLiteral("Open Recent"), file);
+    recent_menu_ = new QMenu(QStringLiteral("Open &Recent"), file);
     recent_menu_->setObjectName(QStringLiteral("MnuOpenRecent"));
     file->insertMenu(forward_sids_, recent_menu_);
     connect(recent_menu_, &QMenu::aboutToShow, this, &Form1::FillRecentMenu);
     FillRecentMenu();
   }
   // F1 works wherever the focus is in the window; the View menu shows the key.
-  QAction* keys = new QAction(QStringLiteral("Keys and mouse"), this);
+  QAction* keys = new QAction(QStringLiteral("&Keys and mouse"), this);
   keys->setObjectName(QStringLiteral("MnuKeys"));
   keys->setShortcut(QKeySequence(Qt::Key_F1));
   connect(keys, &QAction::triggered, this, [this] { ShowKeysPage(this); });
@@ -95,27 +96,27 @@ void Form1::MnuOpenFolder_Click() {
 
 void Form1::OpenPaths(std::vector<std::string> paths) {
   core::DismissFailure(session_.display);
-  AfterOpening(sources::OpenFiles(session_, std::move(paths)));
+  const std::vector<std::string> named = paths;
+  AfterOpening(sources::OpenFiles(session_, std::move(paths)), named);
 }
 
-void Form1::AfterOpening(const sources::OpenOutcome& outcome) {
-  QStringList read;
-  for (const sources::FileOutcome& file : outcome.files) {
-    if (file.Read()) read.append(FromPath(file.path));
+void Form1::AfterOpening(const sources::OpenOutcome& outcome,
+                         const std::vector<std::string>& named) {
+  QStringList entries;
+  for (const std::string& path : sources::RecentEntries(named, outcome)) {
+    entries.append(FromPath(path));
   }
-  RememberRecentFiles(read);
+  RememberRecentFiles(entries);
   if (recent_menu_ != nullptr) FillRecentMenu();
   Render();
 }
 
 void Form1::ShowTitle() {
   QString title = QString::fromLatin1(kWindowCaption);
-  if (!session_.current_path.empty()) {
+  const std::string& subject = session_.display.opened_subject;
+  if (!subject.empty()) {
     const int records = session_.RecordCount();
-    QString opened = QFileInfo(FromPath(session_.current_path)).fileName();
-    const std::size_t files = session_.display.file_list.size();
-    if (files > 1) opened += QStringLiteral(" and %1 more").arg(files - 1);
-    title = opened +
+    title = QString::fromStdString(subject) +
             (records == 1 ? QStringLiteral(", 1 record")
                           : QStringLiteral(", %1 records").arg(records)) +
             QStringLiteral(" - ") + title;

@@ -29,6 +29,10 @@ void Form1::BuildWatchViews() {
   pass_table_ = new PassTableView(session_, tab_pages_[kPassesTab]);
   pass_table_->setObjectName(QStringLiteral("PassTable"));
   connect(pass_table_, &PassTableView::PassChosen, this, &Form1::ShowPass);
+  connect(alarm_list_, &AlarmListView::AlarmChosen, this, [this](int record) {
+    core::MoveNavigatorTo(session_, record);
+    Render();
+  });
   view_tabs_->setTabToolTip(kAlarmsTab, QStringLiteral("Every level change, the newest first"));
   view_tabs_->setTabToolTip(kPassesTab,
                             QStringLiteral("Every pass heard: click one to show its records"));
@@ -38,9 +42,9 @@ void Form1::BuildWatchViews() {
 
   auto* view = menuBar()->findChild<QMenu*>(QStringLiteral("MnuView"));
   if (view == nullptr) return;
-  alarm_list_action_ = new QAction(QStringLiteral("Alarm list"), view);
+  alarm_list_action_ = new QAction(QStringLiteral("&Alarm list"), view);
   alarm_list_action_->setObjectName(QStringLiteral("MnuAlarmList"));
-  passes_action_ = new QAction(QStringLiteral("Passes"), view);
+  passes_action_ = new QAction(QStringLiteral("Pa&sses"), view);
   passes_action_->setObjectName(QStringLiteral("MnuPasses"));
   // Above the keys page, which stays the menu's last item.
   QAction* before = nullptr;

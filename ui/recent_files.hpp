@@ -1,5 +1,6 @@
 #pragma once
-// File > Open Recent: the last kRecentFileCount files read, newest first, kept in the user's own
+// File > Open Recent: the last kRecentFileCount files and folders read (a folder as itself, not
+// its files: sources/recent_entries.hpp), newest first, kept in the user's own
 // settings (QSettings: ~/.config/tlm-decoder/recent.ini on Linux, under $XDG_CONFIG_HOME when
 // set), never in conf.ini, which belongs to the station and may be read-only.
 //   remembered a, b, a  => {a, b}          an 11th file pushes out the oldest

@@ -3,7 +3,10 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "sources/live_socket_state.hpp"
 
@@ -49,6 +52,7 @@ SourcesDialog::SourcesDialog(live::LiveClient& client, QWidget* parent)
                          QStringLiteral("Last failure")});
   rows_.setRootIsDecorated(false);
   rows_.header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  rows_.header()->setStretchLastSection(false);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(&rows_);
   resize(760, 160);
@@ -75,7 +79,20 @@ void SourcesDialog::Refresh() {
     row->setText(kPass, QString::fromStdString(status.pass));
     row->setText(kDuplicates, QString::number(status.duplicates));
     row->setText(kLastFailure, QString::fromStdString(status.last_failure));
+    row->setToolTip(kLastFailure, row->text(kLastFailure));
   }
+  FitColumns();
+}
+
+void SourcesDialog::FitColumns() {
+  // Wide enough for every column whole, as far as the screen allows (a scroll bar beyond it).
+  int wanted = 2 * rows_.frameWidth() + rows_.verticalScrollBar()->sizeHint().width();
+  rows_.header()->resizeSections(QHeaderView::ResizeToContents);
+  for (int c = 0; c < kColumns; ++c) wanted += rows_.header()->sectionSize(c);
+  wanted += layout()->contentsMargins().left() + layout()->contentsMargins().right();
+  const QScreen* screen = this->screen();
+  const int room = screen != nullptr ? screen->availableGeometry().width() : wanted;
+  if (wanted > width()) resize(std::min(wanted, room), height());
 }
 
 void AttachSourcesDialog(live::LiveClient& client, QWidget& window) {

@@ -7,7 +7,8 @@
 //   127.0.0.1:8001 | Connected | since 2022-07-20 10:11:12 UTC, 37 beacons | 0  |
 //   /dev/ttyUSB0   | Error     |                                           | 12 | cannot open
 //                                                                   /dev/ttyUSB0: no such device
-// Clicking the connection lamp opens it (AttachSourcesDialog).
+// Clicking the connection lamp opens it (AttachSourcesDialog). The dialog widens to show every
+// column whole, the last failure included, as far as the screen allows.
 
 #include <QDialog>
 #include <QTimer>
@@ -30,6 +31,8 @@ class SourcesDialog final : public QDialog {
   const QTreeWidget& Rows() const { return rows_; }
 
  private:
+  void FitColumns();
+
   live::LiveClient& client_;
   QTreeWidget rows_;
   QTimer counts_timer_;

@@ -65,9 +65,10 @@ TEST(ResetRecords, LeavesNothingOfTheRecordsBefore) {
   EXPECT_EQ(d.channel_buttons[5], "Number Errors");
   for (const std::string* text : std::initializer_list<const std::string*>{
            &d.satellite_name, &d.address_text, &d.message_text, &d.obc_time_label, &d.rx_time_label,
-           &d.record_counter, &d.chart_frame_caption, &f.session.current_rx_time}) {
+           &d.chart_frame_caption, &f.session.current_rx_time}) {
     EXPECT_EQ(*text, "");
   }
+  EXPECT_EQ(d.record_counter, "no records");
   EXPECT_EQ(d.navigator.maximum, 0);
   EXPECT_EQ(d.navigator.value, 1);
   EXPECT_EQ(d.chart.row_count, 0);

@@ -100,7 +100,7 @@ TEST(RecorderDashboards, NothingIsLostThroughAnOutageAndAKillOfTheRecorder) {
     influx.Stop();
     broker.Stop();
     ASSERT_TRUE(WaitUntil(
-        [&] { return Occurrences(TempFolder::Read(log), "bytes has been added") >= kBeacons; },
+        [&] { return Occurrences(TempFolder::Read(log), "bytes have been added") >= kBeacons; },
         std::chrono::seconds(30)));
     first.Kill();
   }
@@ -176,7 +176,7 @@ TEST_P(RecorderCleanStop, DeliversWhatWaitsBeforeItEnds) {
   const int status = recorder.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   const std::string output = TempFolder::Read(log);
-  const int handled = Occurrences(output, "bytes has been added");
+  const int handled = Occurrences(output, "bytes have been added");
   EXPECT_NE(LastLine(output, "MQTT: ").find(" sent, 0 waiting"), std::string::npos) << output;
   EXPECT_NE(LastLine(output, "InfluxDB: ").find(" sent, 0 waiting"), std::string::npos) << output;
   EXPECT_EQ(PointCount(influx, "tlm"), handled);

@@ -128,7 +128,7 @@ TEST_F(LiveFrameHandling, BeaconIsLoggedDecodedAndCapturedBehindTimestamp) {
   EXPECT_EQ(session.records.Slot(1)->values[7], 4000);
   EXPECT_EQ(session.records.Slot(1)->rx_time, kStamp);
   EXPECT_EQ(TempFolder::Read(path), kTimestampFrame + raw);
-  EXPECT_EQ(session.display.status_line, "255 bytes has been added to " + path);
+  EXPECT_EQ(session.display.status_line, "255 bytes have been added to " + path);
   // The timestamp frame leaves its text behind, as it does for the capture reader.
   EXPECT_EQ(session.current_rx_time, std::string(kStamp) + " UTC");
 }
@@ -179,7 +179,7 @@ TEST_F(LiveFrameHandling, EscapedBytesReachFrameBufferUnescapedAndCaptureAsSent)
   EXPECT_EQ(session.frame_buffer.At(73), 0xDC);
   EXPECT_EQ(session.RecordCount(), 1);
   EXPECT_EQ(TempFolder::Read(folder.Folder() + "/2022-07-20_PELIKO-5.kss"), kTimestampFrame + raw);
-  EXPECT_EQ(session.display.status_line, std::to_string(raw.size()) + " bytes has been added to " +
+  EXPECT_EQ(session.display.status_line, std::to_string(raw.size()) + " bytes have been added to " +
                                              folder.Folder() + "/2022-07-20_PELIKO-5.kss");
 }
 
@@ -448,7 +448,7 @@ TEST_F(LiveStream, FailedWriteIsReportedWithItsReasonAndTheNextFrameIsTried) {
   const sources::LiveFrameOutcome next = Handle(raw);
 
   EXPECT_TRUE(next.captured);
-  EXPECT_EQ(session.display.status_line, "255 bytes has been added to " + path);
+  EXPECT_EQ(session.display.status_line, "255 bytes have been added to " + path);
   EXPECT_EQ(TempFolder::Read(path), kTimestampFrame + raw);
 }
 
@@ -487,7 +487,7 @@ TEST_P(SenderTimestamps, TimestampRightBeforeTheFrameIsItsReceptionTime) {
   const std::string expected_tail = TextStampFrame(stamp + " UTC") + raw;
   ASSERT_GE(capture.size(), expected_tail.size());
   EXPECT_EQ(capture.substr(capture.size() - expected_tail.size()), expected_tail);
-  EXPECT_EQ(session.display.status_line, "255 bytes has been added to " + path);
+  EXPECT_EQ(session.display.status_line, "255 bytes have been added to " + path);
 }
 
 INSTANTIATE_TEST_SUITE_P(

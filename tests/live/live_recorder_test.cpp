@@ -82,7 +82,7 @@ TEST_F(RecorderProcess, RecordsEveryBeaconAndEndsCleanlyOnSigterm) {
   WriteConfig("conf.ini", server.Listen());
   Start({});
 
-  ASSERT_TRUE(RunEventsUntil([&] { return Count(" bytes has been added to ") >= 20; }));
+  ASSERT_TRUE(RunEventsUntil([&] { return Count(" bytes have been added to ") >= 20; }));
   process.terminate();
   ASSERT_TRUE(process.waitForFinished());
   output += QString::fromUtf8(process.readAllStandardOutput());
@@ -95,8 +95,8 @@ TEST_F(RecorderProcess, RecordsEveryBeaconAndEndsCleanlyOnSigterm) {
   EXPECT_TRUE(lines.indexOf(connected) >= 0 &&
               lines.indexOf(connected) < lines.indexOf(QRegularExpression(".* \\| .*")));
   // Every stored frame was announced, and the captures hold exactly those, each one whole.
-  EXPECT_EQ(RecordsInCaptures(), Count(" bytes has been added to "));
-  EXPECT_EQ(Count(" | "), Count(" bytes has been added to "));
+  EXPECT_EQ(RecordsInCaptures(), Count(" bytes have been added to "));
+  EXPECT_EQ(Count(" | "), Count(" bytes have been added to "));
 }
 
 // ALARM_COMMAND runs beside the recorder: one that hangs holds up no frame, and the recorder
@@ -109,8 +109,8 @@ TEST_F(RecorderProcess, AHangingAlarmCommandDoesNotStopTheNextFrames) {
   Start({});
   // Both satellites' first beacons turn red, maybe between two looks at the output.
   ASSERT_TRUE(RunEventsUntil([&] { return Count(": normal -> red") >= 1; }));
-  const int before = Count(" bytes has been added to ");
-  ASSERT_TRUE(RunEventsUntil([&] { return Count(" bytes has been added to ") >= before + 20; }));
+  const int before = Count(" bytes have been added to ");
+  ASSERT_TRUE(RunEventsUntil([&] { return Count(" bytes have been added to ") >= before + 20; }));
   process.terminate();
   // Far below the command's 60 s: the recorder does not wait for it.
   ASSERT_TRUE(process.waitForFinished(20000));
@@ -123,14 +123,14 @@ TEST_F(RecorderProcess, ConfigOptionNamesAnotherFileAndSigintEndsIt) {
   const std::string config = WriteConfig("station.ini", server.Listen());
   Start({"--config", QString::fromStdString(config)});
 
-  ASSERT_TRUE(RunEventsUntil([&] { return Count(" bytes has been added to ") >= 3; }));
+  ASSERT_TRUE(RunEventsUntil([&] { return Count(" bytes have been added to ") >= 3; }));
   ::kill(static_cast<pid_t>(process.processId()), SIGINT);
   ASSERT_TRUE(process.waitForFinished());
   output += QString::fromUtf8(process.readAllStandardOutput());
 
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(process.exitCode(), 0);
-  EXPECT_EQ(RecordsInCaptures(), Count(" bytes has been added to "));
+  EXPECT_EQ(RecordsInCaptures(), Count(" bytes have been added to "));
 }
 
 TEST_F(RecorderProcess, ReconnectsAfterServerCloses) {
@@ -142,7 +142,7 @@ TEST_F(RecorderProcess, ReconnectsAfterServerCloses) {
   WriteConfig("conf.ini", server.Listen());
   Start({"--live"});
 
-  ASSERT_TRUE(RunEventsUntil([&] { return Count(" bytes has been added to ") >= 4; }, 30000));
+  ASSERT_TRUE(RunEventsUntil([&] { return Count(" bytes have been added to ") >= 4; }, 30000));
   process.terminate();
   ASSERT_TRUE(process.waitForFinished());
 
@@ -183,7 +183,7 @@ TEST_F(RecorderProcess, ForwardsEveryBeaconOnceAcrossAServerOutageAndARestart) {
   write_config(first_pass.Listen());
   Start({"--live"});
   ASSERT_TRUE(RunEventsUntil([&] {
-    return Count(" bytes has been added to ") == 3 && Count("no answer (Connection refused)") >= 1;
+    return Count(" bytes have been added to ") == 3 && Count("no answer (Connection refused)") >= 1;
   }));
   process.terminate();
   ASSERT_TRUE(process.waitForFinished());
@@ -418,7 +418,7 @@ TEST_F(RecorderProcess, TwoReceiversAreRecordedOnceAndServedOnTheKissFeed) {
   // Every frame either goes on or is a copy of one that went on.
   const int copies = static_cast<int>(sent - heard.size());
   ASSERT_TRUE(RunEventsUntil([&] {
-    return Count(" bytes has been added to ") == static_cast<int>(heard.size()) &&
+    return Count(" bytes have been added to ") == static_cast<int>(heard.size()) &&
            Count("(the same frame heard via ") == copies;
   })) << output.toStdString();
   // The feed's client has them all too before the recorder ends: a frame still on its way when

@@ -65,7 +65,7 @@ TEST(LiveWindow, TickingBoxShowsBeaconsArrivingAndClearingItCloses) {
   EXPECT_TRUE(live.ConnectionText().endsWith(" UTC, 8 beacons"))
       << live.ConnectionText().toStdString();
   EXPECT_EQ(live.Lamp(), QColor(0, 255, 0));
-  EXPECT_TRUE(live.fixture.Find<QLineEdit>("Text4")->text().contains(" bytes has been added to " +
+  EXPECT_TRUE(live.fixture.Find<QLineEdit>("Text4")->text().contains(" bytes have been added to " +
                                                                      live.fixture.folder.path()));
   EXPECT_EQ(session.display.frame_log.LineCount(), 8U);
   // The chart's pixels follow the last frame within a replot interval.

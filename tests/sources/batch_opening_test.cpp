@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
 
 #include "core/beacon_decoder.hpp"
+#include "core/channel_selection.hpp"
+#include "core/status_line.hpp"
 #include "sources/byte_file.hpp"
 #include "tests/sources/capture_bytes.hpp"
+#include "tests/support/pass_records.hpp"
 #include "tests/support/session_fixture.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tools/beacon_generator_files.hpp"
@@ -85,6 +89,12 @@ class BatchOpeningTest : public test_support::SessionFixture, public testing::Te
     EXPECT_EQ(session.display.chart.row_count, 0);
     EXPECT_EQ(session.display.navigator.maximum, 0);
   }
+  // What HaveOldRecords left, all of it.
+  void ExpectRecordsKept() {
+    EXPECT_EQ(session.RecordCount(), 1);
+    EXPECT_EQ(session.display.frame_log.LineCount(), 1u);
+    EXPECT_EQ(session.display.value_fields[3], "old");
+  }
 
   TempFolder folder;
   int dialogs_shown = 0;
@@ -92,11 +102,13 @@ class BatchOpeningTest : public test_support::SessionFixture, public testing::Te
   std::size_t log_lines_when_dialog_opened = 99;
 };
 
-TEST_F(BatchOpeningTest, RecordsAreResetBeforeTheDialogOpens) {
+// The records stay until a chosen file is known to open: a dialog cancelled, or a choice that
+// cannot be read, leaves the window as it was.
+TEST_F(BatchOpeningTest, DialogOpensOverTheRecordsHeld) {
   HaveOldRecords();
   sources::OpenKissFiles(session, Dialog({DialogOutcome::Kind::kCancelled, ""}));
-  EXPECT_EQ(records_when_dialog_opened, 0);
-  EXPECT_EQ(log_lines_when_dialog_opened, 0u);
+  EXPECT_EQ(records_when_dialog_opened, 1);
+  EXPECT_EQ(log_lines_when_dialog_opened, 1u);
 }
 
 TEST_F(BatchOpeningTest, OneChosenCaptureIsRead) {
@@ -135,9 +147,9 @@ TEST_F(BatchOpeningTest, UnreadableCaptureDoesNotStopTheBatchAndIsReportedWithIt
   EXPECT_EQ(outcome.files[1].beacons, 1);
   EXPECT_EQ(outcome.files[1].skipped, 1);
   EXPECT_EQ(session.display.status_line,
-            "cannot read " + folder.File("a.kss") + ": No such file or directory; " +
-                folder.File("b.kss") +
-                ": 1 beacon decoded, 1 frame skipped; in all 1 beacon decoded, 1 frame skipped");
+            "in all 1 beacon decoded, 1 frame skipped; cannot read " + folder.File("a.kss") +
+                ": No such file or directory; " + folder.File("b.kss") +
+                ": 1 beacon decoded, 1 frame skipped");
 }
 
 TEST_F(BatchOpeningTest, FileWithoutBeaconsLeavesNothingOfTheFileBefore) {
@@ -175,10 +187,10 @@ TEST_F(BatchOpeningTest, FolderAndFifoAreRefusedAtOnceAsNotRegularFiles) {
   }
 }
 
-TEST_F(BatchOpeningTest, CancelAtTheFirstCommandReadsNothing) {
+TEST_F(BatchOpeningTest, CancelAtTheFirstCommandReadsNothingAndKeepsTheRecords) {
   HaveOldRecords();
   sources::OpenKissFiles(session, Dialog({DialogOutcome::Kind::kCancelled, ""}));
-  ExpectRecordsCleared();
+  ExpectRecordsKept();
   EXPECT_TRUE(session.display.file_list.empty());
   EXPECT_EQ(platform.yields, 0);
 }
@@ -197,7 +209,7 @@ TEST_F(BatchOpeningTest, CancelInTheSatnogsCommandReadsNothing) {
   const std::string path = folder.Write("a.kss", capture);
   sources::OpenKissFiles(session, Dialog({DialogOutcome::Kind::kChosen, path}));
   sources::OpenSatnogsFiles(session, Dialog({DialogOutcome::Kind::kCancelled, ""}));
-  ExpectRecordsCleared();
+  EXPECT_EQ(session.RecordCount(), 1);
   EXPECT_EQ(TempFolder::Read(path), capture);
   EXPECT_EQ(session.display.file_list, std::vector<std::string>{path});
 }
@@ -209,7 +221,7 @@ TEST_F(BatchOpeningTest, TooLongSelectionShowsTheMessageAndReadsNothing) {
   sources::OpenKissFiles(session, Dialog({DialogOutcome::Kind::kSelectionTooLong, ""}));
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, "Es wurden zu viele Dateien ausgewählt!");
-  ExpectRecordsCleared();
+  ExpectRecordsKept();
   EXPECT_EQ(session.display.file_list, std::vector<std::string>{path});
 }
 
@@ -317,8 +329,8 @@ TEST_F(BatchOpeningTest, CommandLineFilesAreOneSortedBatchByKind) {
   const std::string a = folder.Write("a.kss", CaptureNamed('a'));
   const std::string c = folder.Write("c.txt", CaptureNamed('c'));
   HaveOldRecords();
-  int resets_seen = 0;
-  platform.on_yield = [&] { resets_seen += session.display.frame_log.LineCount() == 0; };
+  std::vector<int> records_at_yield;
+  platform.on_yield = [&] { records_at_yield.push_back(session.RecordCount()); };
   sources::OpenFiles(session, {c, b, a});
 
   EXPECT_EQ(session.display.file_list, (std::vector<std::string>{a, b, c}));
@@ -328,7 +340,9 @@ TEST_F(BatchOpeningTest, CommandLineFilesAreOneSortedBatchByKind) {
   EXPECT_EQ(NameIn(RxTimes()[2]), 'c');
   EXPECT_EQ(TempFolder::Read(b), ExportLine(2, "\n"));
   EXPECT_EQ(session.current_path, c);
-  EXPECT_EQ(resets_seen, 1);
+  // One reset, just before a.kss is read: the old record is still held while a.kss's path
+  // shows, a.kss's own once it is read, then a.kss's and b.CSV's while c.txt's path shows.
+  EXPECT_EQ(records_at_yield, (std::vector<int>{1, 1, 2}));
 }
 
 // A folder given as an input: its captures and exports in name order, each read by its kind;
@@ -362,7 +376,7 @@ TEST_F(BatchOpeningTest, EmptyFolderSaysSoAndReadsNothing) {
   folder.Write("empty/notes.txt", CaptureNamed('n'));
   HaveOldRecords();
   const sources::OpenOutcome outcome = sources::OpenFiles(session, {folder.File("empty")});
-  ExpectRecordsCleared();
+  ExpectRecordsKept();
   ASSERT_EQ(outcome.files.size(), 1u);
   EXPECT_EQ(session.display.status_line,
             "cannot read " + folder.File("empty") + ": no *.kss or *.csv file in this folder");
@@ -390,9 +404,8 @@ TEST_F(BatchOpeningTest, CancelDuringALongCaptureKeepsTheRecordsBeforeIt) {
   ASSERT_EQ(outcome.files.size(), 1u);
   EXPECT_EQ(outcome.files[0].beacons, records_at_cancel);
   EXPECT_EQ(session.display.status_line,
-            a + ": " + std::to_string(records_at_cancel) +
-                " beacons decoded, 0 frames skipped; cancelled after 1 of 2 files, the records "
-                "read are kept");
+            "cancelled after 1 of 2 files, the records read are kept; " + a + ": " +
+                std::to_string(records_at_cancel) + " beacons decoded, 0 frames skipped");
   EXPECT_EQ(session.display.chart.row_count, records_at_cancel);
   EXPECT_FALSE(session.display.batch_running);
 }
@@ -441,6 +454,38 @@ INSTANTIATE_TEST_SUITE_P(
         WrongKindCase{"ExportToKissCommand", false, ExportLine(1, "\n"), CaptureNamed('b'), "kss",
                       "a SatNOGS export, not a KISS capture: use File > Open SatNOGS CSV"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file of the other kind and one that cannot be opened leave everything held as it was:
+// records, log, fields, alarms, chart, what the title names; the status line says why.
+TEST_F(BatchOpeningTest, RefusedAndUnreadableFilesKeepWhatWasHeld) {
+  session.alarms.SetLimits(test_support::NumberResetsLimits());
+  test_support::DecodePass(session, {{"TK9WMA", "2022-07-20 10:00:00.000", 1},
+                                     {"TK9WMA", "2022-07-20 10:00:10.000", 3},
+                                     {"TK9WMB", "2022-07-20 10:00:20.000", 5}});
+  session.alarms.CatchUp(session);
+  core::ShowChannelZeroAfterFile(session);
+  session.display.opened_subject = "live";
+  const std::size_t alarms = session.alarms.Alarms().size();
+  ASSERT_EQ(alarms, 2u);
+  const std::string export_file = folder.Write("pass.csv", ExportLine(1, "\n"));
+  const std::string locked = folder.Write("locked.kss", CaptureNamed('l'));
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  const bool root = ::access(locked.c_str(), R_OK) == 0;  // root reads it all the same
+
+  for (const std::string& refused : {export_file, locked, folder.File("gone.kss")}) {
+    if (refused == locked && root) continue;
+    sources::OpenKissFiles(session, Dialog({DialogOutcome::Kind::kChosen, refused}));
+    EXPECT_EQ(session.RecordCount(), 3) << refused;
+    EXPECT_EQ(session.alarms.Alarms().size(), alarms) << refused;
+    EXPECT_EQ(session.display.chart.row_count, 3) << refused;
+    EXPECT_EQ(session.display.navigator.maximum, 3) << refused;
+    EXPECT_EQ(session.display.opened_subject, "live") << refused;
+    EXPECT_TRUE(session.display.status_line.starts_with("cannot read " + refused + ": "))
+        << session.display.status_line;
+    EXPECT_TRUE(core::ShowsFailure(session.display));
+  }
+  EXPECT_NE(session.display.status_line.find("No such file or directory"), std::string::npos);
+}
 
 // Without a command (the command line, a drop), the first bytes choose the reader; the name
 // only when they tell nothing.

@@ -145,8 +145,9 @@ TEST_F(Window, OpeningAFileWithoutBeaconsClearsEverythingOfTheFileBefore) {
   for (int n = 0; n < core::kChannelCount; ++n) EXPECT_TRUE(Field(n)->text().isEmpty()) << n;
   EXPECT_EQ(Counter(), QStringLiteral("no records"));
   EXPECT_EQ(fixture.Find<QLineEdit>(QStringLiteral("Text4"))->text().toStdString(),
-            empty + ": 0 beacons decoded, 0 frames skipped; cannot read " + missing +
-                ": No such file or directory; in all 0 beacons decoded, 0 frames skipped");
+            "in all 0 beacons decoded, 0 frames skipped; " + empty +
+                ": 0 beacons decoded, 0 frames skipped; cannot read " + missing +
+                ": No such file or directory");
   for (const char* item : {"WriteCSVFile", "WriteJSONFile", "WriteTLMFile"}) {
     EXPECT_FALSE(MenuItem(item)->isEnabled()) << item;
   }
@@ -306,8 +307,11 @@ TEST_F(Window, CommandsOfOtherAreasRunTheirHooksAndTheWindowFollows) {
                                            "disconnect", "data"}));
 }
 
-TEST_F(Window, OpenCommandResetsTheRecordsAndAsksWithItsFilter) {
+// A cancelled dialog reads nothing, so the records held stay until a file is read.
+TEST_F(Window, OpenCommandAsksWithItsFilterAndACancelKeepsTheRecords) {
   fixture.Decode(5, FillBattery);
+  const QString field = Field(7)->text();
+  const QString label = fixture.Find<QLabel>(QStringLiteral("Label7"))->text();
   std::vector<QString> filters;
   fixture.window->SetOpenDialog([&](const QString& filter) {
     filters.push_back(filter);
@@ -316,9 +320,9 @@ TEST_F(Window, OpenCommandResetsTheRecordsAndAsksWithItsFilter) {
   MenuItem("MnuOpenKISSFile")->trigger();
   MenuItem("MnuOpenServerLog")->trigger();
   EXPECT_EQ(filters, (std::vector<QString>{ui::kKissFileFilter, ui::kSatnogsFileFilter}));
-  EXPECT_EQ(fixture.session.RecordCount(), 0);
-  EXPECT_TRUE(Field(7)->text().isEmpty());
-  EXPECT_TRUE(fixture.Find<QLabel>(QStringLiteral("Label7"))->text().isEmpty());
+  EXPECT_EQ(fixture.session.RecordCount(), 5);
+  EXPECT_EQ(Field(7)->text(), field);
+  EXPECT_EQ(fixture.Find<QLabel>(QStringLiteral("Label7"))->text(), label);
 }
 
 TEST_F(Window, OpenCommandsAreDisabledWhileABatchRuns) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "sources/kiss_format.hpp"
+#include "tests/support/pass_records.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "tools/beacon_builder.hpp"
 #include "ui/recent_files.hpp"
@@ -100,14 +101,26 @@ TEST_P(WrongKind, IsRefusedWithTheCommandThatReadsIt) {
   WriteFile(path, bytes);
   ChooseInOpenDialog(path);
   ui::ForgetRecentFiles();
+  // What a live pass left: records and their alarms, which the refused file must not clear.
+  fixture.session.alarms.SetLimits(test_support::NumberResetsLimits());
+  fixture.Decode(3,
+                 [](tools::BeaconFields& fields, int i) { tools::SetChannel(fields, 4, 2 * i); });
+  fixture.session.alarms.CatchUp(fixture.session);
+  fixture.window->Render();
+  const std::size_t alarms = fixture.session.alarms.Alarms().size();
+  ASSERT_EQ(alarms, 2u);
+  const int chart_rows = fixture.session.display.chart.row_count;
+  const QString title = fixture.window->windowTitle();
 
   MenuItem(c.command)->trigger();
 
-  EXPECT_EQ(fixture.session.RecordCount(), 0);
+  EXPECT_EQ(fixture.session.RecordCount(), 3);
+  EXPECT_EQ(fixture.session.alarms.Alarms().size(), alarms);
+  EXPECT_EQ(fixture.session.display.chart.row_count, chart_rows);
+  EXPECT_EQ(fixture.window->windowTitle(), title);
   EXPECT_NE(Status().find("cannot read " + path + ": " + c.reason), std::string::npos) << Status();
   EXPECT_EQ(ReadFile(path), bytes);
-  EXPECT_FALSE(MenuItem("WriteCSVFile")->isEnabled());  // no junk record to export
-  EXPECT_TRUE(ui::RecentFiles().isEmpty());             // nor a file to open again
+  EXPECT_TRUE(ui::RecentFiles().isEmpty());  // no file to open again
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,12 +159,12 @@ TEST_P(SaveAs, StartsAtTheOwnNameAndWritesWhereTheOperatorSays) {
   if (*c.foreign != '\0') WriteFile(Folder() + c.foreign, "the operator's own notes\n");
   fixture.session.display.status_line = "before";
   std::vector<QString> asked;
-  fixture.window->SetExportQuestion(
-      [&](const QString& caption, const QString& suggested, const QString&) {
-        asked = {caption, suggested};
-        if (*c.answer == '\0') return std::optional<QString>();
-        return std::optional<QString>(QString::fromStdString(Folder() + c.answer));
-      });
+  fixture.window->SetExportQuestion([&](const QString& caption, const QString& suggested,
+                                        const QString&, const ui::SavePathCheck&) {
+    asked = {caption, suggested};
+    if (*c.answer == '\0') return std::optional<QString>();
+    return std::optional<QString>(QString::fromStdString(Folder() + c.answer));
+  });
 
   MenuItem(c.command)->trigger();
 
@@ -224,7 +237,7 @@ TEST_F(Desktop, DropOpensFilesByKindAndFoldersTheirCapturesAndExports) {
   ASSERT_EQ(fixture.session.RecordCount(), 3);
   EXPECT_EQ(fixture.session.records.Slot(3)->rx_time, "2022-07-20 10:00:03.000 UTC");
   EXPECT_TRUE(fixture.window->windowTitle().startsWith(
-      QStringLiteral("x.csv and 2 more, 3 records - Peliko-5 Telemetry Decoder")))
+      QStringLiteral("a.CSV and 2 more, 3 records - Peliko-5 Telemetry Decoder")))
       << fixture.window->windowTitle().toStdString();
 }
 
@@ -240,6 +253,7 @@ TEST_F(Desktop, OpenFolderReadsItsCapturesAndExportsInNameOrder) {
   WriteFile(archive + "/2022-07-20.csv", SatnogsExport());
   QString chosen = QString::fromStdString(archive);
   fixture.window->SetFolderQuestion([&chosen] { return std::optional<QString>(chosen); });
+  ui::ForgetRecentFiles();
 
   MenuItem("MnuOpenFolder")->trigger();
   EXPECT_EQ(fixture.session.display.file_list,
@@ -247,11 +261,18 @@ TEST_F(Desktop, OpenFolderReadsItsCapturesAndExportsInNameOrder) {
                                       archive + "/2022-07-21_.kss"}));
   ASSERT_EQ(fixture.session.RecordCount(), 3);
   EXPECT_EQ(fixture.session.records.Slot(3)->rx_time, "2022-07-21 10:00:00.000 UTC");
-  EXPECT_TRUE(Status().ends_with("in all 3 beacons decoded, 0 frames skipped")) << Status();
+  EXPECT_TRUE(Status().starts_with("in all 3 beacons decoded, 0 frames skipped")) << Status();
 
+  // The folder is one entry of Open Recent, not its files.
+  EXPECT_TRUE(fixture.window->findChild<QAction*>(QStringLiteral("MnuRecent_0"))
+                  ->text()
+                  .endsWith(QLatin1Char(' ') + chosen));
+  EXPECT_EQ(fixture.window->findChild<QAction*>(QStringLiteral("MnuRecent_1")), nullptr);
+
+  // An empty folder reads nothing, so the records held stay.
   chosen = QString::fromStdString(Folder() + "empty");
   MenuItem("MnuOpenFolder")->trigger();
-  EXPECT_EQ(fixture.session.RecordCount(), 0);
+  EXPECT_EQ(fixture.session.RecordCount(), 3);
   EXPECT_EQ(Status(), "cannot read " + Folder() + "empty: no *.kss or *.csv file in this folder");
 }
 

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTest>
 
 #include "tests/ui/window_fixture.hpp"
 #include "ui/classic_frame.hpp"
@@ -127,15 +128,57 @@ TEST_F(MainWindow, OpensWithTheClassicClientAreaBelowTheMenuBarAndCanBeResized) 
   EXPECT_FALSE(window.windowIcon().isNull());
 }
 
+// An item's Alt letter (the one after "&"), lower case; none when it has no "&".
+QChar Mnemonic(const QString& text) {
+  const qsizetype amp = text.indexOf(QLatin1Char('&'));
+  return amp >= 0 && amp + 1 < text.size() ? text[amp + 1].toLower() : QChar();
+}
+QString WithoutMnemonic(QString text) { return text.remove(QLatin1Char('&')); }
+
+// Every item of `actions` has an Alt letter, none the same as another's.
+void ExpectOwnMnemonics(const QList<QAction*>& actions) {
+  QString letters;
+  for (QAction* item : actions) {
+    if (item->isSeparator()) continue;
+    const QChar letter = Mnemonic(item->text());
+    EXPECT_FALSE(letter.isNull()) << item->text().toStdString();
+    EXPECT_FALSE(letters.contains(letter)) << item->text().toStdString();
+    letters += letter;
+  }
+}
+
+// At rest the menu bar looks as it always did: its Alt letters are not underlined until the
+// operator turns to the keyboard, and Alt with a letter opens its menu all the same.
+TEST_F(MainWindow, MenuBarAtRestIsDrawnAsWithoutAltLetters) {
+  QMenuBar* bar = window.menuBar();
+  const QImage at_rest = bar->grab().toImage();
+  QStringList texts;
+  for (QAction* menu : bar->actions()) {
+    texts << menu->text();
+    menu->setText(QString(menu->text()).remove(QLatin1Char('&')));
+  }
+  EXPECT_EQ(at_rest, bar->grab().toImage());
+  for (int i = 0; i < texts.size(); ++i) bar->actions()[i]->setText(texts[i]);
+
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
+  QMenu* file = bar->actions()[0]->menu();
+  EXPECT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }, 5000));
+  file->close();
+}
+
 // The classic menus, with the desktop's keys on the open commands and Exit, and Open Folder and
-// the recent files after the open commands; the TLM File menu keeps its classic form.
+// the recent files after the open commands; the TLM File menu keeps its classic items. Every
+// menu and item opens with Alt and a letter of its own.
 TEST_F(MainWindow, MenusAreFileTlmFileViewAndInfoWithTheDesktopKeys) {
   const QList<QAction*> bar = window.menuBar()->actions();
   ASSERT_EQ(bar.size(), 4);
-  EXPECT_EQ(bar[0]->text(), QStringLiteral("File"));
-  EXPECT_EQ(bar[1]->text(), QStringLiteral("TLM File"));
-  EXPECT_EQ(bar[2]->text(), QStringLiteral("View"));
-  EXPECT_EQ(bar[3]->text(), QStringLiteral("Info"));
+  EXPECT_EQ(bar[0]->text(), QStringLiteral("&File"));
+  EXPECT_EQ(bar[1]->text(), QStringLiteral("&TLM File"));
+  EXPECT_EQ(bar[2]->text(), QStringLiteral("&View"));
+  EXPECT_EQ(bar[3]->text(), QStringLiteral("&Info"));
+  ExpectOwnMnemonics(bar);
   EXPECT_EQ(bar[3]->menu(), nullptr);  // a command on the bar itself
   const QStringList expected[] = {
       {"Open KISS File", "Open SatNOGS CSV", "Open Folder...", "Open Recent",
@@ -152,19 +195,20 @@ TEST_F(MainWindow, MenusAreFileTlmFileViewAndInfoWithTheDesktopKeys) {
     QList<QKeySequence> shortcuts;
     for (QAction* item : bar[m]->menu()->actions()) {
       EXPECT_FALSE(item->isSeparator());
-      EXPECT_FALSE(item->text().contains(QLatin1Char('&')));
-      texts << item->text();
+      texts << WithoutMnemonic(item->text());
       shortcuts << item->shortcut();
     }
     EXPECT_EQ(texts, expected[m]);
     EXPECT_EQ(shortcuts, keys[m]);
+    ExpectOwnMnemonics(bar[m]->menu()->actions());
   }
   // The explorer's commands, added on top: "Go to" on Ctrl+G, the keys page on F1.
   ASSERT_NE(bar[2]->menu(), nullptr);
   QStringList texts;
   for (QAction* item : bar[2]->menu()->actions()) {
-    if (!item->isSeparator()) texts << item->text();
+    if (!item->isSeparator()) texts << WithoutMnemonic(item->text());
   }
+  ExpectOwnMnemonics(bar[2]->menu()->actions());
   EXPECT_EQ(texts, (QStringList{"Time axis", "Both satellites", "PELIKO-5 only", "ORVANIX only",
                                 "Follow newest", "Go to record or time...", "Alarm list", "Passes",
                                 "Keys and mouse"}));

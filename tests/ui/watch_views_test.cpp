@@ -16,6 +16,7 @@
 #include "core/beacon_decoder.hpp"
 #include "core/channel_selection.hpp"
 #include "core/reception_time.hpp"
+#include "core/record_navigation.hpp"
 #include "sources/kiss_format.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/chart_view.hpp"
@@ -231,6 +232,42 @@ TEST_F(WatchViews, PassesTableListsPassesAndAClickShowsOne) {
   DecodeAt(*f, "TK9WMA", "2022-07-20 11:00:20.000 UTC");
   f->window->RenderFields();
   EXPECT_EQ(Cell(passes, 0, 3), QStringLiteral("3"));
+}
+
+// A click on an alarm goes to the record that made it; a stale change has none and leaves the
+// record shown. The Value column widens to the longest text it shows.
+TEST_F(WatchViews, AlarmRowClickGoesToItsRecordAndValuesShowWhole) {
+  const int volts[] = {4000, 4200, 4400, 4000, 4000};
+  int period_channel = -1;  // "Beacon Period": the stale rule needs one
+  for (int c = 0; c < core::kChannelCount; ++c) {
+    if (core::kFieldTable[static_cast<std::size_t>(c)].caption == "Beacon Period")
+      period_channel = c;
+  }
+  f->Decode(5, [&](tools::BeaconFields& fields, int i) {
+    tools::SetChannel(fields, kBatteryVolt, volts[i - 1]);
+    tools::SetChannel(fields, period_channel, 30);
+  });
+  f->session.alarms.CatchUp(f->session);
+  f->window->Render();
+  tabs->setCurrentIndex(kAlarmsTab);
+  ASSERT_TRUE(alarms->isVisible());
+  ASSERT_EQ(alarms->model()->rowCount(), 3);  // records 4, 3 and 2, newest first
+  core::SetNavigatorValue(f->session, 5);
+  ClickRow(alarms, 2);
+  EXPECT_EQ(f->session.display.navigator.value, 2);
+  ClickRow(alarms, 0);
+  EXPECT_EQ(f->session.display.navigator.value, 4);
+
+  const std::int64_t heard = 1'000'000'000'000;
+  f->session.alarms.BeaconHeard(f->session, heard);
+  ASSERT_GT(f->session.alarms.CheckStale(heard + 600'000, true), 0u);
+  f->window->RenderFields();
+  ASSERT_EQ(alarms->model()->rowCount(), 4);
+  const QString stale = Cell(alarms, 0, 3);
+  ASSERT_TRUE(stale.startsWith(QStringLiteral("no beacon for "))) << stale.toStdString();
+  EXPECT_GE(alarms->columnWidth(3), alarms->fontMetrics().horizontalAdvance(stale));
+  ClickRow(alarms, 0);
+  EXPECT_EQ(f->session.display.navigator.value, 4);
 }
 
 // PASS_GAP_MIN sets the gap that ends a pass in the window as in the batch: beacons 10 minutes

@@ -36,9 +36,10 @@ class WindowFixture {
     }
     window = std::make_unique<ui::Form1>(session, platform, folder.path());
     // The export commands' Save As: Enter, the name the export would choose itself.
-    window->SetExportQuestion([](const QString&, const QString& suggested, const QString&) {
-      return std::optional<QString>(suggested);
-    });
+    window->SetExportQuestion(
+        [](const QString&, const QString& suggested, const QString&, const ui::SavePathCheck&) {
+          return std::optional<QString>(suggested);
+        });
     window->show();
   }
 
