@@ -88,14 +88,6 @@ class ChartExplore : public testing::Test {
     QApplication::sendEvent(&view, &wheel);
   }
 
-  QStringList TickLabels() const {
-    QVector<double> ticks;
-    QVector<QString> labels;
-    view.xAxis->ticker()->generate(view.xAxis->range(), QLocale::c(), QLatin1Char('g'), 6, ticks,
-                                   nullptr, &labels);
-    return QStringList(labels.begin(), labels.end());
-  }
-
   test_support::SessionFixture f;
   ui::ChartView view;
 };
@@ -108,16 +100,26 @@ struct DayCase {
 
 class TimeAxisLabels : public ChartExplore, public testing::WithParamInterface<DayCase> {};
 
+// Across days the date stands on the first label and where the day changes, not on every label.
 TEST_P(TimeAxisLabels, CarryTheDateOnlyWhenTheRecordsReachIntoAnotherDay) {
   std::vector<PassBeacon> beacons = TwoPasses(GetParam().first_day);
   beacons.back().rx_time = GetParam().second_pass_time;
   Draw(beacons, true, core::ChartType::kLine);
-  ASSERT_NE(dynamic_cast<QCPAxisTickerDateTime*>(view.xAxis->ticker().data()), nullptr);
-  const QStringList labels = TickLabels();
+  QVector<double> ticks;
+  QVector<QString> labels;
+  view.xAxis->ticker()->generate(view.xAxis->range(), QLocale::c(), QLatin1Char('g'), 6, ticks,
+                                 nullptr, &labels);
   ASSERT_GE(labels.size(), 2);
-  for (const QString& label : labels) {
-    EXPECT_EQ(label.contains(QLatin1String("2022-07-")), GetParam().dates) << label.toStdString();
-    EXPECT_EQ(label.count(QLatin1Char(':')), GetParam().dates ? 1 : 2) << label.toStdString();
+  for (qsizetype i = 0; i < labels.size(); ++i) {
+    const QString& label = labels[i];
+    const bool new_day = i == 0 || std::floor(ticks[i] / 86400) != std::floor(ticks[i - 1] / 86400);
+    EXPECT_EQ(label.contains(QLatin1String("2022-07-")), GetParam().dates && new_day)
+        << label.toStdString();
+    if (GetParam().dates) {
+      EXPECT_LE(label.count(QLatin1Char(':')), 1) << label.toStdString();
+    } else {
+      EXPECT_EQ(label.count(QLatin1Char(':')), 2) << label.toStdString();
+    }
   }
 }
 

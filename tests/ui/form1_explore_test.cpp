@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -126,7 +127,17 @@ TEST_F(Explore, TimeAxisCommandRedrawsOverTimeAndBack) {
   QAction* time_axis = MenuItem("MnuTimeAxis");
   time_axis->trigger();
   EXPECT_TRUE(Chart()->Shown().time_axis);
-  EXPECT_NE(dynamic_cast<QCPAxisTickerDateTime*>(Chart()->xAxis->ticker().data()), nullptr);
+  // Labelled by reception times (of one day), not by rows.
+  QVector<double> ticks;
+  QVector<QString> labels;
+  Chart()->xAxis->ticker()->generate(Chart()->xAxis->range(), QLocale::c(), QLatin1Char('g'), 6,
+                                     ticks, nullptr, &labels);
+  ASSERT_FALSE(labels.isEmpty());
+  for (const QString& label : labels) {
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(label).hasMatch())
+        << label.toStdString();
+  }
   EXPECT_EQ(Chart()->plottableCount(), 2);  // PELIKO-5 and ORVANIX
   EXPECT_EQ(Counter(), QStringLiteral("#1 / 30"));
   time_axis->trigger();
