@@ -212,7 +212,18 @@ void ChartView::SetCursorRecord(int record) {
   if (record == cursor_record_) return;
   cursor_record_ = record;
   PlaceCursor();
+  BringCursorIntoView();
   replot(QCustomPlot::rpQueuedReplot);
+}
+
+// A record that the operator went to (Go to, the navigator, an alarm) outside a zoomed view
+// would leave the chart showing other records with no line at all: the view moves to centre it,
+// keeping its width (KeepWithin keeps it inside the records).
+void ChartView::BringCursorIntoView() {
+  const std::optional<double> key = CursorKey();
+  const QCPRange view = xAxis->range();
+  if (!key || (*key >= view.lower && *key <= view.upper)) return;
+  xAxis->setRange(*key - view.size() / 2, *key + view.size() / 2);
 }
 
 // The bands reach to the value range's ends, which the view never leaves; the lines span the

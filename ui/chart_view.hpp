@@ -55,7 +55,8 @@ class ChartView final : public QCustomPlot {
   void ShowRecords(int first, int last);
 
   // A vertical line at the record the window shows (0: none); no line while the chart has no
-  // row of that record (a satellite the filter hides).
+  // row of that record (a satellite the filter hides). A zoomed view that does not show the
+  // record moves to it, keeping its width.
   void SetCursorRecord(int record);
   // Where the line stands on the key axis, if it is drawn.
   std::optional<double> CursorKey() const;
@@ -171,6 +172,7 @@ class ChartView final : public QCustomPlot {
   bool tracks_time_axis_ = false;
 
   void PlaceCursor();
+  void BringCursorIntoView();
   // The limit lines and bands of the description (none without limits).
   void DrawLimits();
   void AddLimitBand(double low, double high, const QColor& colour);
