@@ -13,7 +13,7 @@ QString KeysPageText() {
       "<tr><td>Ctrl+O</td><td>Open KISS File</td></tr>"
       "<tr><td>Ctrl+Shift+O</td><td>Open SatNOGS CSV</td></tr>"
       "<tr><td>Ctrl+Alt+O</td><td>Open Folder (every capture and export in it)</td></tr>"
-      "<tr><td>Ctrl+G</td><td>Go to record or time</td></tr>"
+      "<tr><td>Ctrl+G</td><td>Go to record or time (a zoomed chart moves to it)</td></tr>"
       "<tr><td>Ctrl+Q</td><td>Exit</td></tr>"
       "<tr><td>F1</td><td>this page</td></tr>"
       "<tr><td>Left, Right</td><td>previous, next record (chart or navigator focused)</td></tr>"

@@ -74,7 +74,8 @@ TEST_P(ChartColumns, ShowTheDatasGapsAndNoOthers) {
   const ColumnCase& c = GetParam();
   core::Session& session = fixture_->session;
   session.display.time_axis = c.time_axis;
-  session.display.chart_style_checked = true;  // bars
+  session.display.chart_style_checked = true;  // bars on either axis
+  session.display.time_axis_bars = true;
   if (c.group) {
     core::DrawGroupChart(session, kGroup[0], kGroup[1], kGroup[2]);
   } else {

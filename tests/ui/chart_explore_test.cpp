@@ -51,6 +51,7 @@ class ChartExplore : public testing::Test {
     test_support::DecodePass(f.session, beacons);
     f.session.display.time_axis = time_axis;
     f.session.display.chart_style_checked = type == core::ChartType::kBars;
+    f.session.display.time_axis_bars = type == core::ChartType::kBars;  // the B box over time
     f.session.selected_channel = 4;
     // A group takes the type and width of the single chart before it.
     core::DrawChannelChart(f.session, 4);
@@ -477,6 +478,7 @@ TEST_P(DrawnFromRecords, AsTheSameValuesGivenByHand) {
   }
   f.session.display.time_axis = GetParam().time_axis;
   f.session.display.chart_style_checked = GetParam().type == core::ChartType::kBars;
+  f.session.display.time_axis_bars = GetParam().type == core::ChartType::kBars;
   core::DrawChannelChart(f.session, 4);
   const core::ChartDescription& from_records = f.session.display.chart;
   core::ChartDescription by_hand = from_records;
