@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/chart_rows.hpp"
+#include "core/chart_style.hpp"
 #include "core/record_display.hpp"
 #include "core/record_navigation.hpp"
 
@@ -51,13 +52,18 @@ bool ShowsGroupOf(const ChartDescription& chart, int channel) {
          std::equal(group->begin(), group->end(), chart.filled_from.channels.begin());
 }
 
+void ApplyChartStyle(ChartDescription& chart, bool bars) {
+  chart.type = bars ? ChartType::kBars : ChartType::kLine;
+  chart.pen_width = bars ? kBarPenWidth : kLinePenWidth;
+}
+
 // Steps common to every selection: the channel is remembered and highlighted, the navigator
 // follows the records and the counter and grid show its position.
 void MarkSelection(Session& session, int index) {
   DisplayModel& display = session.display;
   session.selected_channel = index;
   for (int i = 0; i < kChannelCount; ++i) {
-    display.value_backgrounds[i] = i == index ? kHighlightYellow : kWhite;
+    display.value_backgrounds[i] = i == index ? kSelectedField : kWhite;
   }
   if (display.checked_button != index) display.checked_button = -1;
   if (index >= 1 && index <= 33) SetNavigatorMaximum(session, session.RecordCount());
@@ -187,9 +193,7 @@ void DrawChannelChart(Session& session, int channel) {
   chart.legends = {session.display.channel_buttons[channel], "", ""};
   chart.limits = session.alarms.Limits()[static_cast<std::size_t>(channel)];
   ApplyCategorySpacing(chart);
-  const bool bars = session.display.chart_style_checked;
-  chart.type = bars ? ChartType::kBars : ChartType::kLine;
-  chart.pen_width = bars ? kBarPenWidth : kLinePenWidth;
+  ApplyChartStyle(chart, ChartInBars(session.display, channel));
   ApplyViewChoices(session, chart);
   ++chart.revision;
   ShowNavigatorRecordKept(session);
@@ -204,6 +208,9 @@ void DrawGroupChart(Session& session, int first, int second, int third) {
   }
   chart.limits.reset();
   FillRows(session, chart, channels);
+  // On the row axis a group keeps the style of the single chart before it, as it always has;
+  // over time it takes its channels' own.
+  if (session.display.time_axis) ApplyChartStyle(chart, ChartInBars(session.display, first));
   ApplyCategorySpacing(chart);
   ApplyViewChoices(session, chart);
   ++chart.revision;

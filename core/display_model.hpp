@@ -3,6 +3,7 @@
 // writes it; the window renders it and writes back what the operator edits (the value fields).
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,10 @@ struct DisplayModel {
   bool tcp_client_checked = false;
 
   std::string chart_frame_caption;
-  bool chart_style_checked = true;  // bars
+  bool chart_style_checked = true;  // bars, on the row axis (chart_style.hpp)
+  // The operator's "B" on the time axis; until he ticks or unticks it there, a channel's style
+  // over time follows the channel (chart_style.hpp).
+  std::optional<bool> time_axis_bars;
   bool chart_style_visible = true;
   bool screenshot_visible = true;
   ChartDescription chart;

@@ -39,7 +39,8 @@ std::size_t SpanEnd(const std::vector<double>& keys, std::size_t begin, std::siz
 
 }  // namespace
 
-BarSeries DecimateBars(const core::SeriesReader& series, int first_row, int last_row, int buckets) {
+BarSeries DecimateBars(const core::SeriesReader& series, int first_row, int last_row, double lo,
+                       double hi, int buckets) {
   BarSeries bars;
   const int rows = std::max(0, last_row - first_row);
   if (rows <= std::max(buckets, 1)) {
@@ -51,19 +52,22 @@ BarSeries DecimateBars(const core::SeriesReader& series, int first_row, int last
     }
     return bars;
   }
-  const double size = static_cast<double>(rows) / buckets;
+  const double size = (hi - lo) / buckets;
   bars.width = size;
+  bars.tiled = true;
   bars.keys.reserve(static_cast<std::size_t>(buckets) * 2);
   bars.values.reserve(static_cast<std::size_t>(buckets) * 2);
+  // The first row whose key (row + 1) is not below `key`.
+  const auto row_from = [&](double key) {
+    return static_cast<int>(std::clamp(std::ceil(key) - 1, static_cast<double>(first_row),
+                                       static_cast<double>(last_row)));
+  };
   for (int j = 0; j < buckets; ++j) {
-    const int begin = first_row + static_cast<int>(std::floor(j * size));
-    const int end =
-        j + 1 == buckets ? last_row : first_row + static_cast<int>(std::floor((j + 1) * size));
+    const int begin = row_from(lo + j * size);
+    const int end = row_from(lo + (j + 1) * size);
     if (begin >= end) continue;
     const core::SeriesExtremes extremes = series.Over(begin, end);
-    // Keys of rows are row + 1, so the bucket's rows span first_row + 0.5 + [j, j + 1) * size.
-    const double centre = first_row + 0.5 + (j + 0.5) * size;
-    AddBucketBars(bars, centre, extremes.high, extremes.low);
+    AddBucketBars(bars, lo + (j + 0.5) * size, extremes.high, extremes.low);
   }
   return bars;
 }
@@ -151,12 +155,16 @@ BarSeries DecimateTimeBars(const std::vector<double>& keys, const core::SeriesRe
   last = std::min(last, keys.size());
   const double span = std::max(hi - lo, 1e-9) / buckets;
   bars.width = span;
+  // Bars a pixel wide at their points' own times, drawn side by side, leave a column open
+  // wherever the spans' widths add up to another pixel: a continuous capture looked broken.
+  bars.tiled = last > first && last - first > static_cast<std::size_t>(buckets);
   for (std::size_t begin = first; begin < last;) {
     const std::size_t bucket = BucketOf(keys[begin], lo, hi, buckets);
     const std::size_t end = SpanEnd(keys, begin, last, bucket, lo, hi, buckets);
     const core::SeriesExtremes extremes =
         values.Over(static_cast<int>(begin), static_cast<int>(end));
-    const double key = end - begin == 1 ? keys[begin] : lo + (bucket + 0.5) * span;
+    const double centre = lo + (static_cast<double>(bucket) + 0.5) * span;
+    const double key = end - begin == 1 && !bars.tiled ? keys[begin] : centre;
     AddBucketBars(bars, key, extremes.high, extremes.low);
     begin = end;
   }

@@ -23,6 +23,9 @@ constexpr double kTwipsPerPixel = 15.0;
 constexpr double kOutlinedBarPixels = 3.0;
 // One row's bar fills this much of its row when every row has a bar of its own.
 constexpr double kRowBarShare = 0.8;
+// The clear room between two lying labels, and between two standing upright.
+constexpr int kLabelGapPixels = 10;
+constexpr int kUprightGapPixels = 1;
 // Up to this many rows a line marks every record with a dot.
 constexpr int kDottedLineRows = 100;
 constexpr double kDotPixels = 5.0;
@@ -54,36 +57,54 @@ QString LatinText(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Ticks and labels of the rows: one every RowSpacing() rows, from row 1 on, labelled with the
-// description's row labels.
+// Ticks and labels of the rows as the core lays them out for the room the view has; the labels
+// stand upright when the core says so, for the drawing that asked for them.
 class RowTicker final : public QCPAxisTicker {
  public:
-  explicit RowTicker(const ChartView* view) : view_(view) {}
+  explicit RowTicker(ChartView* view) : view_(view) {}
 
   void generate(const QCPRange& range, const QLocale&, QChar, int, QVector<double>& ticks,
                 QVector<double>* sub_ticks, QVector<QString>* tick_labels) override {
     ticks.clear();
     if (sub_ticks != nullptr) sub_ticks->clear();
     if (tick_labels != nullptr) tick_labels->clear();
-    const core::ChartDescription& chart = view_->Shown();
-    const int rows = chart.row_count;
-    if (rows <= 0) return;
-    const int spacing = std::max(1, view_->RowSpacing());
-    const int first = std::max(1, static_cast<int>(std::ceil(range.lower)));
-    const int last = std::min(rows, static_cast<int>(std::floor(range.upper)));
-    // Labelled rows are 1, 1 + spacing, 1 + 2 * spacing, ...
-    int row = 1 + (first - 1 + spacing - 1) / spacing * spacing;
-    for (; row <= last; row += spacing) {
-      ticks.push_back(row);
-      if (tick_labels != nullptr) {
-        tick_labels->push_back(
-            LatinText(core::RowTickLabel(chart, row - 1, view_->RowsSpanDays())));
-      }
+    const core::RowLabels layout =
+        core::LayOutRowLabels(view_->Shown(), range.lower, range.upper, view_->LabelRoom());
+    view_->xAxis->setTickLabelRotation(layout.upright ? -90 : 0);
+    Take(layout.labels, ticks, tick_labels);
+  }
+
+  static void Take(const std::vector<core::AxisLabel>& labels, QVector<double>& ticks,
+                   QVector<QString>* tick_labels) {
+    for (const core::AxisLabel& label : labels) {
+      ticks.push_back(label.key);
+      if (tick_labels != nullptr) tick_labels->push_back(LatinText(label.text));
     }
   }
 
  private:
+  ChartView* view_;
+};
+
+// Reception times, labelled at round steps with the date where the day changes.
+class TimeTicker final : public QCPAxisTicker {
+ public:
+  explicit TimeTicker(const ChartView* view) : view_(view) {}
+  void SetSpanDays(bool span_days) { span_days_ = span_days; }
+
+  void generate(const QCPRange& range, const QLocale&, QChar, int, QVector<double>& ticks,
+                QVector<double>* sub_ticks, QVector<QString>* tick_labels) override {
+    ticks.clear();
+    if (sub_ticks != nullptr) sub_ticks->clear();
+    if (tick_labels != nullptr) tick_labels->clear();
+    RowTicker::Take(
+        core::LayOutTimeLabels(range.lower, range.upper, span_days_, view_->LabelRoom()), ticks,
+        tick_labels);
+  }
+
+ private:
   const ChartView* view_;
+  bool span_days_ = false;
 };
 
 // The time axis of records that have no reception time: whole record numbers, "#n".
@@ -142,8 +163,7 @@ ChartView::ChartView(QWidget* parent) : QCustomPlot(parent) {
   xAxis->setTickLabelFont(font);
   yAxis->setTickLabelFont(font);
   row_ticker_ = QSharedPointer<QCPAxisTicker>(new RowTicker(this));
-  time_ticker_ = QSharedPointer<QCPAxisTickerDateTime>(new QCPAxisTickerDateTime);
-  time_ticker_->setDateTimeSpec(Qt::UTC);  // reception times are UTC
+  time_ticker_ = QSharedPointer<QCPAxisTicker>(new TimeTicker(this));
   record_ticker_ = QSharedPointer<QCPAxisTicker>(new RecordTicker);
   xAxis->setTicker(row_ticker_);
   xAxis->setSubTicks(false);
@@ -182,7 +202,12 @@ ChartView::ChartView(QWidget* parent) : QCustomPlot(parent) {
     readout_->hide();  // its point moved away from it
     KeepWithin(xAxis, KeyLimits());
     FillSeries();
-    UpdateRowAxis();
+  });
+  // The series are cut into as many columns as the plot has pixels; when the plot's width comes
+  // out otherwise at the drawing (labels of another width moved the axes), they are cut again,
+  // before they are drawn: columns of the old width drifted off the pixels, leaving some empty.
+  connect(this, &QCustomPlot::afterLayout, this, [this] {
+    if (axisRect()->width() != filled_pixels_) FillSeries();
   });
 
   cursor_ = new QCPItemStraightLine(this);
@@ -212,7 +237,18 @@ void ChartView::SetCursorRecord(int record) {
   if (record == cursor_record_) return;
   cursor_record_ = record;
   PlaceCursor();
+  BringCursorIntoView();
   replot(QCustomPlot::rpQueuedReplot);
+}
+
+// A record that the operator went to (Go to, the navigator, an alarm) outside a zoomed view
+// would leave the chart showing other records with no line at all: the view moves to centre it,
+// keeping its width (KeepWithin keeps it inside the records).
+void ChartView::BringCursorIntoView() {
+  const std::optional<double> key = CursorKey();
+  const QCPRange view = xAxis->range();
+  if (!key || (*key >= view.lower && *key <= view.upper)) return;
+  xAxis->setRange(*key - view.size() / 2, *key + view.size() / 2);
 }
 
 // The bands reach to the value range's ends, which the view never leaves; the lines span the
@@ -440,7 +476,8 @@ void ChartView::Rebuild() {
   if (!shown_.time_axis) {
     xAxis->setTicker(row_ticker_);
   } else {
-    xAxis->setTicker(record_keys_ ? record_ticker_ : QSharedPointer<QCPAxisTicker>(time_ticker_));
+    xAxis->setTicker(record_keys_ ? record_ticker_ : time_ticker_);
+    xAxis->setTickLabelRotation(0);
   }
   if (shown_.time_axis) {
     AddTimeSeries();
@@ -486,7 +523,6 @@ QCPBars* ChartView::AddBars(const QString& name, const QColor& colour, QCPBarsGr
 void ChartView::ShowEverything() {
   ResetView();
   FillSeries();
-  UpdateRowAxis();
   replot();
 }
 
@@ -496,8 +532,7 @@ void ChartView::AddTimeSeries() {
   if (!shown_.HasValues()) return;
   const bool bars = shown_.type == core::ChartType::kBars;
   // The date goes into the labels once the records reach over more than one day.
-  time_ticker_->setDateTimeFormat(core::SpansDayChange(tracks) ? QStringLiteral("yyyy-MM-dd\nHH:mm")
-                                                               : QStringLiteral("HH:mm:ss"));
+  static_cast<TimeTicker*>(time_ticker_.data())->SetSpanDays(core::SpansDayChange(tracks));
   for (std::size_t t = 0; t < tracks.size(); ++t) {
     QCPBarsGroup* group = nullptr;
     if (bars && series_count > 1) {
@@ -516,7 +551,7 @@ void ChartView::AddTimeSeries() {
                 (satellite.empty() ? QStringLiteral("other") : LatinText(std::string(satellite)));
       }
       if (bars) {
-        AddBars(name, colour, group)->setWidthType(QCPBars::wtAbsolute);
+        AddBars(name, colour, group);
       } else {
         QCPGraph* graph = addGraph(xAxis, yAxis);
         graph->setName(name);
@@ -612,41 +647,40 @@ double ChartView::AxisPixels() const {
 int ChartView::LabelPixels() const {
   const QString widest =
       rows_span_days_ ? QStringLiteral("0000-00-00") : QStringLiteral("00:00:00");
-  return QFontMetrics(xAxis->tickLabelFont()).horizontalAdvance(widest) + 10;
+  return QFontMetrics(xAxis->tickLabelFont()).horizontalAdvance(widest) + kLabelGapPixels;
 }
 
 int ChartView::RowSpacing() const {
-  const int rows = shown_.row_count;
-  if (rows <= 0) return 1;
   const QCPRange range = xAxis->range();
-  const int first = std::max(1, static_cast<int>(std::ceil(range.lower)));
-  const int last = std::min(rows, static_cast<int>(std::floor(range.upper)));
-  const int visible = std::max(1, last - first + 1);
-  // Labels that are spaced automatically must not overlap one another.
-  auto automatic = [this](int n) {
-    return std::max(1, static_cast<int>(std::ceil(n * LabelPixels() / AxisPixels())));
-  };
-  if (visible >= rows) {
-    return shown_.automatic_spacing ? automatic(rows) : std::max(1, shown_.label_spacing);
-  }
-  return visible <= 100 ? automatic(visible) : std::max(1, core::ManualSpacing(visible));
+  return core::LayOutRowLabels(shown_, range.lower, range.upper, LabelRoom()).spacing;
 }
 
-void ChartView::UpdateRowAxis() {
-  if (shown_.time_axis) {
-    xAxis->setTickLabelRotation(0);
-    return;
-  }
-  // The fixed spacing of long charts puts about fifty labels side by side; standing upright
-  // they still fit.
+core::LabelRoom ChartView::LabelRoom() const {
+  const QFontMetrics metrics(xAxis->tickLabelFont());
+  // Upright labels are told apart by the height of their digits: the rows of a long chart at
+  // the classic size stand some ten pixels apart, closer than whole lines of text.
+  const int digits = metrics.tightBoundingRect(QStringLiteral("00:00:00")).height();
+  core::LabelRoom room;
+  room.axis = AxisPixels();
+  room.lying_time = metrics.horizontalAdvance(QStringLiteral("00:00:00")) + kLabelGapPixels;
+  room.lying_date = metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + kLabelGapPixels;
+  room.upright_time = digits + kUprightGapPixels;
+  // Two lines, which may sit a pixel off the centre of one.
+  room.upright_date = metrics.lineSpacing() + digits + kUprightGapPixels + 1;
+  return room;
+}
+
+ChartView::BarBuckets ChartView::PixelBuckets(int pixels) const {
   const QCPRange range = xAxis->range();
-  const double labels = range.size() / RowSpacing();
-  xAxis->setTickLabelRotation(labels * LabelPixels() > AxisPixels() ? -90 : 0);
+  const int columns = std::max(1, static_cast<int>(AxisPixels()));
+  const int count = (columns + pixels - 1) / pixels;
+  return {count, range.lower, range.lower + range.size() / columns * count * pixels};
 }
 
 // The rows in view (and one beyond each side, so lines run on to the edges) as bars or lines
 // decimated per pixel column: what is drawn costs the same for a hundred rows or a million.
 void ChartView::FillSeries() {
+  filled_pixels_ = axisRect()->width();
   if (bars_.isEmpty() && lines_.isEmpty()) return;
   if (shown_.time_axis) {
     FillTimeSeries();
@@ -664,12 +698,12 @@ void ChartView::FillSeries() {
   }
   if (bars_.isEmpty()) return;
   const int series_count = static_cast<int>(bars_.size());
-  const int buckets = std::max(1, columns / series_count);
+  const BarBuckets buckets = PixelBuckets(series_count);
   const double pixels_per_row = AxisPixels() / std::max(range.size(), 1e-9);
   for (int k = 0; k < series_count; ++k) {
-    const BarSeries series = DecimateBars(core::SeriesReader(shown_, k), first, last, buckets);
-    const bool one_per_row = series.width == 1.0;
-    const double width = series.width * (one_per_row ? kRowBarShare : 1.0) / series_count;
+    const BarSeries series = DecimateBars(core::SeriesReader(shown_, k), first, last, buckets.lo,
+                                          buckets.hi, buckets.count);
+    const double width = series.width * (series.tiled ? 1.0 : kRowBarShare) / series_count;
     QCPBars* bars = bars_[k];
     bars->setData(QVector<double>(series.keys.begin(), series.keys.end()),
                   QVector<double>(series.values.begin(), series.values.end()), true);
@@ -682,8 +716,8 @@ void ChartView::FillSeries() {
   }
 }
 
-// The points in view (and one beyond each side, so lines run on to the edges), decimated per
-// pixel column over time.
+// The points in view (and for lines one beyond each side, so they run on to the edges),
+// decimated per pixel column over time.
 void ChartView::FillTimeSeries() {
   const QCPRange range = xAxis->range();
   const int columns = std::max(1, static_cast<int>(AxisPixels()));
@@ -709,20 +743,32 @@ void ChartView::FillTimeSeries() {
           QVector<double>(points.values.begin(), points.values.end()), true);
       continue;
     }
-    const int buckets = std::max(1, columns / series_count);
-    const BarSeries points =
-        DecimateTimeBars(keys, values, first, last, range.lower, range.upper, buckets);
-    // As wide as the nearest neighbours allow, so bars of one pass never overlap.
-    double spacing = AxisPixels() / buckets;
-    for (std::size_t i = 1; i < points.keys.size(); ++i) {
-      const double step = (points.keys[i] - points.keys[i - 1]) * pixels_per_second;
-      if (step > 0) spacing = std::min(spacing, step);
-    }
-    const double width = std::clamp(spacing * kRowBarShare / series_count, 1.0, kMaxTimeBarPixels);
+    const BarBuckets buckets = PixelBuckets(series_count);
+    // Only the points in view: one beyond an edge would be put into the edge's column, a bar
+    // where nothing was heard (a pause running past the edge).
+    const BarSeries points = DecimateTimeBars(
+        keys, values, static_cast<std::size_t>(lower - keys.begin()),
+        static_cast<std::size_t>(upper - keys.begin()), buckets.lo, buckets.hi, buckets.count);
     QCPBars* plot = bars_[static_cast<qsizetype>(bar++)];
     plot->setData(QVector<double>(points.keys.begin(), points.keys.end()),
                   QVector<double>(points.values.begin(), points.values.end()), true);
-    plot->setWidth(width);
+    double width = 0;  // in pixels
+    if (points.tiled) {
+      // The bars of a group share their span, edge to edge, as on the row axis.
+      plot->setWidthType(QCPBars::wtPlotCoords);
+      plot->setWidth(points.width / series_count);
+      width = points.width / series_count * pixels_per_second;
+    } else {
+      // As wide as the nearest neighbours allow, so bars of one pass never overlap.
+      double spacing = series_count;
+      for (std::size_t i = 1; i < points.keys.size(); ++i) {
+        const double step = (points.keys[i] - points.keys[i - 1]) * pixels_per_second;
+        if (step > 0) spacing = std::min(spacing, step);
+      }
+      width = std::clamp(spacing * kRowBarShare / series_count, 1.0, kMaxTimeBarPixels);
+      plot->setWidthType(QCPBars::wtAbsolute);
+      plot->setWidth(width);
+    }
     if (width < kOutlinedBarPixels) {
       plot->setPen(Qt::NoPen);
     } else {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "core/chart_description.hpp"
+#include "core/chart_labels.hpp"
 #include "core/chart_points.hpp"
 #include "core/series_reader.hpp"
 
@@ -61,7 +62,8 @@ class ChartView final : public QCustomPlot {
   void ShowRecords(int first, int last);
 
   // A vertical line at the record the window shows (0: none); no line while the chart has no
-  // row of that record (a satellite the filter hides).
+  // row of that record (a satellite the filter hides). A zoomed view that does not show the
+  // record moves to it, keeping its width.
   void SetCursorRecord(int record);
   // Where the line stands on the key axis, if it is drawn.
   std::optional<double> CursorKey() const;
@@ -82,6 +84,8 @@ class ChartView final : public QCustomPlot {
   // Rows between two labels for the rows in view: the description's spacing for the whole
   // chart, the same rule applied to the rows in view after zooming.
   int RowSpacing() const;
+  // The room the key axis' labels have, in pixels, as the core lays them out.
+  core::LabelRoom LabelRoom() const;
   bool RowsSpanDays() const { return rows_span_days_; }
 
   // The point nearest to a position on the widget, if the chart has any.
@@ -119,6 +123,15 @@ class ChartView final : public QCustomPlot {
   QCPBars* AddBars(const QString& name, const QColor& colour, QCPBarsGroup* group);
   void ShowEverything();
   void FillSeries();
+  // The keys in view cut into buckets of `pixels` whole pixels each from the plot's left edge
+  // (a group's bars a pixel each), the last reaching past the right edge where the plot's width
+  // is no multiple of them.
+  struct BarBuckets {
+    int count = 1;
+    double lo = 0;
+    double hi = 1;
+  };
+  BarBuckets PixelBuckets(int pixels) const;
   void FillTimeSeries();
   void ShowReadout(QPointF position);
   const std::vector<core::ChartTrack>& Tracks();
@@ -126,7 +139,6 @@ class ChartView final : public QCustomPlot {
   // Whether a new drawing is the chart on screen with more records (a live frame): the
   // operator's zoom then stays.
   bool SameChartGrown(const core::ChartDescription& chart) const;
-  void UpdateRowAxis();
   void KeepWithin(QCPAxis* axis, const QCPRange& limits);
   double AxisPixels() const;
   int LabelPixels() const;
@@ -139,11 +151,12 @@ class ChartView final : public QCustomPlot {
   int reserved_corner_ = 0;
   std::uint64_t shown_revision_ = 0;
   int rebuilds_ = 0;
+  int filled_pixels_ = 0;  // the plot's width when the series were last cut into columns
   QVector<QCPBars*> bars_;
   QVector<QCPGraph*> lines_;
   QCPBarsGroup* bars_group_ = nullptr;  // places the bars of a group side by side
   QSharedPointer<QCPAxisTicker> row_ticker_;
-  QSharedPointer<QCPAxisTickerDateTime> time_ticker_;
+  QSharedPointer<QCPAxisTicker> time_ticker_;
   QSharedPointer<QCPAxisTicker> record_ticker_;  // the time axis of records without times
   bool rows_span_days_ = false;                  // the row labels carry their dates
   bool record_keys_ = false;                     // the time axis counts records
@@ -166,6 +179,7 @@ class ChartView final : public QCustomPlot {
   bool tracks_time_axis_ = false;
 
   void PlaceCursor();
+  void BringCursorIntoView();
   // The limit lines and bands of the description (none without limits).
   void DrawLimits();
   void AddLimitBand(double low, double high, const QColor& colour);

@@ -32,6 +32,7 @@
 #include <algorithm>
 
 #include "core/channel_selection.hpp"
+#include "core/chart_style.hpp"
 #include "core/chart_title.hpp"
 #include "core/go_to.hpp"
 #include "core/persisted_levels.hpp"
@@ -697,7 +698,7 @@ void Form1::RenderFields() {
     const QSignalBlocker block_tcp(tcp_client_box_);
     tcp_client_box_->setChecked(d.tcp_client_checked);
     const QSignalBlocker block_style(chart_style_box_);
-    chart_style_box_->setChecked(d.chart_style_checked);
+    chart_style_box_->setChecked(core::ChartStyleTicked(d));
   }
   chart_style_box_->setVisible(d.chart_style_visible);
   screenshot_button_->setVisible(d.screenshot_visible);
@@ -836,8 +837,7 @@ void Form1::SaveChart_Click() {
 }
 
 void Form1::Check1_Click(bool checked) {
-  session_.display.chart_style_checked = checked;
-  core::RedrawInChartStyle(session_);
+  core::ChooseChartStyle(session_, checked);
   Render();
 }
 

@@ -19,7 +19,7 @@ constexpr KeyRow kKeys[] = {
     {"Ctrl+O", "Open KISS File"},
     {"Ctrl+Shift+O", "Open SatNOGS CSV"},
     {"Ctrl+Alt+O", "Open Folder (every capture and export in it)"},
-    {"Ctrl+G", "Go to record or time"},
+    {"Ctrl+G", "Go to record or time (a zoomed chart moves to it)"},
     {"Ctrl+Q", "Exit"},
     {"Alt+F, Alt+T, Alt+V, Alt+I", "open the File, TLM File, View and Info menus"},
     {"F1", "this page"},

@@ -36,7 +36,7 @@ TEST(SelectChannel, WithoutRecordsSetsCaptionHighlightZeroMaximumAndAnEmptyChart
   EXPECT_EQ(f.session.selected_channel, 5);
   EXPECT_EQ(d.chart_frame_caption, "Number Errors");
   for (int i = 0; i < 34; ++i)
-    EXPECT_EQ(d.value_backgrounds[i], i == 5 ? core::kHighlightYellow : core::kWhite);
+    EXPECT_EQ(d.value_backgrounds[i], i == 5 ? core::kSelectedField : core::kWhite);
   EXPECT_EQ(d.navigator.maximum, 0);
   EXPECT_EQ(d.record_counter, "no records");
   EXPECT_EQ(d.value_fields[5], "kept");

@@ -294,7 +294,7 @@ TEST_F(LiveFrameHandling, SelectedChannelIsRedrawnAfterEveryFrame) {
 TEST_F(LiveFrameHandling, NonBeaconFrameStillRedrawsSelectedChannel) {
   session.selected_channel = 3;
   Handle(KissEncode(0x00, PlainFrame(250)));
-  EXPECT_EQ(session.display.value_backgrounds[3], core::kHighlightYellow);
+  EXPECT_EQ(session.display.value_backgrounds[3], core::kSelectedField);
   EXPECT_EQ(session.display.chart_frame_caption.rfind(session.display.channel_buttons[3], 0), 0U);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 namespace {
@@ -23,6 +24,7 @@ struct DecimationCase {
   std::vector<double> keys;
   std::vector<double> bars;
   double width;
+  std::optional<double> lo = std::nullopt, hi = std::nullopt;  // the keys cut into buckets
   friend void PrintTo(const DecimationCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -31,11 +33,15 @@ class BarDecimation : public testing::TestWithParam<DecimationCase> {};
 TEST_P(BarDecimation, KeepsTheExtremesOfEveryBucket) {
   const DecimationCase& c = GetParam();
   const core::ChartDescription chart = Table(c.values);
+  // The keys of the rows [first, last), unless the case has its own.
+  const double lo = c.lo.value_or(c.first + 0.5);
+  const double hi = c.hi.value_or(c.last + 0.5);
   const ui::BarSeries series =
-      ui::DecimateBars(core::SeriesReader(chart, 0), c.first, c.last, c.buckets);
+      ui::DecimateBars(core::SeriesReader(chart, 0), c.first, c.last, lo, hi, c.buckets);
   EXPECT_EQ(series.keys, c.keys);
   EXPECT_EQ(series.values, c.bars);
   EXPECT_DOUBLE_EQ(series.width, c.width);
+  EXPECT_EQ(series.tiled, c.last - c.first > c.buckets);  // else a bar per row
 }
 
 const DecimationCase kCases[] = {
@@ -52,6 +58,17 @@ const DecimationCase kCases[] = {
     {"AllNegativeGivesTheLowestOnly", {-1, -5, -2, -3}, 0, 4, 1, {2.5}, {-5}, 4},
     {"ZerosStayABarOfZero", {0, 0, 0, 0}, 0, 4, 2, {1.5, 3.5}, {0, 0}, 2},
     {"UnevenBucketsCoverEveryRow", {1, 2, 3, 4, 9}, 0, 5, 2, {1.75, 4.25}, {2, 9}, 2.5},
+    // Buckets from the view's edge (key 2) on: the rows beyond it on either side are left out.
+    {"BucketsOfTheKeysInView",
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+     0,
+     10,
+     2,
+     {4, 8},
+     {5, 9},
+     4,
+     2.0,
+     10.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BarDecimation, testing::ValuesIn(kCases),
@@ -60,9 +77,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, BarDecimation, testing::ValuesIn(kCases),
 TEST(BarDecimationTable, ReadsItsOwnSeriesOfARowMajorTable) {
   // Three series; series 1 (the middle column) holds 10, 20, 30, 40.
   const core::ChartDescription chart = Table({1, 10, 100, 2, 20, 200, 3, 30, 300, 4, 40, 400}, 3);
-  const ui::BarSeries series = ui::DecimateBars(core::SeriesReader(chart, 1), 0, 4, 2);
+  const ui::BarSeries series = ui::DecimateBars(core::SeriesReader(chart, 1), 0, 4, 0.5, 4.5, 2);
   EXPECT_EQ(series.values, (std::vector<double>{20, 40}));
 }
+
+struct TimeBarCase {
+  const char* name;
+  std::vector<double> keys;  // reception times, one value each: the key itself
+  double lo, hi;
+  int buckets;
+  std::vector<double> bar_keys;
+  bool tiled;
+  friend void PrintTo(const TimeBarCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TimeBarDecimation : public testing::TestWithParam<TimeBarCase> {};
+
+TEST_P(TimeBarDecimation, TilesTheSpansWhenPointsOutnumberThem) {
+  const TimeBarCase& c = GetParam();
+  const core::ChartDescription chart = Table(c.keys);
+  const ui::BarSeries bars = ui::DecimateTimeBars(c.keys, core::SeriesReader(chart, 0), 0,
+                                                  c.keys.size(), c.lo, c.hi, c.buckets);
+  EXPECT_EQ(bars.keys, c.bar_keys);
+  EXPECT_EQ(bars.tiled, c.tiled);
+  EXPECT_DOUBLE_EQ(bars.width, (c.hi - c.lo) / c.buckets);
+}
+
+const TimeBarCase kTimeBarCases[] = {
+    // Seven points in six spans of 2 s: every bar at its span's centre, the empty spans open.
+    {"DenseBarsTileTheirSpans", {0, 1, 2, 3, 4, 5, 10}, 0, 12, 6, {1, 3, 5, 11}, true},
+    // A lone point of a dense series is no exception: it would stand off its neighbours.
+    {"DenseLonePointAtItsSpansCentre", {0, 1, 2, 3, 4, 6, 7, 10}, 0, 12, 6, {1, 3, 5, 7, 11}, true},
+    // Fewer points than spans: each at its own time, a shared span at its centre.
+    {"SparseBarsAtTheirOwnTimes", {0.5, 5, 10.2, 10.8}, 0, 12, 6, {0.5, 5, 11}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TimeBarDecimation, testing::ValuesIn(kTimeBarCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct LineCase {
   const char* name;

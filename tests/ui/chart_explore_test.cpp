@@ -51,6 +51,7 @@ class ChartExplore : public testing::Test {
     test_support::DecodePass(f.session, beacons);
     f.session.display.time_axis = time_axis;
     f.session.display.chart_style_checked = type == core::ChartType::kBars;
+    f.session.display.time_axis_bars = type == core::ChartType::kBars;  // the B box over time
     f.session.selected_channel = 4;
     // A group takes the type and width of the single chart before it.
     core::DrawChannelChart(f.session, 4);
@@ -88,14 +89,6 @@ class ChartExplore : public testing::Test {
     QApplication::sendEvent(&view, &wheel);
   }
 
-  QStringList TickLabels() const {
-    QVector<double> ticks;
-    QVector<QString> labels;
-    view.xAxis->ticker()->generate(view.xAxis->range(), QLocale::c(), QLatin1Char('g'), 6, ticks,
-                                   nullptr, &labels);
-    return QStringList(labels.begin(), labels.end());
-  }
-
   test_support::SessionFixture f;
   ui::ChartView view;
 };
@@ -108,16 +101,26 @@ struct DayCase {
 
 class TimeAxisLabels : public ChartExplore, public testing::WithParamInterface<DayCase> {};
 
+// Across days the date stands on the first label and where the day changes, not on every label.
 TEST_P(TimeAxisLabels, CarryTheDateOnlyWhenTheRecordsReachIntoAnotherDay) {
   std::vector<PassBeacon> beacons = TwoPasses(GetParam().first_day);
   beacons.back().rx_time = GetParam().second_pass_time;
   Draw(beacons, true, core::ChartType::kLine);
-  ASSERT_NE(dynamic_cast<QCPAxisTickerDateTime*>(view.xAxis->ticker().data()), nullptr);
-  const QStringList labels = TickLabels();
+  QVector<double> ticks;
+  QVector<QString> labels;
+  view.xAxis->ticker()->generate(view.xAxis->range(), QLocale::c(), QLatin1Char('g'), 6, ticks,
+                                 nullptr, &labels);
   ASSERT_GE(labels.size(), 2);
-  for (const QString& label : labels) {
-    EXPECT_EQ(label.contains(QLatin1String("2022-07-")), GetParam().dates) << label.toStdString();
-    EXPECT_EQ(label.count(QLatin1Char(':')), GetParam().dates ? 1 : 2) << label.toStdString();
+  for (qsizetype i = 0; i < labels.size(); ++i) {
+    const QString& label = labels[i];
+    const bool new_day = i == 0 || std::floor(ticks[i] / 86400) != std::floor(ticks[i - 1] / 86400);
+    EXPECT_EQ(label.contains(QLatin1String("2022-07-")), GetParam().dates && new_day)
+        << label.toStdString();
+    if (GetParam().dates) {
+      EXPECT_LE(label.count(QLatin1Char(':')), 1) << label.toStdString();
+    } else {
+      EXPECT_EQ(label.count(QLatin1Char(':')), 2) << label.toStdString();
+    }
   }
 }
 
@@ -475,6 +478,7 @@ TEST_P(DrawnFromRecords, AsTheSameValuesGivenByHand) {
   }
   f.session.display.time_axis = GetParam().time_axis;
   f.session.display.chart_style_checked = GetParam().type == core::ChartType::kBars;
+  f.session.display.time_axis_bars = GetParam().type == core::ChartType::kBars;
   core::DrawChannelChart(f.session, 4);
   const core::ChartDescription& from_records = f.session.display.chart;
   core::ChartDescription by_hand = from_records;

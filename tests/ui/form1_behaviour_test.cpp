@@ -13,8 +13,11 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 
 #include "core/channel_selection.hpp"
+#include "core/rgb.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/chart_view.hpp"
 #include "ui/classic_frame.hpp"
@@ -26,8 +29,21 @@ namespace {
 using ui_test::Click;
 using ui_test::WindowFixture;
 
-const QColor kHighlight(255, 255, 192);
+// The selected channel's field: pale blue (it was a pale yellow, which read as a yellow level).
+const QColor kHighlight(204, 228, 255);
 const QColor kWhite(255, 255, 255);
+
+// The selection's colour is of another hue than every level's colour, so that a selected field
+// is never taken for one out of its limits.
+TEST(SelectionColour, IsApartFromEveryLevelColour) {
+  const QColor selected(core::kSelectedField.r, core::kSelectedField.g, core::kSelectedField.b);
+  EXPECT_EQ(selected, kHighlight);
+  for (const core::Rgb& level : {core::kLevelYellow, core::kLevelRed}) {
+    const int hue = QColor(level.r, level.g, level.b).hue();
+    const int apart = std::abs(selected.hue() - hue);
+    EXPECT_GE(std::min(apart, 360 - apart), 90) << hue;
+  }
+}
 
 // Record i holds i in channel 4 and 20 * i, 40 * i, 60 * i mV in the battery group 7, 9, 10.
 void FillBattery(tools::BeaconFields& fields, int i) {

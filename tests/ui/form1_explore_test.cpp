@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -104,6 +105,48 @@ TEST_F(Explore, GoToTakesARecordNumberOrATimeAndSaysWhyNot) {
   EXPECT_TRUE(fixture.Find<QLineEdit>(QStringLiteral("Text4"))->text().startsWith("Go to: "));
 }
 
+struct ZoomedGoToCase {
+  const char* name;
+  bool time_axis;
+  const char* answer;  // what the operator asks for
+  int record;          // the record it names
+};
+
+class ZoomedGoTo : public Explore, public testing::WithParamInterface<ZoomedGoToCase> {};
+
+// Go to on a zoomed chart moved the counter, but the chart kept showing other records.
+TEST_P(ZoomedGoTo, BringsTheRecordIntoViewKeepingTheZoomWidth) {
+  const ZoomedGoToCase& c = GetParam();
+  if (c.time_axis) MenuItem("MnuTimeAxis")->trigger();
+  Chart()->replot();
+  const QCPRange all = Chart()->xAxis->range();
+  // The first fifth of the records in view.
+  const QCPRange zoomed(all.lower, all.lower + all.size() / 5);
+  Chart()->xAxis->setRange(zoomed);
+  QString answer = QString::fromLatin1(c.answer);
+  fixture.window->SetGoToQuestion([&answer] { return std::optional<QString>(answer); });
+  MenuItem("MnuGoTo")->trigger();
+  ASSERT_EQ(Counter(), QStringLiteral("#%1 / 30").arg(c.record));
+  const std::optional<double> cursor = Chart()->CursorKey();
+  ASSERT_TRUE(cursor.has_value());
+  const QCPRange view = Chart()->xAxis->range();
+  EXPECT_FALSE(zoomed.contains(*cursor));  // the record lay outside the zoom
+  EXPECT_TRUE(view.contains(*cursor)) << view.lower << " " << *cursor << " " << view.upper;
+  EXPECT_NEAR(view.size(), zoomed.size(), 1e-6 * zoomed.size());
+  // A record in view leaves the view where it is.
+  answer = QString::number(c.record - 1);
+  MenuItem("MnuGoTo")->trigger();
+  EXPECT_EQ(Chart()->xAxis->range(), view);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZoomedGoTo,
+                         testing::Values(ZoomedGoToCase{"RowAxis", false, "20", 20},
+                                         // the last record: the view stops at the records' end
+                                         ZoomedGoToCase{"RowAxisLast", false, "30", 30},
+                                         ZoomedGoToCase{"TimeAxis", true, "2022-07-20 10:00:22",
+                                                        22}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Explore, SatelliteChoiceFiltersChartAndNavigator) {
   const std::pair<const char*, int> choices[] = {
       {"MnuSatellites_1", 20}, {"MnuSatellites_2", 10}, {"MnuSatellites_0", 30}};
@@ -126,7 +169,17 @@ TEST_F(Explore, TimeAxisCommandRedrawsOverTimeAndBack) {
   QAction* time_axis = MenuItem("MnuTimeAxis");
   time_axis->trigger();
   EXPECT_TRUE(Chart()->Shown().time_axis);
-  EXPECT_NE(dynamic_cast<QCPAxisTickerDateTime*>(Chart()->xAxis->ticker().data()), nullptr);
+  // Labelled by reception times (of one day), not by rows.
+  QVector<double> ticks;
+  QVector<QString> labels;
+  Chart()->xAxis->ticker()->generate(Chart()->xAxis->range(), QLocale::c(), QLatin1Char('g'), 6,
+                                     ticks, nullptr, &labels);
+  ASSERT_FALSE(labels.isEmpty());
+  for (const QString& label : labels) {
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(label).hasMatch())
+        << label.toStdString();
+  }
   EXPECT_EQ(Chart()->plottableCount(), 2);  // PELIKO-5 and ORVANIX
   EXPECT_EQ(Counter(), QStringLiteral("#1 / 30"));
   time_axis->trigger();
