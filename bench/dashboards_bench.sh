@@ -97,7 +97,7 @@ record() {
     >"$work/$name.log" 2>&1 &
   local recorder=$!
   for _ in $(seq 600); do
-    [ "$(grep -c 'bytes has been added' "$work/$name.log" || true)" -ge "$recorded" ] && break
+    [ "$(grep -c 'bytes have been added' "$work/$name.log" || true)" -ge "$recorded" ] && break
     sleep 0.1
   done
   # Long enough for the last batches to leave (at most one second each).

@@ -50,7 +50,7 @@ pid=$(pgrep -P "$recorder" tlm-decoder || echo "$recorder")
 resident=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
 kill -INT "$pid" 2>/dev/null || true
 wait "$recorder" || true
-beacons=$(grep -c "bytes has been added" "$work/recorder.log" || true)
+beacons=$(grep -c "bytes have been added" "$work/recorder.log" || true)
 echo "flood: $megabytes MB of 5-byte frames, then $(cat "$work/server.log")"
 echo "recorder peak resident: $(awk '/Maximum resident/ {print $6}' "$work/time.log") kB"
 echo "recorder resident at the end: ${resident:-?} kB"

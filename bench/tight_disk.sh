@@ -66,7 +66,7 @@ for f in glob.glob(sys.argv[1]+"/*.kss"):
 print(n)
 P
 )
-HANDLED=$(grep -c "bytes has been added" $R/rec1.log)
+HANDLED=$(grep -c "bytes have been added" $R/rec1.log)
 echo "beacons handled by the first run: $HANDLED, captured: $CAPTURED, points in InfluxDB: $POINTS"
 python3 "$(dirname "$0")/tight_disk_check.py" $IP $M/caps
 kill $IPID; wait $IPID 2>/dev/null

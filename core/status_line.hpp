@@ -6,8 +6,8 @@
 // operator gives counts as a dismissal: its own outcome is what the operator reads next.
 //   ShowFailure(d, "x.csv could not be written: disk full")  => MessageShown(d) the failure,
 //                                                               ShowsFailure(d) == true
-//   d.status_line = "1 beacon has been added to ..."          => the same
-//   DismissFailure(d)                                         => "1 beacon has been added to ..."
+//   d.status_line = "255 bytes have been added to ..."       => the same
+//   DismissFailure(d)                                         => "255 bytes have been added ..."
 //   ShowFailure(d, "cannot connect to ...")                   => the newer failure stands
 
 #include <string>

@@ -166,7 +166,7 @@ class MessageArea : public testing::Test {
 };
 
 TEST_F(MessageArea, AFailureStandsAcrossPerFrameMessagesUntilDismissed) {
-  PerFrameMessage("1 beacon has been added to day.kss");
+  PerFrameMessage("255 bytes have been added to day.kss");
   const QColor plain = Colour();
   ASSERT_NE(Dismiss(), nullptr);
   EXPECT_FALSE(Dismiss()->isVisible());
@@ -192,7 +192,7 @@ TEST_F(MessageArea, AFailureStandsAcrossPerFrameMessagesUntilDismissed) {
 }
 
 TEST_F(MessageArea, ANewerFailureTakesThePlaceAndEscDismissesIt) {
-  PerFrameMessage("1 beacon has been added to day.kss");
+  PerFrameMessage("255 bytes have been added to day.kss");
   core::ShowFailure(f.session.display, kRefused);
   PerFrameMessage("2 beacons have been added to day.kss");
   const std::string alarm = "STALE 2022-07-20 10:01:35.000 UTC PELIKO-5: no beacon for 95 s";
