@@ -70,6 +70,7 @@ LiveClient::LiveClient(core::Session& session, std::string capture_folder, QTime
   connect(&replot_, &ReplotThrottle::Due, this, &LiveClient::ChartDue);
   source.reconnect_timer.setSingleShot(true);
   connect(&source.reconnect_timer, &QTimer::timeout, source.link.get(), &KissLink::Connect);
+  NoteStatus();
 }
 
 LiveClient::~LiveClient() = default;
@@ -255,6 +256,8 @@ void LiveClient::NoteStatus() const {
     const Source& source = *sources_[i];
     core::SourceStatus& noted = status.sources.emplace_back();
     noted.name = source.link->Address();
+    // The socket before conf.ini names its server: still the source the TCP client box starts.
+    if (i == 0 && socket_->Remote().host.empty()) noted.name = "TCP client";
     noted.state = StateOf(source.link->State());
     if (source.connected_utc_ms) noted.since = source.since;
     noted.pass_beacons = source.pass_beacons;

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <filesystem>
 
+#include "core/station_status.hpp"
 #include "sources/kiss_capture.hpp"
 #include "sources/live_socket_state.hpp"
 #include "tests/live/live_test_support.hpp"
@@ -269,3 +270,13 @@ TEST_F(LiveClientEndToEnd, ChartIsReplottedAfterLastFrameOfBurst) {
 }
 
 }  // namespace
+
+// Before conf.ini names a server the status bar still names the one source the box would start,
+// never a blank ": closed".
+TEST_F(LiveClientEndToEnd, SourceWithoutAServerIsNamedInTheStatus) {
+  ASSERT_EQ(session.status.sources.size(), 1U);
+  EXPECT_EQ(session.status.sources.front().name, "TCP client");
+  EXPECT_EQ(core::SourcesSection(session.status).text, "TCP client closed");
+  client.SetServer({"127.0.0.1", 8100});
+  EXPECT_EQ(session.status.sources.front().name, "127.0.0.1:8100");
+}
