@@ -2,7 +2,7 @@
 // satellites over two days on the time axis, the battery voltage charted as a line, rendered
 // offscreen. Made by the build's own window, so the picture shows what the program draws.
 //   docs_screenshot docs/time-axis.png
-//   docs_screenshot docs/window-1366x768.png --size 1366x698     the window on a laptop screen
+//   docs_screenshot docs/window-1366x768.png --size 1366x720     the window on a laptop screen
 //   QT_SCALE_FACTOR=2 docs_screenshot docs/window-2x.png --size 800x540    1600x1200 at 2x
 //   docs_screenshot docs/window-dark.png --dark                  under a dark desktop palette
 //   docs_screenshot docs/limits.png --limits    under a limits file of the tool's own: the value
