@@ -89,8 +89,8 @@ struct DisplayModel {
   OpenProgress open_progress;          // while batch_running
   FrameLog frame_log;
   std::string status_line;
-  std::string status_failure;  // the failure or alarm that stands there (core/status_line.hpp)
-  std::string status_behind;   // the newest ordinary message before it
+  std::string status_failure;    // the failure or alarm that stands there (core/status_line.hpp)
+  std::string status_behind;     // the newest ordinary message before it
   StatusDetails status_details;  // its tooltip after an open command
   std::string opened_subject;    // what the title names: the files last read
 };
