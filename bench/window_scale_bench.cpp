@@ -1,6 +1,7 @@
 // The window with a whole capture open, as big as the operator's archive gets: how long the
 // open takes, the peak memory, and what each way of looking at the records costs through to the
-// drawn chart, on the row axis and on the time axis. Every action should stay below 50 ms at
+// drawn chart, on the row axis and on the time axis (there as the default line, then as bars
+// with B ticked). Every action should stay below 50 ms at
 // ten million records. bench/window_scale.sh runs it on generated captures of 1,000,000 and
 // 10,000,000 beacons and sets the two side by side.
 //   build/bin/window_scale_bench CAPTURE [REPEATS]     (QT_QPA_PLATFORM=offscreen by default)
@@ -161,6 +162,8 @@ int main(int argc, char** argv) {
   actions.Run("rows", repeats);
   Time("time", "time axis on", 1, [&window](int) { window.MnuTimeAxis_Click(true); });
   actions.Run("time", repeats);
+  window.Check1_Click(true);
+  actions.Run("bars", repeats);
   std::printf("peak resident %ld MB\n", PeakResidentMegabytes());
   return 0;
 }

@@ -679,6 +679,18 @@ ChartView::BarBuckets ChartView::PixelBuckets(int pixels) const {
 
 // The rows in view (and one beyond each side, so lines run on to the edges) as bars or lines
 // decimated per pixel column: what is drawn costs the same for a hundred rows or a million.
+// A line of more than two points a pixel column is the zig-zag of each column's lowest and
+// highest value, a band of strokes: smoothed edges and a wide pen show nothing more there and
+// cost the most of any drawing (a second for a group of a million beacons), so such a line is
+// drawn with the thin unsmoothed pen that Qt strokes fastest, a sparser one as chosen.
+void ChartView::SmoothUnlessDense(QCPGraph& graph, std::size_t points, int columns) const {
+  const bool dense = points > 2 * static_cast<std::size_t>(std::max(columns, 1));
+  graph.setAntialiased(!dense);
+  QPen pen = graph.pen();
+  pen.setWidthF(dense ? 0.0 : PenPixels(shown_.pen_width));
+  graph.setPen(pen);
+}
+
 void ChartView::FillSeries() {
   filled_pixels_ = axisRect()->width();
   if (bars_.isEmpty() && lines_.isEmpty()) return;
@@ -695,6 +707,7 @@ void ChartView::FillSeries() {
     const LineSeries series = DecimateLine(core::SeriesReader(shown_, k), first, last, columns);
     lines_[k]->setData(QVector<double>(series.keys.begin(), series.keys.end()),
                        QVector<double>(series.values.begin(), series.values.end()), true);
+    SmoothUnlessDense(*lines_[k], series.keys.size(), columns);
   }
   if (bars_.isEmpty()) return;
   const int series_count = static_cast<int>(bars_.size());
@@ -738,9 +751,10 @@ void ChartView::FillTimeSeries() {
     if (shown_.type != core::ChartType::kBars) {
       const LineSeries points = DecimateTimeLine(keys, values, first, last, range.lower,
                                                  range.upper, columns, core::kPassGapSeconds);
-      lines_[static_cast<qsizetype>(line++)]->setData(
-          QVector<double>(points.keys.begin(), points.keys.end()),
-          QVector<double>(points.values.begin(), points.values.end()), true);
+      QCPGraph* graph = lines_[static_cast<qsizetype>(line++)];
+      graph->setData(QVector<double>(points.keys.begin(), points.keys.end()),
+                     QVector<double>(points.values.begin(), points.values.end()), true);
+      SmoothUnlessDense(*graph, points.keys.size(), columns);
       continue;
     }
     const BarBuckets buckets = PixelBuckets(series_count);

@@ -122,6 +122,7 @@ class ChartView final : public QCustomPlot {
   void AddTimeSeries();
   QCPBars* AddBars(const QString& name, const QColor& colour, QCPBarsGroup* group);
   void ShowEverything();
+  void SmoothUnlessDense(QCPGraph& graph, std::size_t points, int columns) const;
   void FillSeries();
   // The keys in view cut into buckets of `pixels` whole pixels each from the plot's left edge
   // (a group's bars a pixel each), the last reaching past the right edge where the plot's width

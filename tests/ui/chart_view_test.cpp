@@ -86,6 +86,7 @@ TEST_F(ChartViewTest, LineDrawsEveryRowWithTheDescribedPen) {
   EXPECT_EQ(view.plottableCount(), 1);
   EXPECT_EQ(view.graph(0)->dataCount(), 1000);
   EXPECT_DOUBLE_EQ(view.graph(0)->pen().widthF(), 2.0);
+  EXPECT_TRUE(view.graph(0)->antialiased());
   EXPECT_EQ(view.graph(0)->name(), QStringLiteral("First"));
 }
 
@@ -112,6 +113,9 @@ TEST_F(ChartViewTest, LongLineIsDrawnPerPixelColumnKeepingPeakAndTrough) {
   QCPGraph* graph = view.graph(0);
   ASSERT_NE(graph, nullptr);
   EXPECT_LE(graph->dataCount(), 4 * view.width());
+  // The band of strokes is drawn with the fast thin pen, unsmoothed.
+  EXPECT_FALSE(graph->antialiased());
+  EXPECT_DOUBLE_EQ(graph->pen().widthF(), 0.0);
   double peak = 0;
   double trough = 0;
   for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
