@@ -1,9 +1,9 @@
 // The window with a whole capture open, as big as the operator's archive gets: how long the
 // open takes, the peak memory, and what each way of looking at the records costs through to the
 // drawn chart, on the row axis and on the time axis (there as the default line, then as bars
-// with B ticked). Every action should stay below 50 ms at
-// ten million records. bench/window_scale.sh runs it on generated captures of 1,000,000 and
-// 10,000,000 beacons and sets the two side by side.
+// with B ticked). Every action should stay below 50 ms at ten million records.
+// bench/window_scale.sh runs it on generated captures of 1,000,000 and 10,000,000 beacons and
+// sets the two side by side.
 //   build/bin/window_scale_bench CAPTURE [REPEATS]     (QT_QPA_PLATFORM=offscreen by default)
 // Prints the open's wall time and the records, then one line per axis and action: the median
 // and the slowest of REPEATS (default 9) times in milliseconds, then the peak resident memory
