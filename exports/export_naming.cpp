@@ -1,19 +1,15 @@
 #include "exports/export_naming.hpp"
 
+#include "core/path_names.hpp"
+
 namespace exports {
 
 namespace {
 
-std::string_view Folder(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string_view::npos) return {};
-  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
-}
-
+// The name of a file, or of a folder written with a "/" at its end.
 std::string_view BaseName(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return core::FileName(path);
 }
 
 std::string Join(std::string_view folder, std::string_view name) {
@@ -50,9 +46,9 @@ std::string LiveName(const core::Session& session) {
 // The folder of the inputs when there are several and all lie in one.
 std::optional<std::string> OneFolderOf(const std::vector<std::string>& inputs) {
   if (inputs.size() < 2) return std::nullopt;
-  const std::string_view folder = Folder(inputs.front());
+  const std::string_view folder = core::FolderOf(inputs.front());
   for (const std::string& input : inputs) {
-    if (Folder(input) != folder || folder.empty()) return std::nullopt;
+    if (core::FolderOf(input) != folder || folder.empty()) return std::nullopt;
   }
   return std::string(folder);
 }
@@ -69,10 +65,10 @@ ExportProposal ProposeExport(const core::Session& session, std::string_view exte
     return {Join(folder, LiveName(session) + suffix), false};
   }
   if (const std::optional<std::string> folder = OneFolderOf(session.display.file_list)) {
-    const std::string_view parent = folders.last.empty() ? Folder(*folder) : folders.last;
+    const std::string_view parent = folders.last.empty() ? core::FolderOf(*folder) : folders.last;
     return {Join(parent, std::string(BaseName(*folder)) + suffix), false};
   }
-  if (folders.last.empty() || folders.last == Folder(read)) {
+  if (folders.last.empty() || folders.last == core::FolderOf(read)) {
     return {own_choice.value_or(CandidateExportPath(read, extension, 0)), own_choice.has_value()};
   }
   return {Join(folders.last, BaseName(ReplaceExtension(read, extension))), false};

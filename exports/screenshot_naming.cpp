@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/path_names.hpp"
+
 namespace exports {
 namespace {
 
@@ -16,11 +18,6 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   }
 }
 
-std::string_view FileName(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 void SetDefaultScreenshotPath(core::Session& session) {
@@ -30,7 +27,7 @@ void SetDefaultScreenshotPath(core::Session& session) {
 }
 
 std::string ScreenshotFileName(std::string_view current_path) {
-  std::string name(FileName(current_path));
+  std::string name(core::FileName(current_path));
   ReplaceAll(name, "csv", "bmp");
   ReplaceAll(name, "kss", "bmp");
   if (!name.ends_with(kBitmapExtension)) name += kBitmapExtension;

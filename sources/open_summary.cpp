@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/path_names.hpp"
+
 namespace sources {
 
 namespace {
@@ -20,11 +22,6 @@ std::string HeadText(const OpenOutcome& outcome) {
     head += TotalsText(outcome);
   }
   return head;
-}
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -73,7 +70,7 @@ std::string OpenedSubject(const OpenOutcome& outcome) {
   if (read == 0) return {};
   const auto first = std::find_if(outcome.files.begin(), outcome.files.end(),
                                   [](const FileOutcome& f) { return f.Read(); });
-  std::string subject = BaseName(first->path);
+  std::string subject(core::FileName(first->path));
   if (read > 1) subject += " and " + std::to_string(read - 1) + " more";
   if (read < outcome.files_given) {
     subject += " (" + std::to_string(read) + " of " + FilesText(outcome.files_given) + ")";
