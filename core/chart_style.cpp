@@ -1,13 +1,13 @@
 #include "core/chart_style.hpp"
 
 #include "core/channel_selection.hpp"
+#include "core/code_tables.hpp"
 #include "core/field_table.hpp"
 
 namespace core {
 
 bool IsContinuous(int channel) {
-  return channel >= 0 && channel < kChannelCount &&
-         kFieldTable[static_cast<std::size_t>(channel)].codes.empty();
+  return channel >= 0 && channel < kChannelCount && !IsCodedChannel(channel);
 }
 
 bool ChartInBars(const DisplayModel& display, int channel) {

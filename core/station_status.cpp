@@ -58,8 +58,10 @@ bool AnyDown(const StationStatus& status) {
   return std::any_of(status.sources.begin(), status.sources.end(), SourceDown);
 }
 
+// "412 sent, 0 waiting", with the dropped and the maybe-twice when there are any.
 std::string CountsText(const OutputStatus& output) {
-  std::string text;
+  std::string text =
+      std::to_string(output.sent) + " sent, " + std::to_string(output.waiting) + " waiting";
   if (output.dropped > 0) text += ", " + std::to_string(output.dropped) + " dropped";
   if (output.maybe_twice > 0) text += ", " + std::to_string(output.maybe_twice) + " maybe twice";
   return text;
@@ -70,8 +72,7 @@ std::string OutputText(Output which, const OutputStatus& output) {
   if (output.failing) {
     return text + " " + std::to_string(output.waiting) + " waiting: " + output.last_failure;
   }
-  return text + " " + std::to_string(output.sent) + " sent, " + std::to_string(output.waiting) +
-         " waiting" + CountsText(output);
+  return text + " " + CountsText(output);
 }
 
 std::string OutputLine(Output which, const OutputStatus& output) {
@@ -79,8 +80,7 @@ std::string OutputLine(Output which, const OutputStatus& output) {
   if (!output.enabled) {
     line += "off";
   } else {
-    line += std::to_string(output.sent) + " sent, " + std::to_string(output.waiting) + " waiting" +
-            CountsText(output);
+    line += CountsText(output);
     if (output.failing) line += "; failing";
   }
   if (!output.last_failure.empty()) line += "; last failure: " + output.last_failure;
