@@ -20,24 +20,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+. bench/local_influxd.sh  # the working folder is the project root
 
 influx_port=$(free_port); rpc_port=$(free_port)
-cat >"$work/influxdb.conf" <<CONF
-reporting-disabled = true
-bind-address = "127.0.0.1:$rpc_port"
-[meta]
-  dir = "$work/meta"
-[data]
-  dir = "$work/data"
-  wal-dir = "$work/wal"
-  query-log-enabled = false
-[http]
-  bind-address = "127.0.0.1:$influx_port"
-  log-enabled = false
-[monitor]
-  store-enabled = false
-CONF
+write_influxd_config "$work/influxdb.conf" "$work" "$influx_port" "$rpc_port"
 influxd run -config "$work/influxdb.conf" >"$work/influxd.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do

@@ -11,23 +11,9 @@ M=$R/disk
 mkdir -p $M
 umount $M 2>/dev/null; mount -t tmpfs -o size=4m tmpfs $M
 rm -rf $R/influx; mkdir -p $R/influx
-port() { python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])'; }
-IP=$(port); RP=$(port); KP=$(port)
-cat > $R/influx/influxdb.conf <<C
-reporting-disabled = true
-bind-address = "127.0.0.1:$RP"
-[meta]
-  dir = "$R/influx/meta"
-[data]
-  dir = "$R/influx/data"
-  wal-dir = "$R/influx/wal"
-  query-log-enabled = false
-[http]
-  bind-address = "127.0.0.1:$IP"
-  log-enabled = false
-[monitor]
-  store-enabled = false
-C
+. "$(dirname "$0")/local_influxd.sh"
+IP=$(free_port); RP=$(free_port); KP=$(free_port)
+write_influxd_config $R/influx/influxdb.conf $R/influx $IP $RP
 printf 'TCP_SERVER=127.0.0.1\nTCP_PORT=%s\nCALLSIGN=DL1ABC\nINFLUX_URL=http://127.0.0.1:%s/write?db=tlm\nMIN_FREE_MB=0\n' $KP $IP > $R/conf.ini
 $B/kiss_test_server --port $KP --rate 20 --count ${COUNT:-1500} --timestamps --replay-start 1658311872005 > $R/kiss.log 2>&1 &
 KPID=$!
