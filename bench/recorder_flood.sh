@@ -15,16 +15,18 @@ megabytes=${2:-200}
 rounds=${3:-1}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-port=$((20000 + RANDOM % 20000))
-printf 'TCP_SERVER=127.0.0.1\nTCP_PORT=%s\n' "$port" >"$work/conf.ini"
 
-/usr/bin/python3 - "$port" "$megabytes" samples/sample.kss "$rounds" >"$work/server.log" 2>&1 <<'PY' &
-import socket, sys, time
-port, megabytes, capture, rounds = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
+# The server listens on a port the system picks and names it in port.txt once it listens, so a
+# port taken by another test on the same machine never fails the run.
+/usr/bin/python3 - "$work/port.txt" "$megabytes" samples/sample.kss "$rounds" >"$work/server.log" 2>&1 <<'PY' &
+import os, socket, sys, time
+port_file, megabytes, capture, rounds = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
 server = socket.socket()
-server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-server.bind(("127.0.0.1", port))
+server.bind(("127.0.0.1", 0))
 server.listen(1)
+with open(port_file + ".part", "w") as named:
+    named.write(str(server.getsockname()[1]))
+os.rename(port_file + ".part", port_file)
 peer, _ = server.accept()
 tiny = b"\xc0\x00AB\xc0" * (1 << 16)
 for _ in range(megabytes * (1 << 20) // len(tiny)):
@@ -40,7 +42,15 @@ peer.shutdown(socket.SHUT_WR)
 peer.recv(1)
 PY
 server=$!
-sleep 0.5
+for _ in $(seq 300); do
+  [[ -s $work/port.txt ]] || ! kill -0 "$server" 2>/dev/null && break
+  sleep 0.1
+done
+if [[ ! -s $work/port.txt ]]; then
+  echo "the flood server did not start: $(cat "$work/server.log")" >&2
+  exit 1
+fi
+printf 'TCP_SERVER=127.0.0.1\nTCP_PORT=%s\n' "$(cat "$work/port.txt")" >"$work/conf.ini"
 /usr/bin/time -v "$build/bin/tlm-decoder" --live --config "$work/conf.ini" --capture-dir "$work/caps" \
   >"$work/recorder.log" 2>"$work/time.log" &
 recorder=$!
