@@ -10,24 +10,20 @@ std::int64_t SeriesSpan::StepMs() const {
   return std::max<std::int64_t>(1, (span + n - 1) / n);
 }
 
-SeriesSteps::SeriesSteps(const SeriesSpan& span, std::size_t records)
+SeriesSteps::SeriesSteps(const SeriesSpan& span)
     : span_(span),
       step_ms_(span.StepMs()),
-      each_record_(records <= static_cast<std::size_t>(std::max(span.points, 0))) {
-  if (each_record_) {
-    records_.reserve(records);
-  } else {
-    steps_.resize(static_cast<std::size_t>(span.points));
-  }
-}
+      steps_(static_cast<std::size_t>(std::max(span.points, 1))) {}
 
 void SeriesSteps::Add(std::int64_t t_ms, double value) {
-  if (each_record_) {
-    records_.push_back({t_ms, value, value});
-    return;
+  ++records_;
+  if (records_ <= steps_.size()) {
+    each_.push_back({t_ms, value, value});
+  } else if (!each_.empty()) {
+    each_ = {};  // more values than points: the steps are the answer
   }
-  const std::int64_t index =
-      std::min<std::int64_t>((t_ms - span_.from_ms) / step_ms_, span_.points - 1);
+  const std::int64_t index = std::min<std::int64_t>((t_ms - span_.from_ms) / step_ms_,
+                                                    static_cast<std::int64_t>(steps_.size()) - 1);
   Step& step = steps_[static_cast<std::size_t>(index)];
   if (!step.has) {
     step = {value, value, true};
@@ -38,10 +34,10 @@ void SeriesSteps::Add(std::int64_t t_ms, double value) {
 }
 
 std::vector<SeriesPoint> SeriesSteps::Points() && {
-  if (each_record_) {
-    std::stable_sort(records_.begin(), records_.end(),
+  if (records_ <= steps_.size()) {
+    std::stable_sort(each_.begin(), each_.end(),
                      [](const SeriesPoint& a, const SeriesPoint& b) { return a.t_ms < b.t_ms; });
-    return std::move(records_);
+    return std::move(each_);
   }
   std::vector<SeriesPoint> points;
   for (std::size_t i = 0; i < steps_.size(); ++i) {

@@ -1,9 +1,9 @@
 #pragma once
 // One channel over a span as at most `points` points, so that a chart of a day or a year costs
-// the page the same and a spike is never lost. The records in [from, to] are counted first; when
-// there are no more than `points`, each is a point of its own (low = high = its value), oldest
-// first; otherwise the span is cut into `points` equal steps and every step that holds records
-// is one point: the step's start, and the smallest and largest value in it.
+// the page the same and a spike is never lost. When the records in [from, to] are no more than
+// `points`, each is a point of its own (low = high = its value), oldest first; otherwise the span
+// is cut into `points` equal steps and every step that holds records is one point: the step's
+// start, and the smallest and largest value in it. The values are read once, in any order.
 //   from 0, to 100, points 4 (steps of 25 ms), values 1@0 5@10 2@30 9@60 3@61 7@100
 //     => [0, 1, 5], [25, 2, 2], [50, 3, 9], [75, 7, 7]   (the step at 100 is the last one)
 //   the same span, points 10 => the six records as they are, by time
@@ -34,12 +34,13 @@ struct SeriesPoint {
 
 class SeriesSteps final {
  public:
-  // `records` is how many values the span holds: Add is then called that many times.
-  SeriesSteps(const SeriesSpan& span, std::size_t records);
+  explicit SeriesSteps(const SeriesSpan& span);
 
-  // A value at `t_ms`, which the span holds; in any order.
+  // A value at `t_ms`, which the span holds; in any order. One pass does both forms: the steps
+  // are kept all along, the values themselves only while there are no more than `points`.
   void Add(std::int64_t t_ms, double value);
 
+  std::size_t Records() const { return records_; }
   // The points, oldest first.
   std::vector<SeriesPoint> Points() &&;
 
@@ -52,27 +53,22 @@ class SeriesSteps final {
 
   SeriesSpan span_;
   std::int64_t step_ms_ = 1;
-  bool each_record_ = true;
-  std::vector<SeriesPoint> records_;
+  std::size_t records_ = 0;
+  std::vector<SeriesPoint> each_;  // every value, until there are more than `points`
   std::vector<Step> steps_;
 };
 
-// The steps over values a source visits twice: once to count the span's, once to add them.
-//   for_each(visit) calls visit(t_ms, value) for every value of the channel, in the span or not;
-//   `records` is set to how many the span held.
+// The steps over the values a source visits: for_each(visit) calls visit(t_ms, value) for every
+// value of the channel, in the span or not; `records` is set to how many the span held.
 template <typename ForEach>
 std::vector<SeriesPoint> StepSeries(const SeriesSpan& span, const ForEach& for_each,
                                     std::size_t& records) {
-  // Only a hand-built record holds a value that is no number: it has no place on a chart.
-  const auto counts = [&span](std::int64_t t_ms, double value) {
-    return span.Holds(t_ms) && std::isfinite(value);
-  };
-  records = 0;
-  for_each([&](std::int64_t t_ms, double value) { records += counts(t_ms, value) ? 1 : 0; });
-  SeriesSteps steps(span, records);
+  SeriesSteps steps(span);
   for_each([&](std::int64_t t_ms, double value) {
-    if (counts(t_ms, value)) steps.Add(t_ms, value);
+    // Only a hand-built record holds a value that is no number: it has no place on a chart.
+    if (span.Holds(t_ms) && std::isfinite(value)) steps.Add(t_ms, value);
   });
+  records = steps.Records();
   return std::move(steps).Points();
 }
 
