@@ -30,8 +30,9 @@ struct Descriptor {
 
 }  // namespace
 
-CaptureSeries::CaptureSeries(std::string folder, const core::RegionalDateFormat& date_format)
-    : folder_(std::move(folder)), reader_(platform_, date_format) {
+CaptureSeries::CaptureSeries(std::string folder, const core::RegionalDateFormat& date_format,
+                             std::size_t kept_beacons)
+    : folder_(std::move(folder)), most_kept_(kept_beacons), reader_(platform_, date_format) {
   reader_.records.KeepNewestOnly();
   reader_.display.batch_running = true;
 }
@@ -93,15 +94,15 @@ const CaptureSeries::DayFile* CaptureSeries::Update(const std::string& path) {
     file.inode = status.st_ino;
   }
   if (size > file.size) ReadAppended(input.fd, size, file);
-  file.last_use = uses_;
+  file.last_use = ++uses_;
   return &file;
 }
 
-void CaptureSeries::Trim(std::uint64_t in_use) {
-  while (kept_beacons_ > kKeptBeacons) {
+void CaptureSeries::Trim(const std::string& in_use) {
+  while (kept_beacons_ > most_kept_) {
     auto oldest = files_.end();
     for (auto it = files_.begin(); it != files_.end(); ++it) {
-      if (it->second.last_use == in_use) continue;
+      if (it->first == in_use) continue;
       if (oldest == files_.end() || it->second.last_use < oldest->second.last_use) oldest = it;
     }
     if (oldest == files_.end()) return;
@@ -111,23 +112,20 @@ void CaptureSeries::Trim(std::uint64_t in_use) {
 }
 
 std::vector<SeriesPoint> CaptureSeries::Points(const SeriesQuery& query, std::size_t& records) {
-  ++uses_;
-  std::vector<const DayFile*> files;
-  for (const std::string& path : FilesOf(query)) {
-    if (const DayFile* file = Update(path)) files.push_back(file);
-  }
   const auto channel = static_cast<std::size_t>(query.channel);
   const auto for_each = [&](const auto& visit) {
-    for (const DayFile* file : files) {
-      for (std::size_t i = 0; i < file->times.size(); ++i) {
-        if (file->satellites[i] != query.satellite || !query.span.Holds(file->times[i])) continue;
-        visit(file->times[i], file->values[i][channel]);
+    for (const std::string& path : FilesOf(query)) {
+      if (const DayFile* file = Update(path)) {
+        for (std::size_t i = 0; i < file->times.size(); ++i) {
+          if (file->satellites[i] != query.satellite) continue;
+          visit(file->times[i], file->values[i][channel]);
+        }
       }
+      // A span of more days than are kept costs one file's beacons more, not all of them.
+      Trim(path);
     }
   };
-  std::vector<SeriesPoint> points = StepSeries(query.span, for_each, records);
-  Trim(uses_);
-  return points;
+  return StepSeries(query.span, for_each, records);
 }
 
 }  // namespace web

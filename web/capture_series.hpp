@@ -7,7 +7,8 @@
 // Each file's decoded beacons (time and values) are kept, keyed by its path, device, inode and
 // size: a file of the same size is not read again, a file that grew is read from where its last
 // frame began, and a file that shrank or was replaced is read again whole. The kept beacons are
-// bounded; the files used longest ago are dropped first. Files are opened read-only: reading
+// bounded; the files used longest ago are dropped first, so a span of years is read file by file
+// and keeps the newest files it read. Files are opened read-only: reading
 // never changes a capture.
 
 #include <sys/types.h>
@@ -29,7 +30,8 @@ class CaptureSeries final {
   // Beacons kept at most (about 60 bytes each): four months of one satellite's day files.
   static constexpr std::size_t kKeptBeacons = 1'000'000;
 
-  CaptureSeries(std::string folder, const core::RegionalDateFormat& date_format);
+  CaptureSeries(std::string folder, const core::RegionalDateFormat& date_format,
+                std::size_t kept_beacons = kKeptBeacons);
 
   std::vector<SeriesPoint> Points(const SeriesQuery& query, std::size_t& records);
 
@@ -55,10 +57,11 @@ class CaptureSeries final {
   // The file at `path` brought up to date; nullptr when it cannot be read.
   const DayFile* Update(const std::string& path);
   void ReadAppended(int fd, std::uint64_t size, DayFile& file);
-  // Drops the files used longest ago until the kept beacons fit, sparing those of `in_use`.
-  void Trim(std::uint64_t in_use);
+  // Drops the files used longest ago until the kept beacons fit, sparing the one at `in_use`.
+  void Trim(const std::string& in_use);
 
   std::string folder_;
+  std::size_t most_kept_;
   core::QuietPlatform platform_;
   core::Session reader_;  // decodes the captures, keeping its newest record only
   std::map<std::string, DayFile> files_;

@@ -144,6 +144,31 @@ TEST(CaptureSeries, AFileReplacedIsReadAgain) {
   EXPECT_EQ(body.at("points"), Expected(shorter, kDayStart, kDayStart + kDay, 1000));
 }
 
+// A span of more days than the kept beacons hold is read file by file: the answer is whole, and
+// what stays kept is bounded (the newest files read).
+TEST(CaptureSeries, KeptBeaconsStayBoundedOverALongSpan) {
+  test_support::TempFolder folder;
+  std::vector<Sample> all;
+  for (int day = 0; day < 6; ++day) {
+    const std::vector<Sample> samples = Walk(kDayStart + day * kDay + 5, 100, 60000);
+    test_support::WriteBytes(DayFile(folder, kDayStart + day * kDay, "PELIKO-5"),
+                             CaptureOf("TK9WMA", samples));
+    all.insert(all.end(), samples.begin(), samples.end());
+  }
+  web::CaptureSeries series(folder.Folder(), core::RegionalDateFormat("C"), 250);
+  web::SeriesQuery query;
+  query.channel = kVolt;
+  query.span = {kDayStart, kDayStart + 6 * kDay, 90};
+  std::size_t records = 0;
+  const std::vector<web::SeriesPoint> points = series.Points(query, records);
+  EXPECT_EQ(records, all.size());
+  nlohmann::json answer = nlohmann::json::array();
+  for (const web::SeriesPoint& p : points) answer.push_back({p.t_ms, p.low, p.high});
+  EXPECT_EQ(answer, Expected(all, query.span.from_ms, query.span.to_ms, query.span.points));
+  EXPECT_LE(series.KeptBeacons(), 250u);
+  EXPECT_EQ(series.KeptFiles(), 2u);
+}
+
 // No capture folder, or no file of the span: no points, and no failure.
 TEST(CaptureSeries, NoCapturesGiveAnEmptySeries) {
   test_support::TempFolder folder;
