@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "exports/jsonl_export.hpp"
 #include "sources/byte_file.hpp"
 #include "sources/chunked_file.hpp"
 #include "sources/kiss_capture.hpp"
@@ -67,10 +66,9 @@ void CaptureSeries::ReadAppended(int fd, std::uint64_t size, DayFile& file) {
   const std::size_t before = file.times.size();
   sources::ReadKissBytes(reader_, std::string_view(bytes).substr(0, last_fend + 1), no_log, [&] {
     const core::TelemetryRecord& record = *reader_.records.Slot(1);
-    const std::optional<exports::JsonMoment> moment =
-        exports::JsonReceptionMoment(record.rx_time.view(), reader_.date_format);
-    if (!moment) return;  // a beacon whose time names no moment is in no span
-    file.times.push_back(moment->UnixMs());
+    const std::optional<std::int64_t> ms = ReceptionMs(record.rx_time.view(), reader_.date_format);
+    if (!ms) return;  // a beacon whose time names no moment is in no span
+    file.times.push_back(*ms);
     file.satellites.push_back(record.satellite);
     file.values.push_back(record.values);
   });

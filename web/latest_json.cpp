@@ -14,9 +14,17 @@ void LatestRecords::Note(const core::Session& session, bool newest_only) {
     generation_ = store.Generation();
     seen_ = 0;
   }
-  for (int n = seen_ + 1; n <= store.RecordCount(); ++n) {
+  // From the newest back, so that a million records opened at once cost two copies, not all.
+  std::array<bool, 3> taken{};  // by Satellite
+  const auto both_taken = [&taken] {
+    return taken[static_cast<std::size_t>(core::Satellite::kPeliko5)] &&
+           taken[static_cast<std::size_t>(core::Satellite::kOrvanix)];
+  };
+  for (int n = store.RecordCount(); n > seen_ && !both_taken(); --n) {
     const core::TelemetryRecord& record = *store.Slot(n);
-    newest_[static_cast<std::size_t>(record.satellite)] = record;
+    const auto satellite = static_cast<std::size_t>(record.satellite);
+    if (!taken[satellite]) newest_[satellite] = record;
+    taken[satellite] = true;
   }
   seen_ = store.RecordCount();
 }

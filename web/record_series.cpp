@@ -1,6 +1,6 @@
 #include "web/record_series.hpp"
 
-#include "exports/jsonl_export.hpp"
+#include "web/web_time.hpp"
 
 namespace web {
 
@@ -17,9 +17,7 @@ void RecordSeries::CatchUp(const core::Session& session) {
   satellites_.reserve(count);
   for (std::size_t n = times_.size() + 1; n <= count; ++n) {
     const core::TelemetryRecord& record = *store.Slot(static_cast<int>(n));
-    const std::optional<exports::JsonMoment> moment =
-        exports::JsonReceptionMoment(record.rx_time.view(), session.date_format);
-    times_.push_back(moment ? moment->UnixMs() : kNoTime);
+    times_.push_back(ReceptionMs(record.rx_time.view(), session.date_format).value_or(kNoTime));
     satellites_.push_back(record.satellite);
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "exports/jsonl_export.hpp"
 #include "sources/clock.hpp"
 
 namespace web {
@@ -50,6 +51,18 @@ std::optional<std::int64_t> ReadTimeParameter(std::string_view text) {
   stamp += fraction;
   stamp.append(3 - fraction.size(), '0');
   return sources::UtcStampMillis(stamp);
+}
+
+std::optional<std::int64_t> ReceptionMs(std::string_view rx_time,
+                                        const core::RegionalDateFormat& format) {
+  std::string_view stamp = rx_time;
+  if (stamp.ends_with(" UTC")) stamp.remove_suffix(4);
+  if (stamp.size() == sources::kUtcStampLength) {
+    if (const std::optional<std::int64_t> ms = sources::UtcStampMillis(stamp)) return ms;
+  }
+  const std::optional<exports::JsonMoment> moment = exports::JsonReceptionMoment(rx_time, format);
+  if (!moment) return std::nullopt;
+  return moment->UnixMs();
 }
 
 }  // namespace web

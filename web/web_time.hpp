@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/date_time.hpp"
+
 namespace web {
 
 // Milliseconds since 1970 UTC as ISO 8601; counts outside the years 1970 to 9999 are clamped
@@ -19,5 +21,12 @@ namespace web {
 std::string IsoTime(std::int64_t unix_ms);
 
 std::optional<std::int64_t> ReadTimeParameter(std::string_view text);
+
+// A record's reception time in milliseconds since 1970 UTC, the moment its JSON Lines "time"
+// names (exports::JsonReceptionMoment); nullopt where that is null. The live client's and the
+// captures' stamps ("2022-07-20 10:11:12.005", with " UTC" or without) are read directly: a
+// million of them are read when a window that holds them is first asked for a series.
+std::optional<std::int64_t> ReceptionMs(std::string_view rx_time,
+                                        const core::RegionalDateFormat& format);
 
 }  // namespace web
