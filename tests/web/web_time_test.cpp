@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "exports/jsonl_export.hpp"
+
 namespace {
 
 struct TimeCase {
@@ -41,6 +43,26 @@ TEST(IsoTime, RoundTrips) {
     EXPECT_EQ(web::ReadTimeParameter(text), ms) << text;
   }
   EXPECT_EQ(web::IsoTime(1658311872005), "2022-07-20T10:11:12.005Z");
+}
+
+}  // namespace
+
+namespace {
+
+// The direct reading of the usual stamps names the moment the JSON Lines "time" names, and any
+// other stamp is read as the export reads it.
+TEST(ReceptionMs, IsTheMomentTheExportNames) {
+  const core::RegionalDateFormat format("C");
+  for (const char* stamp :
+       {"2022-07-20 10:11:12.005", "2022-07-20 10:11:12.005 UTC", "07/20/22 10:11:12.005 UTC",
+        "2022-07-20 10:11:12", "2022-02-30 10:11:12.005", "2022-07-20 10:11:12.005 CET", "no time",
+        ""}) {
+    const std::optional<exports::JsonMoment> moment = exports::JsonReceptionMoment(stamp, format);
+    EXPECT_EQ(web::ReceptionMs(stamp, format),
+              moment ? std::optional<std::int64_t>(moment->UnixMs()) : std::nullopt)
+        << stamp;
+  }
+  EXPECT_EQ(web::ReceptionMs("2022-07-20 10:11:12.005 UTC", format), 1658311872005);
 }
 
 }  // namespace
