@@ -94,7 +94,8 @@ RequestHeadReader::State RequestHeadReader::Feed(std::string_view bytes) {
   for (const char c : bytes) {
     if (state_ == State::kRefused) break;
     if (state_ == State::kComplete) {
-      // Qt 6.4 answers only the last of several requests that arrive together.
+      // Qt 6.4 would read the second of two requests that arrive together only once more
+      // bytes come, which may be never.
       Refuse(400, "one request at a time: wait for each answer");
       break;
     }
@@ -168,8 +169,8 @@ void RequestHeadReader::RequestLine(std::string_view line) {
       !std::all_of(method.begin(), method.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
     return Refuse(400, "not a request line");
   }
-  // Methods outside what Qt's parser reads are refused here; the rest reach the view, which
-  // answers anything but GET and HEAD with 405 itself.
+  // Methods beyond the common ones (CONNECT, TRACE, WebDAV's) are refused here; the rest reach
+  // the view, which answers anything but GET and HEAD with 405 itself.
   static constexpr std::array<std::string_view, 7> kMethods{"GET",    "HEAD",    "POST", "PUT",
                                                             "DELETE", "OPTIONS", "PATCH"};
   if (std::find(kMethods.begin(), kMethods.end(), method) == kMethods.end()) {

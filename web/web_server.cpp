@@ -17,15 +17,17 @@
 #include "web/http_wire.hpp"
 
 // How Qt HTTP Server 6.4 treats a connection, and why this file does what it does:
-//   - it reads a request inside a QIODevice transaction, so the socket's buffer holds the whole
-//     request until it is complete, and it has no bound of its own: setReadBufferSize bounds it;
-//   - its parser hands a URL or header value that arrives in two reads over as two pieces and
-//     keeps only the last: the request is taken from our own reading of the head
-//     (http_wire.hpp) instead, which sees every byte before Qt does;
-//   - on a parse error it disconnects every signal of the socket and leaves it open, and the
-//     request object leaks: our reading refuses whatever its parser would not take first;
-//   - it never closes a connection itself, and its responder throws on a status it does not
-//     know: each connection has our deadline, and answers are written here in one piece.
+//   - it reads a request byte by byte inside a QIODevice transaction and gathers the whole head
+//     in memory, with no bound of its own: setReadBufferSize bounds what the socket takes in,
+//     and our own reading of the head (http_wire.hpp), which sees every byte before Qt does,
+//     refuses a head beyond the bounds with an answer that says why;
+//   - it takes any method, version and header line its loose parser lets through, and closes
+//     without a word on one it does not: our reading refuses those first, with 400, 405 or 505,
+//     and the request answered is the one our reading saw;
+//   - it has no limit on connections and never closes an idle or a slow one: each connection
+//     has our deadline, and ours is the socket it uses;
+//   - a socket closed with answers still unsent is left to the system, which goes on sending
+//     them to a client that does not read for minutes: dropped connections are reset instead.
 
 namespace web {
 
@@ -132,7 +134,8 @@ class Connection final : public QObject {
 
   void OnReadyRead() {
     if (reader_.state() == RequestHeadReader::State::kRefused) return;
-    // Qt HTTP Server reads all there is in each readyRead, so what is there now is new.
+    // Qt HTTP Server reads up to the end of a request in each readyRead, inside a transaction
+    // that peek() starts after, so what peek() shows is what arrived since.
     const QByteArray fresh = socket_->peek(socket_->bytesAvailable());
     if (fresh.isEmpty()) return;
     if (idle_) {
