@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -68,7 +69,11 @@ class Client final {
   void Send(std::string bytes) {
     out_.erase(0, sent_);
     sent_ = 0;
-    out_ += bytes;
+    if (out_.empty()) {
+      out_ = std::move(bytes);  // a big request is not copied again
+    } else {
+      out_ += bytes;
+    }
     Poll();
   }
 
@@ -189,7 +194,10 @@ TEST_F(WebServing, RequestsReachTheAnswererAsSentAndTheirAnswersComeBack) {
     }
     return answer;
   };
-  Start();
+  web::WebServerLimits limits;
+  limits.deadline = 10min;  // the connection outlives every exchange however slow the machine
+  limits.idle = 10min;
+  Start(limits);
   const Exchange exchanges[] = {
       {"DecodedPathAndQuery",
        "GET /api/series?satellite=ORVANIX&channel=Battery%20Volt&points=5 HTTP/1.1\r\n"
@@ -320,6 +328,21 @@ struct HostileCase {
 
 std::ostream& operator<<(std::ostream& out, const HostileCase& c) { return out << c.name; }
 
+// This process's resident memory now, in kB (Linux's VmRSS).
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long value = -1;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      status >> value;
+      break;
+    }
+    status.ignore(1 << 10, '\n');
+  }
+  return value;
+}
+
 std::string ManyHeaders(int count) {
   std::string text = "GET / HTTP/1.1\r\n";
   for (int i = 0; i < count; ++i) text += "X-Header-" + std::to_string(i) + ": value\r\n";
@@ -333,10 +356,15 @@ class HostileHead : public WebServing, public testing::WithParamInterface<Hostil
 TEST_P(HostileHead, IsRefusedWithTheConnectionClosedAndMemoryBounded) {
   Start();
   Client hostile(port_);
-  const long before = test_support::PeakKilobytes();
-  hostile.Send(GetParam().bytes);
-  ASSERT_TRUE(RunEventsUntil([&] { return hostile.Closed(); }));
-  const long growth = test_support::PeakKilobytes() - before;
+  std::string bytes = GetParam().bytes;
+  const long before = ResidentKilobytes();
+  long most = before;
+  hostile.Send(std::move(bytes));
+  ASSERT_TRUE(RunEventsUntil([&] {
+    most = std::max(most, ResidentKilobytes());
+    return hostile.Closed();
+  }));
+  const long growth = most - before;
   if (!hostile.Received().empty()) {
     EXPECT_TRUE(hostile.Received().starts_with("HTTP/1.1 4")) << hostile.Received();
     EXPECT_NE(hostile.Received().find("Connection: close\r\n"), std::string::npos);
@@ -348,7 +376,8 @@ TEST_P(HostileHead, IsRefusedWithTheConnectionClosedAndMemoryBounded) {
   ASSERT_TRUE(AllClosed());
   EXPECT_TRUE(Fetch("/api/status").starts_with("HTTP/1.1 200 OK\r\n"));
 #if !defined(TLM_MEMORY_FIGURES_MEAN_NOTHING)
-  // The client's own copy was there before; the server keeps at most about 64 KiB of it.
+  // The client's bytes were there before; the server keeps at most about 64 KiB of them.
+  EXPECT_GE(before, 0);
   EXPECT_LT(growth, 8 * 1024) << "kB";
 #else
   (void)growth;
