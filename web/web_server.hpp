@@ -3,6 +3,8 @@
 // alike (no widgets). Each request becomes a WebRequest, the Answerer (web_content.hpp in the
 // programs, a lambda in the tests) gives the WebAnswer, and the server sends it back.
 //   GET /api/status HTTP/1.1  =>  Answerer({"GET", "/api/status", {}, ""})  =>  200 + its body
+// A HEAD request gets the headers and the length of the Answerer's answer, without its body.
+// Keep-alive as HTTP/1.1 has it; "Connection: close" (or HTTP/1.0) closes after the answer.
 // It faces a network, so every connection is bounded (WebServerLimits) and nothing it does
 // waits: the recorder captures beacons on the same event loop.
 //   - at most max_connections at once; one more is answered 503 and closed at once

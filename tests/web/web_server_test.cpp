@@ -305,6 +305,8 @@ TEST_F(WebServing, TwoThousandConnectionsAtOnceKeepTheBoundAndTheLoopServes) {
       << server_->Connections() << " open, " << closed << " closed";
   EXPECT_EQ(most, limits.max_connections);
   EXPECT_TRUE(NoticeHas("web view: 256 connections open; refusing more")) << Notices();
+  // 1,744 refusals make one line, and at most a summary a minute after it: never a line each.
+  EXPECT_LE(notices_.size(), 4u) << Notices();
   EXPECT_GT(ticks, 0);
 
   // One of those held is served while the others wait.
