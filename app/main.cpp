@@ -177,6 +177,8 @@ int RunWindow(const settings::CommandLine& line) {
   ui::AttachAlarms(alarm_outlet, alarm_command, live, window);
   QObject::connect(&alarm_outlet, &live::AlarmOutlet::Raised, &dashboard_feed,
                    &live::DashboardFeed::OfferAlarm);
+  std::optional<web::StationWebView> web_view;
+  ui::AttachWebView(web_view, live, window);
   window.show();
 
   if (!line.files.empty() || line.screenshot) {

@@ -313,7 +313,7 @@ std::string WebServer::Listen(const std::string& address, std::uint16_t port) {
   }
   impl_->listener = listener.get();
   impl_->front->bind(listener.release());  // the front owns it from here
-  emit Notice("web view: listening on " + Address());
+  emit Notice("web view: listening on http://" + Address() + "/");
   return {};
 }
 

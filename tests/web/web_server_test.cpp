@@ -247,7 +247,7 @@ TEST_F(WebServing, RequestsReachTheAnswererAsSentAndTheirAnswersComeBack) {
 
 TEST_F(WebServing, ListenSaysWhyItCannot) {
   Start();
-  EXPECT_TRUE(NoticeHas("web view: listening on 127.0.0.1:" + std::to_string(port_)));
+  EXPECT_TRUE(NoticeHas("web view: listening on http://127.0.0.1:" + std::to_string(port_) + "/"));
   EXPECT_EQ(server_->Listen("127.0.0.1", 0)
                 .find("cannot serve the web view on 127.0.0.1: "
                       "listening already on 127.0.0.1:"),
