@@ -4,8 +4,8 @@
 #     once without the web view and once with HTTP_PORT set (nobody asking); the difference
 #     divided by the beacons is what following the records for the view costs;
 #  2. under load: the same recorder, beacons at 200 a second for LOAD_S seconds, while clients
-#     ask /api/status, /api/latest and /api/series 1,000 times a second over keep-alive
-#     connections and 50 slowloris clients send their request a byte a second; prints how many
+#     ask /api/status and /api/series 1,000 times a second over keep-alive connections and 50
+#     slowloris clients send their request a byte a second (bench/web_load.py); prints how many
 #     beacons reached the capture (all of them is the goal), the requests answered, and the
 #     recorder's peak and final resident memory.
 #   bench/web_load.sh [BUILD] [RECORDED] [LOAD_S]     (defaults: build, 20000, 20)
@@ -80,51 +80,17 @@ printf 'TCP_SERVER=127.0.0.1\nTCP_PORT=%s\nHTTP_PORT=%s\n' "$kiss_port" "$http_p
   >"$work/load.log" 2>&1 &
 recorder=$!
 pids+=("$recorder" "$kiss_pid")
-/usr/bin/python3 - "$http_port" "$load_s" >"$work/clients.log" 2>&1 <<'PY' &
-import http.client, socket, sys, threading, time
-port, seconds = int(sys.argv[1]), float(sys.argv[2])
-paths = ["/api/status", "/api/latest",
-         "/api/series?satellite=ORVANIX&channel=Battery%20Volt&points=200"]
-answered, failed = [0], [0]
-lock = threading.Lock()
-def asker(rate):
-    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
-    start, n = time.monotonic(), 0
-    while time.monotonic() - start < seconds:
-        try:
-            connection.request("GET", paths[n % len(paths)])
-            connection.getresponse().read()
-            with lock: answered[0] += 1
-        except Exception:
-            with lock: failed[0] += 1
-            connection.close()
-            connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
-        n += 1
-        delay = start + n / rate - time.monotonic()
-        if delay > 0: time.sleep(delay)
-def slowloris():
-    held = []
-    for _ in range(50):
-        s = socket.create_connection(("127.0.0.1", port))
-        held.append(s)
-    request = b"GET /api/status HTTP/1.1\r\nHost: x\r\n\r\n"
-    start, i = time.monotonic(), 0
-    while time.monotonic() - start < seconds:
-        for s in list(held):
-            try: s.send(request[i % len(request):i % len(request) + 1])
-            except OSError: held.remove(s)
-        i += 1
-        time.sleep(1)
-    print(f"slowloris: {50 - len(held)} of 50 connections closed by the server")
-threads = [threading.Thread(target=asker, args=(125,)) for _ in range(8)]
-threads.append(threading.Thread(target=slowloris))
-for t in threads: t.start()
-for t in threads: t.join()
-print(f"requests: {answered[0]} answered, {failed[0]} failed in {seconds:.0f} s "
-      f"({answered[0] / seconds:.0f}/s)")
-PY
-clients=$!
-wait "$clients" || true
+# The clients (bench/web_load.py): half the requests the status, half a chart's series read
+# from the day captures, and the slow clients beside them.
+url=http://127.0.0.1:$http_port
+/usr/bin/python3 bench/web_load.py "$url/api/status" --rate 500 --seconds "$load_s" \
+  --slow 50 >"$work/clients.log" 2>&1 &
+status_clients=$!
+/usr/bin/python3 bench/web_load.py \
+  "$url/api/series?satellite=ORVANIX&channel=Battery%20Volt&points=200" --rate 500 \
+  --seconds "$load_s" >"$work/series_clients.log" 2>&1 &
+series_clients=$!
+wait "$status_clients" "$series_clients" || true
 wait_for_beacons "$work/load.log" "$beacons"
 peak=$(awk '/VmHWM/ {print $2}' "/proc/$recorder/status")
 now=$(awk '/VmRSS/ {print $2}' "/proc/$recorder/status")
@@ -132,4 +98,5 @@ kill -TERM "$recorder"
 wait "$recorder" || true
 echo "under load: $(grep -c 'bytes have been added' "$work/load.log" || true) of $beacons beacons captured;" \
   "recorder resident peak $peak kB, at the end $now kB"
-sed 's/^/  /' "$work/clients.log"
+sed 's/^/  status: /' "$work/clients.log"
+sed 's/^/  series: /' "$work/series_clients.log"
