@@ -79,6 +79,18 @@ function UtcText(iso, with_ms = false) {
   return iso.replace("T", " ").slice(0, with_ms ? 23 : 19);
 }
 
+// A table's time cell; a phone leaves out the year to keep the row on one line.
+function TimeCell(iso, with_date = true) {
+  const cell = El("td", { class: "time" });
+  const text = UtcText(iso);
+  if (!with_date) {
+    cell.textContent = text.slice(11);
+  } else if (text) {
+    cell.append(El("span", { class: "year" }, text.slice(0, 5)), text.slice(5));
+  }
+  return cell;
+}
+
 function ValueText(value) {
   if (value === null || value === undefined) return "—";
   return String(value);
@@ -171,9 +183,9 @@ function RenderRecord(satellite, record) {
     if (cell.textContent !== text) cell.textContent = text;
     cell.className = `value num level-${level}`;
     cell.dataset.level = level;
-    cell.title = level === "normal" ? "" : `${name}: ${level}`;
     const code = record.codes && record.codes[name];
-    if (code !== undefined) cell.title = `code ${code}${cell.title ? "; " + level : ""}`;
+    const notes = [code !== undefined ? `code ${code}` : "", level !== "normal" ? level : ""];
+    cell.title = notes.filter(Boolean).join("; ");
   }
 }
 
@@ -210,7 +222,7 @@ function RenderStatus(status) {
   const sources = status.sources.map((s) => {
     const problem = s.down || s.state === "failed";
     return Row([El("th", { scope: "row" }, s.name), El("td", { class: `state state-${s.state}` }, s.state),
-                El("td", { class: "time" }, UtcText(s.since)), El("td", { class: "num" }, s.beacons), El("td", { class: "num" }, s.duplicates),
+                TimeCell(s.since), El("td", { class: "num" }, s.beacons), El("td", { class: "num" }, s.duplicates),
                 s.last_failure || ""],
                { "data-source": s.name, class: problem ? "problem" : "" });
   });
@@ -240,7 +252,7 @@ function RenderAlarms(answer) {
   document.getElementById("alarms-total").textContent =
     answer.total > answer.alarms.length ? `(${answer.alarms.length} newest of ${answer.total})` : `(${answer.total})`;
   const rows = answer.alarms.map((a) =>
-    Row([El("td", { class: "time" }, UtcText(a.time)), a.satellite, a.channel !== null ? a.channel : a.kind,
+    Row([TimeCell(a.time), a.satellite, a.channel !== null ? a.channel : a.kind,
          El("td", { class: "num" }, a.value !== null ? a.value : ""),
          El("td", { class: `level level-${a.level}` }, a.level)],
         { "data-kind": a.kind, "data-satellite": a.satellite, title: a.text }));
@@ -250,8 +262,8 @@ function RenderAlarms(answer) {
 
 function RenderPasses(answer) {
   const rows = answer.passes.slice(-kPassRows).reverse().map((p) =>
-    Row([p.satellite, El("td", { class: "time" }, UtcText(p.start)),
-         p.open ? El("td", { class: "open" }, "open") : El("td", { class: "time" }, UtcText(p.end).slice(11)),
+    Row([p.satellite, TimeCell(p.start),
+         p.open ? El("td", { class: "open" }, "open") : TimeCell(p.end, false),
          El("td", { class: "num" }, `${p.beacons} of ${p.expected}`),
          El("td", { class: "num" }, `${p.complete_pct.toFixed(1)} %`),
          El("td", { class: "num" }, p.resets), El("td", { class: "num" }, p.alarms), p.sources.join(", ")],
@@ -351,7 +363,9 @@ async function PollLists() {
     RenderAlarms(alarms);
     RenderPasses(passes);
   } catch (error) {
-    ShowFailure(error);
+    // A station that does not answer is the live poll's to show; an answer refused is shown here.
+    if (error.kind === "answer") document.getElementById("alarms-total").textContent = `(not loaded: ${error.message})`;
+    else ShowFailure(error);
   }
   setTimeout(PollLists, page.channels ? kListPeriodMs : kLivePeriodMs);
 }
