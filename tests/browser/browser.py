@@ -186,24 +186,34 @@ def WaitForPage(browser, what, condition, limit_s=GENEROUS_S):
 
 
 class Station:
-    """kiss_test_server with server_args, and tlm-recorder reading it with conf.ini + conf_lines."""
+    """A kiss_test_server per entry of servers (its options), and tlm-recorder reading them all
+    (SOURCE lines) with conf.ini + conf_lines. Servers listed in paused are stopped (SIGSTOP) before
+    the recorder starts: it connects, and hears nothing from them until Resume(index).
+    before_start(folder) may write files there that conf_lines name."""
 
-    def __init__(self, build, server_args, conf_lines=(), token=None):
+    def __init__(self, recorder, kiss_test_server, servers, conf_lines=(), token=None,
+                 before_start=None, paused=()):
         self.folder = tempfile.mkdtemp(prefix="tlm-web-page-")
+        if before_start:
+            before_start(self.folder)
         self.token = token
         self.processes = []
-        self.kiss_port = None
-        self.server = self.Start([f"{build}/bin/kiss_test_server", "--port", "0", *server_args], "kiss")
-        self.kiss_port = self.WaitForPort(self.server, "kiss_test_server")
-        conf = [f"TCP_SERVER=127.0.0.1", f"TCP_PORT={self.kiss_port}", "HTTP_PORT=0",
-                "HTTP_ADDRESS=127.0.0.1", *conf_lines]
+        self.servers = []
+        self.kiss_ports = []
+        for index, options in enumerate(servers):
+            server = self.Start([kiss_test_server, "--port", "0", *options], f"kiss{index}")
+            self.kiss_ports.append(self.WaitForPort(server, "kiss_test_server"))
+            if index in paused:
+                server.send_signal(signal.SIGSTOP)
+            self.servers.append(server)
+        conf = [f"SOURCE=tcp://127.0.0.1:{port}" for port in self.kiss_ports]
+        conf += ["HTTP_PORT=0", "HTTP_ADDRESS=127.0.0.1", *conf_lines]
         if token:
             conf.append(f"HTTP_TOKEN={token}")
         with open(os.path.join(self.folder, "conf.ini"), "w") as conf_file:
             conf_file.write("\n".join(conf) + "\n")
-        self.recorder = self.Start([f"{build}/bin/tlm-recorder", "--config",
-                                    os.path.join(self.folder, "conf.ini"), "--capture-dir",
-                                    os.path.join(self.folder, "captures")], "recorder")
+        self.recorder = self.Start([recorder, "--config", os.path.join(self.folder, "conf.ini"),
+                                    "--capture-dir", os.path.join(self.folder, "captures")], "recorder")
         self.http_port = self.WaitForPort(self.recorder, "tlm-recorder")
         self.url = f"http://127.0.0.1:{self.http_port}"
 
@@ -223,8 +233,9 @@ class Station:
         def Port():
             if process.poll() is not None:
                 raise AssertionError(f"{name} ended: {self.Log(process)}")
-            match = re.search(r"listening on 127\.0\.0\.1:(\d+)", self.Log(process))
-            return int(match.group(1)) if match and match.group(1) != str(self.kiss_port) else None
+            ports = [int(p) for p in re.findall(r"listening on 127\.0\.0\.1:(\d+)", self.Log(process))]
+            ports = [p for p in ports if p not in self.kiss_ports]
+            return ports[0] if ports else None
         return WaitFor(f"{name} to listen", Port)
 
     def Api(self, path, token=None):
@@ -236,13 +247,19 @@ class Station:
         with urllib.request.urlopen(request, timeout=30) as answer:
             return json.load(answer)
 
-    def StopSource(self):
-        self.server.send_signal(signal.SIGTERM)
-        self.server.wait(timeout=30)
+    def Resume(self, index):
+        self.servers[index].send_signal(signal.SIGCONT)
+
+    def StopSources(self):
+        for server in self.servers:
+            server.send_signal(signal.SIGCONT)
+            server.send_signal(signal.SIGTERM)
+            server.wait(timeout=30)
 
     def Close(self):
         for process in reversed(self.processes):
             if process.poll() is None:
+                process.send_signal(signal.SIGCONT)
                 process.send_signal(signal.SIGINT if process is self.recorder else signal.SIGTERM)
                 try:
                     process.wait(timeout=30)
