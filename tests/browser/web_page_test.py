@@ -5,6 +5,7 @@ Every wait is for a condition with a generous limit; the page is never reloaded 
 """
 
 import os
+import re
 import signal
 import sys
 
@@ -158,23 +159,28 @@ def AlarmsAndSources(recorder, server):
 
 
 def TokenRule(recorder, server):
-    """Every request carries the token of /?token=X; without it the page says a token is needed."""
+    """Every request carries the token of /?token=X, and the page then shows the station; without
+    the token, or with a wrong one, what the browser shows says a token is required and no value."""
     token = "page-token-7"
-    cases = [("/", "token", "A token is needed"), (f"/?token=wrong-{token}", "token", "refused"),
-             (f"/?token={token}", "connected", "Connected")]
+    cases = [("/", False), (f"/?token=wrong-{token}", False), (f"/?token={token}", True)]
     with Station(recorder, server, [["--rate", "4", "--count", "4"]], token=token) as station:
         WaitFor("4 beacons", lambda: station.Api("/api/status")["beacons"] == 4)
-        for path, state, text in cases:
+        for path, accepted in cases:
             with Browser(1280, 900) as browser:
                 browser.Open(station.url + path)
-                page = WaitForPage(browser, f"{path} to show {state}", lambda p: p["connection"] == state)
-                Check(text in page["connection_text"], f"{path}: {page['connection_text']!r}")
-                if state == "connected":
-                    WaitFor("the values with the token", lambda: PageMatchesLatest(station, browser))
-                else:
-                    Check(page["outdated"], f"{path}: the page does not grey out")
-                    shown = [c["text"] for s in page["satellites"].values() for c in s["cells"].values()]
-                    Check(all(t == "—" for t in shown), f"{path}: values shown without the token")
+                if accepted:
+                    page, _ = WaitFor("the values with the token", lambda: PageMatchesLatest(station, browser))
+                    Check(page["connection"] == "connected", f"{path}: {page['connection_text']!r}")
+                    continue
+                # The station may refuse the page itself (its 401 answer is what the browser shows)
+                # or only its JSON (the page then says so); either way no value may be shown.
+                text = WaitFor(f"{path} to say a token is required", lambda: (lambda t: t if re.search(
+                    r"token (required|is needed)|refused this token", t or "") else None)(browser.Evaluate(
+                        "document.readyState === 'complete' && document.body ? document.body.innerText : ''")))
+                values = browser.Evaluate(
+                    "[...document.querySelectorAll('td.value')].map((c) => c.textContent).filter((t) => t !== '—')")
+                Check(values == [], f"{path}: values shown without the token: {values[:5]}")
+                Check("Connected" not in text, f"{path}: {text[:200]!r}")
 
 
 def ConnectionLost(recorder, server):

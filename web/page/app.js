@@ -375,7 +375,13 @@ function PollChart() {
   setTimeout(PollChart, kChartPeriodMs);
 }
 
-SetUpChart();
-PollLive();
-PollLists();
-setTimeout(PollChart, kChartPeriodMs);
+function Start() {
+  SetUpChart();
+  PollLive();
+  PollLists();
+  setTimeout(PollChart, kChartPeriodMs);
+}
+
+// index.html adds this script while the page is still being read.
+if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", Start);
+else Start();
