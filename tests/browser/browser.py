@@ -70,8 +70,15 @@ class Browser:
         self.buffer = b""
         self.next_id = 0
         self.session = None
-        targets = self.Command("Target.getTargets")["targetInfos"]
-        page = next(t for t in targets if t["type"] == "page")
+        try:
+            self.Attach(width, height, dark)
+        except BaseException:
+            self.Close()
+            raise
+
+    def Attach(self, width, height, dark):
+        page = WaitFor("chromium's first page", lambda: next(
+            (t for t in self.Command("Target.getTargets")["targetInfos"] if t["type"] == "page"), None))
         self.session = self.Command("Target.attachToTarget",
                                     {"targetId": page["targetId"], "flatten": True})["sessionId"]
         self.Command("Emulation.setDeviceMetricsOverride",
@@ -121,7 +128,7 @@ class Browser:
     def Close(self):
         try:
             self.Command("Browser.close", limit_s=10)
-        except RuntimeError:
+        except (RuntimeError, OSError):
             pass
         try:
             self.process.wait(timeout=20)
@@ -194,10 +201,17 @@ class Station:
     def __init__(self, recorder, kiss_test_server, servers, conf_lines=(), token=None,
                  before_start=None, paused=()):
         self.folder = tempfile.mkdtemp(prefix="tlm-web-page-")
-        if before_start:
-            before_start(self.folder)
         self.token = token
         self.processes = []
+        try:
+            self.Begin(recorder, kiss_test_server, servers, conf_lines, before_start, paused)
+        except BaseException:
+            self.Close()
+            raise
+
+    def Begin(self, recorder, kiss_test_server, servers, conf_lines, before_start, paused):
+        if before_start:
+            before_start(self.folder)
         self.servers = []
         self.kiss_ports = []
         for index, options in enumerate(servers):
@@ -208,8 +222,8 @@ class Station:
             self.servers.append(server)
         conf = [f"SOURCE=tcp://127.0.0.1:{port}" for port in self.kiss_ports]
         conf += ["HTTP_PORT=0", "HTTP_ADDRESS=127.0.0.1", *conf_lines]
-        if token:
-            conf.append(f"HTTP_TOKEN={token}")
+        if self.token:
+            conf.append(f"HTTP_TOKEN={self.token}")
         with open(os.path.join(self.folder, "conf.ini"), "w") as conf_file:
             conf_file.write("\n".join(conf) + "\n")
         self.recorder = self.Start([recorder, "--config", os.path.join(self.folder, "conf.ini"),
@@ -218,10 +232,11 @@ class Station:
         self.url = f"http://127.0.0.1:{self.http_port}"
 
     def Start(self, command, name):
-        log = open(os.path.join(self.folder, f"{name}.log"), "w+")
+        log = open(os.path.join(self.folder, f"{name}.log"), "w")
         process = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, cwd=self.folder,
                                    start_new_session=True)
         process.log_path = log.name
+        log.close()
         self.processes.append(process)
         return process
 
@@ -236,7 +251,10 @@ class Station:
             ports = [int(p) for p in re.findall(r"listening on 127\.0\.0\.1:(\d+)", self.Log(process))]
             ports = [p for p in ports if p not in self.kiss_ports]
             return ports[0] if ports else None
-        return WaitFor(f"{name} to listen", Port)
+        try:
+            return WaitFor(f"{name} to listen", Port)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; it wrote: {self.Log(process)[-2000:]}") from None
 
     def Api(self, path, token=None):
         """The JSON of path, sent with the station's token (or the one given)."""
@@ -260,7 +278,7 @@ class Station:
         for process in reversed(self.processes):
             if process.poll() is None:
                 process.send_signal(signal.SIGCONT)
-                process.send_signal(signal.SIGINT if process is self.recorder else signal.SIGTERM)
+                process.send_signal(signal.SIGINT if process is getattr(self, "recorder", None) else signal.SIGTERM)
                 try:
                     process.wait(timeout=30)
                 except subprocess.TimeoutExpired:
