@@ -60,6 +60,11 @@ class AlarmMonitor final {
   int ChannelsOutOfLimits(Satellite satellite) const {
     return watch_.ChannelsOutOfLimits(satellite);
   }
+  // The level `channel` of `satellite` holds after its newest beacon looked at (the persisted
+  // level, core/persisted_levels.hpp), without reading the records again.
+  Level LevelNow(Satellite satellite, int channel) const {
+    return watch_.LevelNow(satellite, channel);
+  }
   // Whether a beacon of `satellite` was looked at since the last reset.
   bool Heard(Satellite satellite) const { return heard_[static_cast<std::size_t>(satellite)]; }
   // Forgets every record and alarm (the open commands start afresh); the limits stay, and so

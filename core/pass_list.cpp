@@ -76,8 +76,14 @@ void PassList::ListOpen() {
 
 bool PassList::CatchUp(const Session& session) {
   const RecordStore& store = session.records;
-  const bool restarted = !started_ || store.Generation() != generation_;
-  if (restarted) Start(session);
+  const bool new_generation = store.Generation() != generation_;
+  const bool restarted = !started_ || (new_generation && !newest_only_);
+  if (restarted) {
+    Start(session);
+  } else if (new_generation) {
+    generation_ = store.Generation();
+    seen_ = 0;
+  }
   const int records = store.RecordCount();
   if (seen_ >= records) return restarted;
   for (int n = seen_ + 1; n <= records; ++n) {

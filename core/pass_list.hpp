@@ -41,6 +41,10 @@ class PassList final {
  public:
   explicit PassList(double gap_seconds = kDefaultPassGapSeconds) : gap_(gap_seconds) {}
 
+  // For a store that keeps the newest record only (the recorder's): its every new generation is
+  // the next record, not a new start, so the passes go on (the records they name are all 1).
+  void FollowNewestOnly() { newest_only_ = true; }
+
   // Looks at the records added to `session` since the last call (every record after a new
   // store); whether the passes changed. The limits count each pass's alarms.
   bool CatchUp(const Session& session);
@@ -49,6 +53,8 @@ class PassList final {
   // start first, then those still open, earliest start first.
   int Count() const { return static_cast<int>(closed_.size() + open_list_.size()); }
   const ListedPass& At(int index) const;
+  // Whether the pass At(index) is still open.
+  bool IsOpen(int index) const { return index >= static_cast<int>(closed_.size()); }
 
  private:
   struct Open {
@@ -65,6 +71,7 @@ class PassList final {
   std::uint64_t generation_ = 0;
   int seen_ = 0;
   bool started_ = false;
+  bool newest_only_ = false;
   PassTracker tracker_;
   LimitWatch limits_{LimitTable{}};
   std::vector<LevelChange> changes_;

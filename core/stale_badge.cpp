@@ -33,7 +33,10 @@ std::string StaleBadgeText(double silent_seconds) {
 std::string ShownStaleBadge(const Session& session, std::int64_t now_ms) {
   const int n = session.display.navigator.value;
   if (n < 1 || n > session.RecordCount()) return {};
-  const Satellite satellite = session.records.Slot(n)->satellite;
+  return StaleBadge(session, session.records.Slot(n)->satellite, now_ms);
+}
+
+std::string StaleBadge(const Session& session, Satellite satellite, std::int64_t now_ms) {
   if (!session.alarms.IsStale(satellite)) return {};
   const std::optional<std::int64_t> heard = session.alarms.LastHeardMs(satellite);
   if (!heard) return {};

@@ -7,11 +7,16 @@
 #include <cstdint>
 #include <string>
 
+#include "core/satellite.hpp"
+
 namespace core {
 
 class Session;
 
 std::string StaleBadgeText(double silent_seconds);
+
+// The badge of `satellite` at `now_ms`; "" while it is not stale.
+std::string StaleBadge(const Session& session, Satellite satellite, std::int64_t now_ms);
 
 // The badge of the satellite of the navigator's record at `now_ms` (the station's time,
 // milliseconds since 1970 UTC); "" while that satellite is not stale.

@@ -201,15 +201,22 @@ FileOutcome ReadCapture(core::Session& session, const std::string& path, Chunked
 
 }  // namespace
 
+FileOutcome ReadKissBytes(core::Session& session, std::string_view bytes, StreamLog& log,
+                          const std::function<void()>& on_beacon) {
+  FileOutcome outcome;
+  CaptureReader reader(session, log, std::cref(on_beacon));
+  ForEachKissPiece(bytes, [&](std::string_view piece) {
+    reader.Piece(piece, static_cast<std::uint64_t>(piece.data() - bytes.data()));
+  });
+  reader.Count(outcome);
+  return outcome;
+}
+
 FileOutcome ReadKissBytes(core::Session& session, std::string_view bytes) {
   FileOutcome outcome;
   {
     StreamLog log(FrameLogSink(session.display.frame_log));
-    CaptureReader reader(session, log, [] {});
-    ForEachKissPiece(bytes, [&](std::string_view piece) {
-      reader.Piece(piece, static_cast<std::uint64_t>(piece.data() - bytes.data()));
-    });
-    reader.Count(outcome);
+    outcome = ReadKissBytes(session, bytes, log, [] {});
   }
   core::ShowChannelZeroAfterFile(session);
   return outcome;

@@ -47,6 +47,13 @@ FileOutcome ReadKissBytes(core::Session& session, std::string_view bytes);
 
 class StreamLog;
 
+// The frames of `bytes`, a capture or a part of one that starts at a FEND, as ReadKissStream
+// reads them: log lines to `log`, `on_beacon` after every beacon decoded, no end-of-file
+// actions. A reader that follows a growing capture feeds it what was appended, from the last
+// FEND it had seen, with CurrentRxTime as that FEND left it.
+FileOutcome ReadKissBytes(core::Session& session, std::string_view bytes, StreamLog& log,
+                          const std::function<void()>& on_beacon);
+
 class ChunkedFile;
 
 // Reads an opened capture (a file or a stream) chunk by chunk, as ReadKissBytes reads the whole:

@@ -108,6 +108,33 @@ TEST(PassList, FollowsNewRecordsAndStartsAgainWithANewStore) {
   EXPECT_EQ(list.At(0).first_record, 1);
 }
 
+// The recorder's store holds one record at a time: followed record by record, the passes are
+// those of a store that holds them all (the records they name are all 1 there).
+TEST(PassList, FollowsAStoreThatKeepsTheNewestRecordOnly) {
+  test_support::SessionFixture f;
+  f.session.alarms.SetLimits(ResetLimits());
+  f.session.records.KeepNewestOnly();
+  core::PassList list;
+  list.FollowNewestOnly();
+  for (const auto* part : {&kFirstPart, &kSecondPart}) {
+    for (const Beacon& beacon : *part) {
+      Decode(f, {beacon});
+      EXPECT_TRUE(list.CatchUp(f.session));
+    }
+  }
+  ASSERT_EQ(f.session.RecordCount(), 1);
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(core::PassColumns(list.At(0).summary),
+            (std::array<std::string, core::kPassColumnCount>{"PELIKO-5", "2022-07-20 10:00:00",
+                                                             "2022-07-20 10:00:50", "4", "6",
+                                                             "66.7", "2", "1", ""}));
+  EXPECT_FALSE(list.IsOpen(0));
+  EXPECT_EQ(list.At(1).summary.satellite, core::Satellite::kOrvanix);
+  EXPECT_TRUE(list.IsOpen(1));
+  EXPECT_EQ(list.At(2).summary.start, list.At(2).summary.end);
+  EXPECT_TRUE(list.IsOpen(2));
+}
+
 TEST(PassList, LeavesOutRecordsWithoutAReceptionTime) {
   test_support::SessionFixture f;
   Decode(f, {{"TK9WMA", "no time", 0}, {"TK9WMA", "2022-07-20 10:00:00.000", 0}});
