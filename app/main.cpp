@@ -67,7 +67,10 @@ constexpr std::string_view kModes =
     "for every alarm, split without a shell, the alarm in TLM_SATELLITE, TLM_CHANNEL,\n"
     "TLM_VALUE, TLM_LEVEL, TLM_TIME; one at a time, killed after 30 s); PASS_GAP_MIN (the\n"
     "gap that ends a pass, default 20); STOP_GRACE_S (how long a clean stop waits for\n"
-    "the destinations, default 5 s). A satellite silent for over three Beacon Periods\n"
+    "the destinations, default 5 s); HTTP_PORT, HTTP_ADDRESS (127.0.0.1 by default),\n"
+    "HTTP_TOKEN (needed for any other address): a read-only web view, a page at / and JSON\n"
+    "at /api/status, /api/latest, /api/series, /api/alarms, /api/passes, /api/channels.\n"
+    "A satellite silent for over three Beacon Periods\n"
     "while a source is connected is stale (fields greyed, a STALE line, FRESH at its next\n"
     "beacon); with MQTT on every alarm is published on <prefix>/<SATELLITE>/alarm. See\n"
     "tlm-decoder(1).\n"
@@ -177,6 +180,8 @@ int RunWindow(const settings::CommandLine& line) {
   ui::AttachAlarms(alarm_outlet, alarm_command, live, window);
   QObject::connect(&alarm_outlet, &live::AlarmOutlet::Raised, &dashboard_feed,
                    &live::DashboardFeed::OfferAlarm);
+  std::optional<web::StationWebView> web_view;
+  ui::AttachWebView(web_view, live, window);
   window.show();
 
   if (!line.files.empty() || line.screenshot) {

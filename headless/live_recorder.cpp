@@ -3,12 +3,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "core/session.hpp"
+#include "forwarding/output_status.hpp"
 #include "headless/startup_check.hpp"
 #include "headless/stop_grace.hpp"
 #include "live/alarm_command.hpp"
@@ -23,6 +26,7 @@
 #include "sources/live_socket_state.hpp"
 #include "sources/repeated_failure.hpp"
 #include "sources/system_clock.hpp"
+#include "web/station_web_view.hpp"
 
 namespace headless {
 
@@ -103,6 +107,7 @@ void PrintState(const live::KissLink& socket, int state, sources::RepeatedFailur
 
 int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
   live::GuardedApplication<QCoreApplication> app(argc, argv);
+  const std::int64_t started_ms = QDateTime::currentMSecsSinceEpoch();
   const settings::Environment env =
       settings::ProcessEnvironment(QCoreApplication::applicationDirPath().toStdString());
   // The checks of --check-config: what the outputs say of themselves they say when they start.
@@ -159,6 +164,7 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
                      PrintLine(log.Line(log.LineCount() - 1 - outcome.alarms.size()));
                      PrintLine(session.display.status_line);
                      for (const std::string& alarm : outcome.alarms) PrintLine(alarm);
+                     core::NoteLimits(session.status, session.alarms);
                      // Standard output is this process's frame log; keeping the lines as well would
                      // only grow.
                      log.Clear();
@@ -173,6 +179,13 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
     sender.SetEnabled(true);
     live::ForwardFrames(client, sender);
   }
+  // The queues go to the station's status, which the web view serves.
+  const auto note_sids = [&sender, &session] {
+    core::OutputOf(session.status, core::Output::kSids) =
+        forwarding::OutputStatusOf(sender.Counts(), sender.Enabled());
+  };
+  if (config.sids.submit) note_sids();
+  QObject::connect(&sender, &live::SidsSender::QueueChanged, note_sids);
   live::KissFeedServer feed;
   QObject::connect(&feed, &live::KissFeedServer::Notice,
                    [](const std::string& line) { PrintLine(line); });
@@ -196,7 +209,28 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
     if (dashboards.Configured(which)) dashboards.SetEnabled(which, true);
   }
   dashboard_feed.Connect(client);
+  const auto note_dashboards = [&session, &dashboards] {
+    forwarding::NoteDashboards(session.status, dashboards);
+  };
+  QObject::connect(&dashboard_feed, &live::DashboardFeed::QueueChanged, note_dashboards);
   dashboard_feed.Poll();
+  note_dashboards();
+  // With HTTP_PORT, a read-only web view of what the recorder does; its series come from the
+  // day captures, since the recorder keeps only the newest record.
+  std::optional<web::StationWebView> web_view;
+  if (config.http_port) {
+    const web::WebFacts facts{TLM_VERSION, started_ms, capture_folder, true};
+    web_view.emplace(session, facts, config.http_token.value_or(""));
+    QObject::connect(&*web_view, &web::StationWebView::Notice,
+                     [](const std::string& line) { PrintLine(line); });
+    const std::string failure = web_view->Listen(config.http_address, *config.http_port);
+    if (!failure.empty()) {
+      std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                   failure.c_str());
+      return 2;
+    }
+    web_view->Follow(client);
+  }
   // The stale rule, checked every second while a source is connected: a line per change.
   live::AlarmOutlet alarm_outlet(session);
   alarm_outlet.Connect(client);

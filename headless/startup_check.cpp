@@ -12,6 +12,7 @@
 
 #include "forwarding/sids_setup.hpp"
 #include "forwarding/station_outputs.hpp"
+#include "settings/web_view_address.hpp"
 
 namespace headless {
 
@@ -55,20 +56,8 @@ void CheckOutputs(StationStart& start) {
   }
 }
 
-}  // namespace
-
-bool StationStart::Refused() const {
-  return std::any_of(reasons.begin(), reasons.end(), [](const StartReason& reason) {
-    return reason.kind == StartReasonKind::kRefusal;
-  });
-}
-
-int StationStart::ExitStatus() const {
-  if (Refused()) return kRefusesToStart;
-  return reasons.empty() ? kStartsClean : kStartsWithNotices;
-}
-
-std::string KissFeedProblem(const std::string& address, std::uint16_t port) {
+// Whether a server of `what` ("the KISS feed") could listen on `address`:`port` now.
+std::string ListenProblem(const std::string& what, const std::string& address, std::uint16_t port) {
   sockaddr_in v4{};
   sockaddr_in6 v6{};
   const sockaddr* socket_address = nullptr;
@@ -84,19 +73,48 @@ std::string KissFeedProblem(const std::string& address, std::uint16_t port) {
     socket_address = reinterpret_cast<const sockaddr*>(&v6);
     length = sizeof v6;
   } else {
-    return "cannot serve the KISS feed on " + Shown(address) + ": not an IP address";
+    return "cannot serve " + what + " on " + Shown(address) + ": not an IP address";
   }
   const int fd = ::socket(socket_address->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return "cannot serve the KISS feed: " + std::string(std::strerror(errno));
-  // As the feed's server binds: another program's socket in TIME_WAIT does not count.
+  if (fd < 0) return "cannot serve " + what + ": " + std::string(std::strerror(errno));
+  // As the servers bind: another program's socket in TIME_WAIT does not count.
   const int yes = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   const bool bound = ::bind(fd, socket_address, length) == 0;
   const int error = errno;
   ::close(fd);
   if (bound) return {};
-  return "cannot serve the KISS feed on " + Shown(address) + ":" + std::to_string(port) + ": " +
+  return "cannot serve " + what + " on " + Shown(address) + ":" + std::to_string(port) + ": " +
          std::strerror(error);
+}
+
+}  // namespace
+
+bool StationStart::Refused() const {
+  return std::any_of(reasons.begin(), reasons.end(), [](const StartReason& reason) {
+    return reason.kind == StartReasonKind::kRefusal;
+  });
+}
+
+int StationStart::ExitStatus() const {
+  if (Refused()) return kRefusesToStart;
+  return reasons.empty() ? kStartsClean : kStartsWithNotices;
+}
+
+std::string KissFeedProblem(const std::string& address, std::uint16_t port) {
+  return ListenProblem("the KISS feed", address, port);
+}
+
+std::string WebViewProblem(const settings::Configuration& config) {
+  if (!config.http_port) return {};
+  if (std::string problem = settings::WebViewAddressProblem(config); !problem.empty()) {
+    return problem;
+  }
+  // The web server takes "localhost" for 127.0.0.1.
+  const bool named = settings::IsLoopbackAddress(config.http_address) &&
+                     config.http_address.find_first_of(".:") == std::string::npos;
+  return ListenProblem("the web view", named ? "127.0.0.1" : config.http_address,
+                       *config.http_port);
 }
 
 StationStart CheckStationStart(const settings::CommandLine& line,
@@ -139,6 +157,9 @@ StationStart CheckStationStart(const settings::CommandLine& line,
     const std::string problem =
         KissFeedProblem(start.config.kiss_server_address, *start.config.kiss_server_port);
     if (!problem.empty()) Add(start, StartReasonKind::kRefusal, problem);
+  }
+  if (const std::string problem = WebViewProblem(start.config); !problem.empty()) {
+    Add(start, StartReasonKind::kRefusal, problem);
   }
   return start;
 }

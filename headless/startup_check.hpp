@@ -13,6 +13,8 @@
 //   output     SiDS forwarding off: conf.ini sets no CALLSIGN                  (SIDS_SUBMIT=YES)
 //   output     MQTT off: MQTT_URL: give mqtt://HOST[:PORT] or mqtts://HOST[:PORT]
 //   refusal    cannot serve the KISS feed on 127.0.0.1:8100: Address already in use
+//   refusal    the web view on 0.0.0.0 needs HTTP_TOKEN: set HTTP_TOKEN in conf.ini, or ...
+//   refusal    cannot serve the web view on 127.0.0.1:8080: Address already in use
 // Paths in the lines show control characters as \xNN.
 
 #include <string>
@@ -61,5 +63,10 @@ StationStart CheckStationStart(const settings::CommandLine& line, const settings
 // Whether the KISS feed could listen on `address`:`port` now: "" when it could, else the line
 // that says why not.
 std::string KissFeedProblem(const std::string& address, std::uint16_t port);
+
+// Whether the web view (HTTP_PORT) could start as conf.ini sets it: "" when it is off or could
+// listen, else the line that says why not (an address open to the network without HTTP_TOKEN,
+// a port that another program holds).
+std::string WebViewProblem(const settings::Configuration& config);
 
 }  // namespace headless

@@ -55,6 +55,9 @@ std::optional<int> GapMinutes(std::string_view text) {
   return static_cast<int>(*value);
 }
 
+// The key whose value no notice shows: the web view's token.
+constexpr std::string_view kSecretKey = "HTTP_TOKEN";
+
 bool HoldsControlCharacter(std::string_view value) {
   return std::any_of(value.begin(), value.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
@@ -89,7 +92,7 @@ class Reader final {
     // No setting means a control character: a NUL would cut the value where a C library reads
     // it, a line end would split a log line.
     if (HoldsControlCharacter(value)) {
-      Notice(key, Quoted(value) + " holds a control character");
+      Notice(key, (key == kSecretKey ? "the value" : Quoted(value)) + " holds a control character");
       return;
     }
     const std::size_t notices = config_.notices.size();
@@ -159,13 +162,16 @@ class Reader final {
       config_.server.port = port;
       port_text_ = std::string(value);
       ShowServer();
-    } else if (key == "KISS_SERVER_PORT") {
+    } else if (key == "KISS_SERVER_PORT" || key == "HTTP_PORT") {
       const auto port = PortNumber(value);
       if (!port) return Unreadable(key, value, "a port number (1 to 65535)"), true;
-      config_.kiss_server_port = port;
-    } else if (key == "KISS_SERVER_ADDRESS") {
+      (key == "HTTP_PORT" ? config_.http_port : config_.kiss_server_port) = port;
+    } else if (key == "KISS_SERVER_ADDRESS" || key == "HTTP_ADDRESS") {
       if (value.empty()) return Unreadable(key, value, "an IP address"), true;
-      config_.kiss_server_address = std::string(value);
+      (key == "HTTP_ADDRESS" ? config_.http_address : config_.kiss_server_address) = value;
+    } else if (key == kSecretKey) {
+      // Empty: no token, as without the line.
+      config_.http_token = value.empty() ? std::nullopt : std::optional<std::string>(value);
     } else if (key == "SCREENSHOT") {
       const auto yes = YesNo(value);
       if (!yes) return Unreadable(key, value, "YES or NO"), true;

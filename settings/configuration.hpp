@@ -23,6 +23,10 @@
 //                                     line counts (settings/source_address.hpp)
 //   KISS_SERVER_PORT=8100          => received frames served to KISS clients on 127.0.0.1:8100
 //   KISS_SERVER_ADDRESS=0.0.0.0    => ... on every address of the station
+//   HTTP_PORT=8080                 => the web view on 127.0.0.1:8080 (web/web_server.hpp)
+//   HTTP_ADDRESS=0.0.0.0           => ... on every address of the station (needs HTTP_TOKEN)
+//   HTTP_TOKEN=s3cret              => every request must carry it; a secret: never shown, not
+//                                     even in the notice of a line that cannot be read
 //   ALARM_COMMAND=notify-send "tlm alarm"  => run for every alarm, split without a shell
 //                                     (live/alarm_command.hpp); kept as written
 //   PASS_GAP_MIN=30                => beacons less than 30 min apart are one pass (default 20)
@@ -109,6 +113,11 @@ struct Configuration {
   // The KISS feed for other programs (live/kiss_feed_server.hpp): off without a port.
   std::optional<std::uint16_t> kiss_server_port;
   std::string kiss_server_address = "127.0.0.1";
+  // The web view (web/web_server.hpp): off without a port. The token is a secret: never logged,
+  // never printed.
+  std::optional<std::uint16_t> http_port;
+  std::string http_address = "127.0.0.1";
+  std::optional<std::string> http_token;
   DashboardKeys dashboards;
   std::optional<std::string> alarm_command;  // ALARM_COMMAND, as written
   std::optional<int> pass_gap_min;           // PASS_GAP_MIN: the gap that ends a pass
@@ -121,11 +130,12 @@ inline constexpr std::string_view kConfigurationFileName = "conf.ini";
 
 // The keys conf.ini knows, in the order the example file and the manual page list them.
 inline constexpr std::string_view kConfigurationKeys[] = {
-    "TCP_SERVER",         "TCP_PORT",   "SOURCE",        "CAPTURE_PATH",  "MIN_FREE_MB",
-    "FOREIGN_CAPTURE_MB", "IMAGE_PATH", "SCREENSHOT",    "SIDS_SUBMIT",   "SIDS_URL",
-    "CALLSIGN",           "LATITUDE",   "LONGITUDE",     "NORAD_PELIKO5", "NORAD_ORVANIX",
-    "MQTT_URL",           "MQTT_USER",  "MQTT_PASSWORD", "MQTT_TOPIC",    "INFLUX_URL",
-    "INFLUX_TOKEN",       "LIMITS",     "ALARM_COMMAND", "PASS_GAP_MIN",  "STOP_GRACE_S"};
+    "TCP_SERVER",         "TCP_PORT",     "SOURCE",        "CAPTURE_PATH",  "MIN_FREE_MB",
+    "FOREIGN_CAPTURE_MB", "IMAGE_PATH",   "SCREENSHOT",    "SIDS_SUBMIT",   "SIDS_URL",
+    "CALLSIGN",           "LATITUDE",     "LONGITUDE",     "NORAD_PELIKO5", "NORAD_ORVANIX",
+    "MQTT_URL",           "MQTT_USER",    "MQTT_PASSWORD", "MQTT_TOPIC",    "INFLUX_URL",
+    "INFLUX_TOKEN",       "LIMITS",       "ALARM_COMMAND", "PASS_GAP_MIN",  "STOP_GRACE_S",
+    "HTTP_PORT",          "HTTP_ADDRESS", "HTTP_TOKEN"};
 
 Configuration ParseConfiguration(std::string_view text);
 

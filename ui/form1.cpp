@@ -47,6 +47,7 @@
 #include "exports/tlm_report.hpp"
 #include "settings/folders.hpp"
 #include "settings/limits_file.hpp"
+#include "settings/web_view_address.hpp"
 #include "sources/clock.hpp"
 #include "sources/live_socket_state.hpp"
 #include "ui/artwork.hpp"
@@ -592,6 +593,8 @@ void Form1::Form_Load() {
   sources_ = config.sources;
   kiss_feed_port_ = config.kiss_server_port;
   kiss_feed_address_ = config.kiss_server_address;
+  web_view_keys_ = {config.http_port, config.http_address, config.http_token.value_or(""),
+                    settings::WebViewAddressProblem(config)};
   if (config.connection_text) session_.display.connection_text = *config.connection_text;
   if (config.screenshot_visible) session_.display.screenshot_visible = *config.screenshot_visible;
   // CaptureSurface: never shown, a persistent picture measured in pixels.

@@ -172,6 +172,15 @@ class Form1 final : public QMainWindow {
   // KISS_SERVER_PORT (none: no feed) and KISS_SERVER_ADDRESS.
   std::optional<std::uint16_t> KissFeedPort() const { return kiss_feed_port_; }
   const std::string& KissFeedAddress() const { return kiss_feed_address_; }
+  // HTTP_PORT (none: no web view), HTTP_ADDRESS, HTTP_TOKEN (a secret) and why the view must not
+  // listen where they say ("" when it may).
+  struct WebViewKeys {
+    std::optional<std::uint16_t> port;
+    std::string address;
+    std::string token;
+    std::string problem;
+  };
+  const WebViewKeys& WebView() const { return web_view_keys_; }
   // Each ends with "/".
   const std::string& ProgramFolder() const { return program_folder_; }
   const std::string& CaptureFolder() const { return capture_folder_; }
@@ -260,6 +269,7 @@ class Form1 final : public QMainWindow {
   std::vector<settings::SourceAddress> sources_;
   std::optional<std::uint16_t> kiss_feed_port_;
   std::string kiss_feed_address_;
+  WebViewKeys web_view_keys_;
   QTimer state_timer_;
   QPixmap capture_surface_;
   QPointer<Info> info_;

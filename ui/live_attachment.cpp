@@ -1,5 +1,7 @@
 #include "ui/live_attachment.hpp"
 
+#include <QDateTime>
+
 #include "core/status_line.hpp"
 #include "forwarding/output_status.hpp"
 #include "sources/live_socket_state.hpp"
@@ -109,6 +111,28 @@ void AttachKissFeed(live::KissFeedServer& feed, live::LiveClient& client, Form1&
     return;
   }
   live::ServeFrames(client, feed);
+}
+
+void AttachWebView(std::optional<web::StationWebView>& view, live::LiveClient& client,
+                   Form1& window) {
+  const Form1::WebViewKeys& keys = window.WebView();
+  if (!keys.port) return;
+  const auto refuse = [&client, &window](const std::string& reason) {
+    window.ShowForwardingNotice(reason);
+    core::MarkFailure(client.SessionShown().display);
+    window.RenderFields();
+  };
+  if (!keys.problem.empty()) return refuse(keys.problem);
+  // The window's series come from the records it holds.
+  const web::WebFacts facts{TLM_VERSION, QDateTime::currentMSecsSinceEpoch(),
+                            window.CaptureFolder(), false};
+  view.emplace(client.SessionShown(), facts, keys.token);
+  QObject::connect(&*view, &web::StationWebView::Notice, &window, &Form1::ShowForwardingNotice);
+  if (const std::string failure = view->Listen(keys.address, *keys.port); !failure.empty()) {
+    view.reset();
+    return refuse(failure);
+  }
+  view->Follow(client);
 }
 
 void AttachDashboards(live::DashboardFeed& feed, forwarding::StationOutputs& outputs,

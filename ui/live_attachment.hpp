@@ -18,8 +18,10 @@
 #include "live/live_client.hpp"
 #include "live/sids_sender.hpp"
 #include "ui/form1.hpp"
+#include "web/station_web_view.hpp"
 
 #include <chrono>
+#include <optional>
 
 namespace ui {
 
@@ -40,6 +42,13 @@ void AttachKissFeed(live::KissFeedServer& feed, live::LiveClient& client, Form1&
 // INFLUX_URL set in conf.ini each starts on.
 void AttachDashboards(live::DashboardFeed& feed, forwarding::StationOutputs& outputs,
                       live::LiveClient& client, Form1& window);
+
+// With HTTP_PORT in conf.ini, `view` (made here) serves the read-only web view of the window's
+// records and status; where it listens, what it refuses and why it cannot start show in FrameLog
+// and StatusLine. An address open to the network without HTTP_TOKEN is refused, as the recorder
+// refuses it.
+void AttachWebView(std::optional<web::StationWebView>& view, live::LiveClient& client,
+                   Form1& window);
 
 // The stale rule on the client's connection: a satellite that becomes stale is a line in FrameLog
 // and StatusLine, and the value fields are greyed while the satellite they show is stale. Every

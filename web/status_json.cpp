@@ -65,6 +65,8 @@ void WriteOutputs(JsonWriter& json, const core::StationStatus& status) {
     json.BeginObject()
         .Key("name")
         .String(core::OutputName(which))
+        .Key("enabled")
+        .Bool(output->enabled)
         .Key("sent")
         .Integer(static_cast<std::int64_t>(output->sent))
         .Key("waiting")

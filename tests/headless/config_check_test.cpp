@@ -95,6 +95,14 @@ const CheckCase kCheckCases[] = {
      {"captures  /home/op/.local/share/tlm-decoder/", "limits    none (no {dir}/limits.ini)",
       "@ names no receiver to connect to: no TCP_SERVER and TCP_PORT, and no SOURCE it can use",
       "SiDS forwarding off: conf.ini sets no CALLSIGN", "the recorder would not start"}},
+    // The web view's token is a secret: a line that cannot be read names its key, never its
+    // value.
+    {"WebViewTokenIsNeverShown",
+     "TCP_SERVER=127.0.0.1\nTCP_PORT=8001\nHTTP_TOKEN=s3cret\x01token\nHTTP_ADDRESS=0.0.0.0\n",
+     1,
+     {"captures  /home/op/.local/share/tlm-decoder/", "limits    none (no {dir}/limits.ini)",
+      "@ line 3: HTTP_TOKEN: the value holds a control character; the line has no effect",
+      "1 line had no effect"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckConfiguration, testing::ValuesIn(kCheckCases),

@@ -76,6 +76,19 @@ const RefusalCase kRefusals[] = {
     {"KissFeedAddressNotAnAddress",
      "TCP_SERVER=127.0.0.1\nTCP_PORT=1\nKISS_SERVER_PORT=8100\nKISS_SERVER_ADDRESS=localhost\n",
      false, "cannot serve the KISS feed on localhost: not an IP address"},
+    {"WebViewOnTheNetworkWithoutToken",
+     "TCP_SERVER=127.0.0.1\nTCP_PORT=1\nHTTP_PORT=8080\nHTTP_ADDRESS=0.0.0.0\n", false,
+     "the web view on 0.0.0.0 needs HTTP_TOKEN: set HTTP_TOKEN in conf.ini, or serve on "
+     "127.0.0.1 only (HTTP_ADDRESS)"},
+    {"WebViewOnAnIPv6AddressWithoutToken",
+     "TCP_SERVER=127.0.0.1\nTCP_PORT=1\nHTTP_PORT=8080\nHTTP_ADDRESS=::\nHTTP_TOKEN=\n", false,
+     "the web view on :: needs HTTP_TOKEN: set HTTP_TOKEN in conf.ini, or serve on 127.0.0.1 only "
+     "(HTTP_ADDRESS)"},
+    {"WebViewPortInUse", "TCP_SERVER=127.0.0.1\nTCP_PORT=1\nHTTP_PORT={busy}\n", false,
+     "cannot serve the web view on 127.0.0.1:{busy}: Address already in use"},
+    {"WebViewOnLocalhostPortInUse",
+     "TCP_SERVER=127.0.0.1\nTCP_PORT=1\nHTTP_PORT={busy}\nHTTP_ADDRESS=LocalHost\n", false,
+     "cannot serve the web view on 127.0.0.1:{busy}: Address already in use"},
 };
 
 void ReplaceAll(std::string& text, const std::string& token, const std::string& value) {

@@ -16,15 +16,6 @@
 #include "tests/live/live_test_support.hpp"
 #include "tests/sources/capture_bytes.hpp"
 
-// AddressSanitizer holds freed memory back on purpose, so a peak memory figure says nothing there.
-#if defined(__SANITIZE_ADDRESS__)
-#define TLM_MEMORY_FIGURES_MEAN_NOTHING 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TLM_MEMORY_FIGURES_MEAN_NOTHING 1
-#endif
-#endif
-
 namespace {
 
 using test_support::PeakKilobytes;

@@ -11,6 +11,15 @@
 #include <functional>
 #include <string>
 
+// AddressSanitizer holds freed memory back on purpose, so a peak memory figure says nothing there.
+#if defined(__SANITIZE_ADDRESS__)
+#define TLM_MEMORY_FIGURES_MEAN_NOTHING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TLM_MEMORY_FIGURES_MEAN_NOTHING 1
+#endif
+#endif
+
 namespace test_support {
 
 inline bool RunEventsUntil(const std::function<bool()>& done, int limit_ms = 20000) {

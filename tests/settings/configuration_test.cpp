@@ -328,3 +328,38 @@ TEST(Configuration, PassGapStopGraceAndAlarmCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConfWebView, PortTurnsItOnTheAddressDefaultsToThisMachineAndTheTokenIsKeptAsWritten) {
+  const settings::Configuration off = settings::ParseConfiguration("TCP_PORT=8001\n");
+  EXPECT_FALSE(off.http_port.has_value());
+  EXPECT_EQ(off.http_address, "127.0.0.1");
+  EXPECT_FALSE(off.http_token.has_value());
+
+  const settings::Configuration on = settings::ParseConfiguration(
+      "http_port = 8080\nHTTP_ADDRESS=0.0.0.0\nHTTP_PORT=65536\nHttp_Token = S3cret/Key\n"
+      "HTTP_ADDRESS=\n");
+  EXPECT_EQ(on.http_port, std::optional<std::uint16_t>(8080));
+  EXPECT_EQ(on.http_address, "0.0.0.0");
+  EXPECT_EQ(on.http_token, std::optional<std::string>("S3cret/Key"));
+  ASSERT_EQ(on.notices.size(), 2u);
+  EXPECT_EQ(on.notices[0].line, 3);
+  EXPECT_EQ(on.notices[0].key, "HTTP_PORT");
+  EXPECT_EQ(on.notices[1].line, 5);
+  EXPECT_EQ(on.notices[1].key, "HTTP_ADDRESS");
+
+  // An empty token is no token, as without the line.
+  EXPECT_FALSE(settings::ParseConfiguration("HTTP_TOKEN=s3cret\nHTTP_TOKEN=\n").http_token);
+}
+
+// A token that cannot be read is named by its key; its value never reaches a notice.
+TEST(ConfWebView, TheNoticeOfAnUnreadableTokenDoesNotShowIt) {
+  const settings::Configuration config = settings::ParseConfiguration("HTTP_TOKEN=s3cret\x1b[2J\n");
+  EXPECT_FALSE(config.http_token.has_value());
+  ASSERT_EQ(config.notices.size(), 1u);
+  EXPECT_EQ(settings::NoticeText(config.notices[0]),
+            "line 1: HTTP_TOKEN: the value holds a control character; the line has no effect");
+}
+
+}  // namespace

@@ -66,7 +66,8 @@ TEST(Status, SourcesOutputsSatellitesAndTheStatusModelsTexts) {
   EXPECT_EQ(sources[1].at("last_failure"), "connection refused");
 
   // Attached outputs only: MQTT, not SiDS or InfluxDB.
-  EXPECT_EQ(status.at("outputs"), nlohmann::json::parse(R"([{"name": "MQTT", "sent": 497,
+  EXPECT_EQ(status.at("outputs"),
+            nlohmann::json::parse(R"([{"name": "MQTT", "enabled": true, "sent": 497,
       "waiting": 3, "dropped": 0, "maybe_twice": 1, "failing": true,
       "last_failure": "broker gone"}])"));
 
