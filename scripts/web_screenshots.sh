@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-/usr/bin/python3 tests/browser/web_screenshots.py "$build" docs
+/usr/bin/python3 -B tests/browser/web_screenshots.py "$build" docs
 if [[ ${2:-} == --dark ]]; then
-  /usr/bin/python3 tests/browser/web_screenshots.py "$build" "${3:-/tmp}" --dark
+  /usr/bin/python3 -B tests/browser/web_screenshots.py "$build" "${3:-/tmp}" --dark
 fi

@@ -17,9 +17,9 @@ import re
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
-import threading
 import time
 import urllib.error
 import urllib.request
@@ -192,6 +192,12 @@ def WaitForPage(browser, what, condition, limit_s=GENEROUS_S):
     return WaitFor(what, Check, limit_s)
 
 
+def FreePort():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
 class Station:
     """A kiss_test_server per entry of servers (its options), and tlm-recorder reading them all
     (SOURCE lines) with conf.ini + conf_lines. Servers listed in paused are stopped (SIGSTOP) before
@@ -203,6 +209,9 @@ class Station:
         self.folder = tempfile.mkdtemp(prefix="tlm-web-page-")
         self.token = token
         self.processes = []
+        self.servers = []
+        self.kiss_ports = []
+        self.recorder = None
         try:
             self.Begin(recorder, kiss_test_server, servers, conf_lines, before_start, paused)
         except BaseException:
@@ -212,23 +221,31 @@ class Station:
     def Begin(self, recorder, kiss_test_server, servers, conf_lines, before_start, paused):
         if before_start:
             before_start(self.folder)
-        self.servers = []
-        self.kiss_ports = []
         for index, options in enumerate(servers):
             server = self.Start([kiss_test_server, "--port", "0", *options], f"kiss{index}")
             self.kiss_ports.append(self.WaitForPort(server, "kiss_test_server"))
             if index in paused:
                 server.send_signal(signal.SIGSTOP)
             self.servers.append(server)
-        conf = [f"SOURCE=tcp://127.0.0.1:{port}" for port in self.kiss_ports]
-        conf += ["HTTP_PORT=0", "HTTP_ADDRESS=127.0.0.1", *conf_lines]
-        if self.token:
-            conf.append(f"HTTP_TOKEN={self.token}")
-        with open(os.path.join(self.folder, "conf.ini"), "w") as conf_file:
-            conf_file.write("\n".join(conf) + "\n")
-        self.recorder = self.Start([recorder, "--config", os.path.join(self.folder, "conf.ini"),
-                                    "--capture-dir", os.path.join(self.folder, "captures")], "recorder")
-        self.http_port = self.WaitForPort(self.recorder, "tlm-recorder")
+        # The web view takes no port 0: a free port is picked, and picked again when another
+        # program took it before the recorder (which then refuses to start and says so).
+        for attempt in range(10):
+            self.http_port = FreePort()
+            conf = [f"SOURCE=tcp://127.0.0.1:{port}" for port in self.kiss_ports]
+            conf += [f"HTTP_PORT={self.http_port}", "HTTP_ADDRESS=127.0.0.1", *conf_lines]
+            if self.token:
+                conf.append(f"HTTP_TOKEN={self.token}")
+            with open(os.path.join(self.folder, "conf.ini"), "w") as conf_file:
+                conf_file.write("\n".join(conf) + "\n")
+            self.recorder = self.Start([recorder, "--config", os.path.join(self.folder, "conf.ini"),
+                                        "--capture-dir", os.path.join(self.folder, "captures")],
+                                       f"recorder{attempt}")
+            try:
+                self.WaitForPort(self.recorder, "tlm-recorder")
+                break
+            except AssertionError:
+                if self.recorder.poll() is None or str(self.http_port) not in self.Log(self.recorder):
+                    raise
         self.url = f"http://127.0.0.1:{self.http_port}"
 
     def Start(self, command, name):
@@ -248,7 +265,7 @@ class Station:
         def Port():
             if process.poll() is not None:
                 raise AssertionError(f"{name} ended: {self.Log(process)}")
-            ports = [int(p) for p in re.findall(r"listening on 127\.0\.0\.1:(\d+)", self.Log(process))]
+            ports = [int(p) for p in re.findall(r"listening on (?:http://)?127\.0\.0\.1:(\d+)", self.Log(process))]
             ports = [p for p in ports if p not in self.kiss_ports]
             return ports[0] if ports else None
         try:
@@ -268,17 +285,11 @@ class Station:
     def Resume(self, index):
         self.servers[index].send_signal(signal.SIGCONT)
 
-    def StopSources(self):
-        for server in self.servers:
-            server.send_signal(signal.SIGCONT)
-            server.send_signal(signal.SIGTERM)
-            server.wait(timeout=30)
-
     def Close(self):
         for process in reversed(self.processes):
             if process.poll() is None:
                 process.send_signal(signal.SIGCONT)
-                process.send_signal(signal.SIGINT if process is getattr(self, "recorder", None) else signal.SIGTERM)
+                process.send_signal(signal.SIGINT if process is self.recorder else signal.SIGTERM)
                 try:
                     process.wait(timeout=30)
                 except subprocess.TimeoutExpired:

@@ -4,6 +4,7 @@ kiss_test_server on 127.0.0.1: what the page shows is compared with the recorder
 Every wait is for a condition with a generous limit; the page is never reloaded inside a case.
 """
 
+import collections
 import os
 import re
 import signal
@@ -103,22 +104,27 @@ def LimitColours(recorder, server):
 
 
 def StaleBadge(recorder, server):
-    """A satellite silent for over three Beacon Periods after the source stops gets its badge."""
+    """A satellite silent for over three Beacon Periods gets its badge: the source sends 4 beacons
+    and then nothing, staying connected (a station that is not listening raises no stale)."""
     with Station(recorder, server, [["--rate", "4", "--count", "4"]]) as station, Browser(1280, 900) as browser:
         WaitFor("4 beacons", lambda: station.Api("/api/status")["beacons"] == 4)
-        station.StopSources()
         latest = station.Api("/api/latest")
         satellite = min(latest, key=lambda s: latest[s]["values"]["Beacon Period"])
         period_s = latest[satellite]["values"]["Beacon Period"]
         browser.Open(station.url + "/")
 
+        # The badge's text counts the silence ("last heard 40 s ago"), so the page, asking once a
+        # second, may show a text the station gave a moment before: any of the last few counts.
+        recent_texts = collections.deque(maxlen=40)
+
         def StaleShown():
-            page = PageState(browser)
             status = {s["name"]: s for s in station.Api("/api/status")["satellites"]}[satellite]
-            if not page or not status["stale"]:
+            recent_texts.append(status["stale_text"] if status["stale"] else None)
+            page = PageState(browser)
+            if not page:
                 return None
             shown = page["satellites"][satellite]
-            return page if shown["badge_state"] == "stale" and shown["badge"] == status["stale_text"] else None
+            return page if shown["badge_state"] == "stale" and shown["badge"] in recent_texts else None
 
         page = WaitFor(f"{satellite}'s stale badge", StaleShown, limit_s=3 * period_s + 120)
         badge = page["satellites"][satellite]["badge"]
