@@ -56,7 +56,7 @@ def Ready(station, browser):
 def main():
     if len(sys.argv) < 3:
         sys.exit(f"usage: {sys.argv[0]} BUILD OUT_DIR [--dark]")
-    build, out = sys.argv[1], sys.argv[2]
+    build, out = os.path.abspath(sys.argv[1]), sys.argv[2]
     dark = "--dark" in sys.argv[3:]
     servers = [["--rate", "10", "--count", "40", "--seed", "5"]]
     with Station(f"{build}/bin/tlm-recorder", f"{build}/bin/kiss_test_server", servers,

@@ -307,7 +307,9 @@ async function LoadChart(span = null) {
   const [from, to] = chosen.span.map(Math.round);
   const points = Math.min(10000, Math.max(50, Math.round(document.getElementById("chart").clientWidth)));
   const request = ++page.chart_request;
-  const query = new URLSearchParams({ satellite: choice.satellite, channel: choice.channel, from, to, points });
+  // Spaces as %20, not URLSearchParams' "+", which a query's reader need not take for a space.
+  const query = Object.entries({ satellite: choice.satellite, channel: choice.channel, from, to, points })
+    .map(([key, value]) => `${key}=${encodeURIComponent(value)}`).join("&");
   const note = document.getElementById("chart-note");
   try {
     const answer = await GetJson(`/api/series?${query}`);
