@@ -13,7 +13,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, Station, WaitFor, WaitForPage  # noqa: E402
+from browser import Browser, Station, WaitFor  # noqa: E402
+from web_page_test import PageMatchesLatest  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SIZES = {"web-phone": (390, 844), "web-wall": (1920, 1080)}
@@ -42,15 +43,12 @@ def WriteHistory(build, folder):
 
 
 def Ready(station, browser):
-    """The page once it shows the station's newest records, its alarms and the chart's points."""
-    latest = station.Api("/api/latest")
-    total = station.Api("/api/alarms?limit=1")["total"]
-
-    def Shown(page):
-        points = browser.Evaluate("Number(document.getElementById('chart').dataset.points || 0)")
-        times = all(page["satellites"][s]["time"] == latest[s]["time"] for s in latest)
-        return page["connection"] == "connected" and times and (len(page["alarms"]) > 0 or total == 0) and points > 0
-    return WaitForPage(browser, "the page to show the pass", Shown)
+    """Once the page shows the station's newest records, its alarms and the chart's points."""
+    def Shown():
+        matched = PageMatchesLatest(station, browser)
+        return matched and matched[0]["alarms"] and browser.Evaluate(
+            "Number(document.getElementById('chart').dataset.points || 0)") > 0
+    WaitFor("the page to show the pass", Shown)
 
 
 def main():

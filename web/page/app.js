@@ -17,6 +17,7 @@ const kToken = new URLSearchParams(location.search).get("token");
 const page = {
   channels: null,          // [{name, unit, coded}] from /api/channels
   value_cells: {},         // satellite -> channel -> <td>
+  latest: null,            // the last good /api/latest
   server_offset_ms: 0,     // the station's clock minus this browser's
   newest_ms: {},           // satellite -> time of its newest record
   last_update: null,       // Date of the last good status
@@ -162,7 +163,7 @@ function BuildChannelRows(satellite, names) {
 function RenderRecord(satellite, record) {
   const names = page.channels ? page.channels.map((c) => c.name) : Object.keys(record ? record.values : {});
   const cells = page.value_cells[satellite];
-  if (!cells || Object.keys(cells).length !== names.length) BuildChannelRows(satellite, names);
+  if (!cells || Object.keys(cells).join("\n") !== names.join("\n")) BuildChannelRows(satellite, names);
   const time = document.getElementById(`time-${satellite}`);
   const sender = document.getElementById(`sender-${satellite}`);
   if (!record) {
@@ -343,6 +344,7 @@ function ResetChart() {
 async function PollLive() {
   try {
     const [status, latest] = await Promise.all([GetJson("/api/status"), GetJson("/api/latest")]);
+    page.latest = latest;
     RenderStatus(status);
     for (const satellite of kSatellites) RenderRecord(satellite, latest[satellite]);
     page.last_update = new Date();
@@ -357,7 +359,11 @@ async function PollLists() {
   try {
     if (!page.channels) {
       page.channels = (await GetJson("/api/channels")).channels;
-      for (const satellite of kSatellites) BuildChannelRows(satellite, page.channels.map((c) => c.name));
+      // The rows get their units; what the last answer showed stays shown meanwhile.
+      for (const satellite of kSatellites) {
+        BuildChannelRows(satellite, page.channels.map((c) => c.name));
+        if (page.latest) RenderRecord(satellite, page.latest[satellite]);
+      }
       BuildChartChoices();
       LoadChart();
     }
