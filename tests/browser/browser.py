@@ -58,7 +58,8 @@ class Browser:
             os.dup2(high_write, 4)
 
         self.process = subprocess.Popen(
-            [CHROMIUM, "--headless", "--disable-gpu", "--no-sandbox", "--remote-debugging-pipe",
+            [CHROMIUM, "--headless", "--disable-gpu", "--no-sandbox", "--disable-dev-shm-usage",
+             "--remote-debugging-pipe",
              f"--user-data-dir={self.profile}", f"--window-size={width},{height}",
              "--hide-scrollbars", "--no-first-run", "--no-default-browser-check", "about:blank"],
             pass_fds=(3, 4, high_read, high_write), preexec_fn=ChildFds,
