@@ -40,13 +40,16 @@ int HexValue(char c) {
   return -1;
 }
 
-// "%XY" becomes its byte; a "%" without two hex digits stays as it is.
-std::string PercentDecoded(std::string_view text) {
+// "%XY" becomes its byte; a "%" without two hex digits stays as it is. In a query (form
+// encoding, as browsers and Python's urlencode write it) "+" is a blank.
+std::string PercentDecoded(std::string_view text, bool plus_is_blank = false) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-        HexValue(text[i + 2]) >= 0) {
+    if (plus_is_blank && text[i] == '+') {
+      out.push_back(' ');
+    } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+               HexValue(text[i + 2]) >= 0) {
       out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
       i += 2;
     } else {
@@ -236,8 +239,9 @@ WebRequest RequestFromTarget(std::string method, std::string_view target,
     query.remove_prefix(std::min(amp + 1, query.size()));
     if (pair.empty()) continue;
     const auto equals = std::min(pair.find('='), pair.size());
-    request.query.emplace_back(PercentDecoded(pair.substr(0, equals)),
-                               PercentDecoded(pair.substr(std::min(equals + 1, pair.size()))));
+    request.query.emplace_back(
+        PercentDecoded(pair.substr(0, equals), true),
+        PercentDecoded(pair.substr(std::min(equals + 1, pair.size())), true));
   }
   return request;
 }

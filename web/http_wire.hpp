@@ -68,8 +68,9 @@ class RequestHeadReader final {
 };
 
 // The request target ("/api/series?satellite=ORVANIX&channel=Battery%20Volt") split into its
-// percent-decoded path and query pairs, in order; "+" stays "+" and a pair without "=" has the
-// value "". The method and the Authorization value are taken as they are.
+// percent-decoded path and query pairs, in order; "+" in the query is a blank (form encoding:
+// "channel=Battery+Volt"), "%2B" a "+"; a pair without "=" has the value "". The method and the
+// Authorization value are taken as they are.
 WebRequest RequestFromTarget(std::string method, std::string_view target,
                              std::string authorization);
 

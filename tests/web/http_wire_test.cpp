@@ -35,7 +35,10 @@ const HeadCase kHeads[] = {
      0,
      {"GET", "/api/status", {}, ""}},
     {"QueryDecodedInOrder",
-     "GET /api/series?satellite=ORVANIX&channel=Battery%20Volt&&flag&=v&c=%2F%26%3d+%zz "
+     "GET "
+     "/api/"
+     "series?satellite=ORVANIX&channel=Battery%20Volt&&flag&=v&c=%2F%26%3d+%zz%2B&channel2=Battery+"
+     "Volt "
      "HTTP/1.1\r\n"
      "\r\n",
      State::kComplete,
@@ -45,7 +48,8 @@ const HeadCase kHeads[] = {
             {"channel", "Battery Volt"},
             {"flag", ""},
             {"", "v"},
-            {"c", "/&=+%zz"}},
+            {"c", "/&= %zz+"},
+            {"channel2", "Battery Volt"}},
       ""}},
     {"PathDecoded",
      "GET /a%20b/%C2%B0C HTTP/1.1\r\n\r\n",
