@@ -61,7 +61,12 @@ void WriteOutputs(JsonWriter& json, const core::StationStatus& status) {
   for (const core::Output which : core::kOutputs) {
     const std::optional<core::OutputStatus>& output =
         status.outputs[static_cast<std::size_t>(which)];
-    if (!output) continue;
+    // An output that is off and has never had anything to do is not there for the operator (the
+    // recorder notes MQTT and InfluxDB even when conf.ini names neither).
+    if (!output || (!output->enabled && output->sent == 0 && output->waiting == 0 &&
+                    output->dropped == 0 && output->last_failure.empty())) {
+      continue;
+    }
     json.BeginObject()
         .Key("name")
         .String(core::OutputName(which))

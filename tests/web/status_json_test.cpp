@@ -13,7 +13,8 @@ using web_test::Body;
 // 2022-07-20 10:00:00 UTC.
 constexpr std::int64_t kTen = 1658311200000;
 
-// Two sources, one connected and one failing, an attached MQTT output that fails, and PELIKO-5
+// Two sources, one connected and one failing, an attached MQTT output that fails, SiDS off with
+// beacons waiting, InfluxDB off with nothing to do, and PELIKO-5
 // heard with a channel out of limits and gone stale.
 void MakeStation(test_support::SessionFixture& f) {
   core::StationStatus& status = f.session.status;
@@ -30,6 +31,11 @@ void MakeStation(test_support::SessionFixture& f) {
   mqtt.failing = true;
   mqtt.last_failure = "broker gone";
   core::OutputOf(status, core::Output::kMqtt) = mqtt;
+  // SiDS turned off with beacons still waiting; InfluxDB noted but never on.
+  core::OutputStatus sids;
+  sids.waiting = 5;
+  core::OutputOf(status, core::Output::kSids) = sids;
+  core::OutputOf(status, core::Output::kInflux) = core::OutputStatus{};
 
   f.session.alarms.SetLimits(test_support::NumberResetsLimits());
   tools::BeaconFields fields = web_test::Beacon("TK9WMA", {{4, 5}, {32, 10}});
@@ -65,11 +71,12 @@ TEST(Status, SourcesOutputsSatellitesAndTheStatusModelsTexts) {
   EXPECT_EQ(sources[1].at("since"), nullptr);
   EXPECT_EQ(sources[1].at("last_failure"), "connection refused");
 
-  // Attached outputs only: MQTT, not SiDS or InfluxDB.
-  EXPECT_EQ(status.at("outputs"),
-            nlohmann::json::parse(R"([{"name": "MQTT", "enabled": true, "sent": 497,
-      "waiting": 3, "dropped": 0, "maybe_twice": 1, "failing": true,
-      "last_failure": "broker gone"}])"));
+  // Outputs that are on or have something to tell (SiDS off with beacons waiting), not InfluxDB,
+  // which is off and never had anything to do.
+  EXPECT_EQ(status.at("outputs"), nlohmann::json::parse(R"([{"name": "SiDS", "enabled": false,
+      "sent": 0, "waiting": 5, "dropped": 0, "maybe_twice": 0, "failing": false,
+      "last_failure": null}, {"name": "MQTT", "enabled": true, "sent": 497, "waiting": 3,
+      "dropped": 0, "maybe_twice": 1, "failing": true, "last_failure": "broker gone"}])"));
 
   EXPECT_EQ(status.at("capture").at("folder"), folder.Folder());
   EXPECT_TRUE(status.at("capture").at("free_bytes").is_number_unsigned());

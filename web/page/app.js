@@ -233,12 +233,13 @@ function RenderStatus(status) {
   }
 
   const outputs = status.outputs.map((o) =>
-    Row([El("th", { scope: "row" }, o.name), El("td", { class: "num" }, o.sent), El("td", { class: "num" }, o.waiting),
+    Row([El("th", { scope: "row" }, o.enabled ? o.name : `${o.name} (off)`),
+         El("td", { class: "num" }, o.sent), El("td", { class: "num" }, o.waiting),
          El("td", { class: "num" }, o.dropped), El("td", { class: "num" }, o.maybe_twice), o.last_failure || ""],
         { "data-output": o.name, class: o.failing ? "problem" : "" }));
   document.querySelector("#outputs tbody").replaceChildren(...outputs);
   if (!outputs.length) {
-    document.querySelector("#outputs tbody").append(Row([El("td", { colspan: 6 }, "No outputs attached")]));
+    document.querySelector("#outputs tbody").append(Row([El("td", { colspan: 6 }, "No outputs on")]));
   }
 
   const capture = status.capture || {};
