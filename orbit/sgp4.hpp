@@ -24,7 +24,9 @@ enum class Sgp4Mode : std::uint8_t { kImproved, kAfspc };
 
 // The report's error codes: 0 none, 1 mean eccentricity outside [-0.001, 1), 2 mean motion not
 // positive, 3 perturbed eccentricity outside [0, 1], 4 negative semi-latus rectum, 5 sub-orbital
-// epoch elements, 6 the satellite has decayed (radius below one earth radius).
+// epoch elements, 6 the satellite has decayed (radius below one earth radius). Code 5 keeps
+// its number only: the report's initialisation sets it and its propagation to the epoch clears
+// it again, so no propagation returns it (python3-sgp4 behaves the same).
 enum class Sgp4Error : std::uint8_t {
   kNone = 0,
   kMeanEccentricity = 1,

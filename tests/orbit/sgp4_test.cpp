@@ -39,6 +39,15 @@ double Distance(const Vector3& a, const Vector3& b) {
   return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 }
 
+// The oracle's variants, in its order.
+struct Variant {
+  GravityModel gravity;
+  Sgp4Mode mode;
+};
+constexpr Variant kVariants[] = {{GravityModel::kWgs72, Sgp4Mode::kImproved},
+                                 {GravityModel::kWgs72, Sgp4Mode::kAfspc},
+                                 {GravityModel::kWgs84, Sgp4Mode::kImproved}};
+
 TEST(Sgp4, VerificationSetsAgreeWithTheOracleToAMetreAndAMillimetrePerSecond) {
   const orbit_test::OracleOutput oracle = orbit_test::RunOracle("sgp4_oracle.py");
   ASSERT_EQ(oracle.status, 0) << oracle.err;
@@ -46,28 +55,36 @@ TEST(Sgp4, VerificationSetsAgreeWithTheOracleToAMetreAndAMillimetrePerSecond) {
   const std::vector<VerificationSet> file = ReadVerificationFile(oracle.rows[0][0]);
   ASSERT_GE(file.size(), 30u) << oracle.rows[0][0];
 
-  std::vector<Sgp4> propagators;
+  std::vector<std::vector<Sgp4>> propagators(std::size(kVariants));
   for (const VerificationSet& set : file) {
     const ElementLinesResult parsed =
         ParseElementLines(set.line1, set.line2, ChecksumRule::kIgnore);
     ASSERT_TRUE(parsed.elements) << set.line1 << ": " << parsed.reason;
-    propagators.emplace_back(*parsed.elements);
+    for (std::size_t v = 0; v < std::size(kVariants); ++v) {
+      propagators[v].emplace_back(*parsed.elements, kVariants[v].gravity, kVariants[v].mode);
+    }
   }
   double worst_position_m = 0, worst_velocity_mm_s = 0;
   std::set<int> errors_seen;
   std::set<bool> branches_seen;
+  std::set<std::size_t> variants_seen;
   for (std::size_t row = 1; row < oracle.rows.size(); ++row) {
-    const std::vector<std::string>& f = oracle.rows[row];
-    ASSERT_EQ(f.size(), 9u);
+    std::vector<std::string> f = oracle.rows[row];
+    ASSERT_EQ(f.size(), 10u);
+    const std::size_t variant = std::stoul(f[0]);
+    ASSERT_LT(variant, std::size(kVariants));
+    variants_seen.insert(variant);
+    f.erase(f.begin());
     const std::size_t index = std::stoul(f[0]);
-    ASSERT_LT(index, propagators.size());
+    ASSERT_LT(index, file.size());
     const double minutes = std::stod(f[1]);
     const int error = std::stoi(f[2]);
-    const TemeState state = propagators[index].Propagate(minutes);
-    SCOPED_TRACE(file[index].line1 + " at " + f[1] + " min");
+    const Sgp4& sgp4 = propagators[variant][index];
+    const TemeState state = sgp4.Propagate(minutes);
+    SCOPED_TRACE(file[index].line1 + " at " + f[1] + " min, variant " + std::to_string(variant));
     ASSERT_EQ(static_cast<int>(state.error), error);
     errors_seen.insert(error);
-    branches_seen.insert(propagators[index].DeepSpace());
+    branches_seen.insert(sgp4.DeepSpace());
     if (error != 0) continue;
     const Vector3 r{std::stod(f[3]), std::stod(f[4]), std::stod(f[5])};
     const Vector3 v{std::stod(f[6]), std::stod(f[7]), std::stod(f[8])};
@@ -80,6 +97,7 @@ TEST(Sgp4, VerificationSetsAgreeWithTheOracleToAMetreAndAMillimetrePerSecond) {
   }
   // The file must exercise what it is for: both branches and the error paths.
   EXPECT_EQ(branches_seen, (std::set<bool>{false, true}));
+  EXPECT_EQ(variants_seen.size(), std::size(kVariants));
   EXPECT_GE(errors_seen.size(), 4u);
   std::cout << "worst difference: " << worst_position_m << " m, " << worst_velocity_mm_s
             << " mm/s\n";
