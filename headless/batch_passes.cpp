@@ -123,16 +123,22 @@ int RunPassPrediction(const settings::PassesCommandLine& line, double now_unix, 
     }
   }
 
-  const orbit::ElementFile file = orbit::ReadElementFile(line.tle_path);
+  const std::string tle_path =
+      line.tle_path.empty() ? config.orbit.tle_file.value_or("") : line.tle_path;
+  if (tle_path.empty()) {
+    err << program << ": passes needs --tle FILE, or TLE_FILE in " << config_path << '\n';
+    return kBatchUsageError;
+  }
+  const orbit::ElementFile file = orbit::ReadElementFile(tle_path);
   if (!file.failure.empty()) {
     err << program << ": " << file.failure << '\n';
     return kBatchFileFailed;
   }
   for (const orbit::ElementNotice& notice : file.notices) {
-    err << line.tle_path << ' ' << orbit::NoticeText(notice) << "; the set is not used\n";
+    err << tle_path << ' ' << orbit::NoticeText(notice) << "; the set is not used\n";
   }
   if (file.sets.empty()) {
-    err << program << ": " << line.tle_path << " holds no usable element set\n";
+    err << program << ": " << tle_path << " holds no usable element set\n";
     return kBatchFileFailed;
   }
 
@@ -173,10 +179,10 @@ int RunPassPrediction(const settings::PassesCommandLine& line, double now_unix, 
     return out ? kBatchSucceeded : kBatchFileFailed;
   }
   std::string naming =
-      exports::PathInFolder(exports::ReplaceExtension(line.tle_path, "tle"), *line.output_dir);
+      exports::PathInFolder(exports::ReplaceExtension(tle_path, "tle"), *line.output_dir);
   naming.insert(naming.size() - 4, "_passes");
   const auto path = exports::ChooseExportPath(
-      naming, "csv", {line.tle_path},
+      naming, "csv", {tle_path},
       [](std::string_view first_line) { return first_line == kPredictedPassHeader; });
   if (!path) {
     err << program << ": " << exports::NoFreeNameReason(exports::ReplaceExtension(naming, "csv"))

@@ -6,10 +6,10 @@
 //     satellite;aos;los;max_elevation_time;max_elevation_deg;aos_azimuth_deg;los_azimuth_deg
 //             PELIKO-5;2026-12-15T00:29:33.601Z;2026-12-15T00:40:44.584Z;2026-12-15T00:35:10.254Z;24.463;23.935;164.487
 //             ...
-// The station comes from --location or from conf.ini (LATITUDE, LONGITUDE, ALTITUDE), the
-// threshold from --min-elevation, MIN_ELEVATION or the horizon. Notices of the element file,
-// elements too old for the span and propagation failures go to standard error; a run without a
-// usable set or station writes nothing and fails.
+// The elements come from --tle or conf.ini's TLE_FILE, the station from --location or conf.ini
+// (LATITUDE, LONGITUDE, ALTITUDE), the threshold from --min-elevation, MIN_ELEVATION or the
+// horizon. Notices of the element file, elements too old for the span and propagation failures go
+// to standard error; a run without a usable set or station writes nothing and fails.
 
 #include <ostream>
 #include <string_view>

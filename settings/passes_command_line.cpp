@@ -100,8 +100,6 @@ PassesCommandLine ParsePassesCommandLine(const std::vector<std::string>& args) {
   }
   if (line.help) {
     line.error.clear();
-  } else if (line.tle_path.empty()) {
-    fail("passes needs --tle FILE");
   } else if (line.config_path && line.location) {
     fail("--config and --location exclude each other");
   }

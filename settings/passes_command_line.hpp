@@ -18,7 +18,7 @@ namespace settings {
 
 struct PassesCommandLine {
   bool help = false;
-  std::string tle_path;
+  std::string tle_path;             // "" takes conf.ini's TLE_FILE
   std::optional<double> from_unix;  // nullopt: now
   double days = 1;
   std::optional<std::string> config_path;
@@ -29,7 +29,7 @@ struct PassesCommandLine {
 };
 
 inline constexpr std::string_view kPassesUsage =
-    "usage: tlm-batch passes --tle FILE [--from TIME] [--days N]\n"
+    "usage: tlm-batch passes [--tle FILE] [--from TIME] [--days N]\n"
     "                 [--config PATH | --location LAT,LON[,ALT_M]] [--min-elevation DEG]\n"
     "                 [--output-dir DIR]\n";
 
@@ -42,13 +42,14 @@ inline constexpr std::string_view kPassesHelpText =
     "else by its name line or catalogue number. A pass under way at the start or\n"
     "at the end is given whole.\n"
     "  --tle FILE   the two-line elements (two- or three-line sets, several in one\n"
-    "               file); a bad line is named with its line number and its set left\n"
-    "               out; elements more than 14 days from the span are named\n"
+    "               file; default: conf.ini's TLE_FILE); a bad line is named with\n"
+    "               its line number and its set left out; elements more than 14\n"
+    "               days from the span are named\n"
     "  --from TIME  the start, 2026-12-15, 2026-12-15T10:00 or 2026-12-15T10:00:00Z\n"
     "               (UTC; default: now)\n"
     "  --days N     the span in days (default 1, at most 366)\n"
     "  --config PATH\n"
-    "               the conf.ini that gives LATITUDE, LONGITUDE, ALTITUDE,\n"
+    "               the conf.ini that gives LATITUDE, LONGITUDE, ALTITUDE, TLE_FILE,\n"
     "               MIN_ELEVATION and the NORAD_* numbers (default: the usual one)\n"
     "  --location LAT,LON[,ALT_M]\n"
     "               the station instead: degrees north and east, metres above WGS-84\n"

@@ -121,6 +121,14 @@ TEST_F(PredictedPasses, SetsAreNamedByTheStationsNoradNumbersBeforeTheirNameLine
   EXPECT_EQ(names, (std::set<std::string>{"NORAD 99901", "ORVANIX"}));
 }
 
+TEST_F(PredictedPasses, TleFileOfConfIniGivesTheElementsWithoutTle) {
+  const std::string config =
+      folder_.Write("t.ini", "LATITUDE=48.1\nLONGITUDE=11.6\nTLE_FILE=" + kFixture + "\n");
+  const PassesRun run = Passes({"--from", kFrom, "--config", config});
+  ASSERT_EQ(run.status, headless::kBatchSucceeded) << run.err;
+  EXPECT_FALSE(run.rows.empty());
+}
+
 TEST_F(PredictedPasses, BadLineIsNamedAndTheOtherSetStillPredicted) {
   std::ifstream in(kFixture);
   std::stringstream whole;
@@ -173,10 +181,10 @@ TEST_P(PassesFailure, EndsWithItsReasonAndWritesNoTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     PredictedPasses, PassesFailure,
-    ::testing::Values(FailureCase{"NoTle",
-                                  {"--days", "2"},
+    ::testing::Values(FailureCase{"NoTleNorTleFile",
+                                  {"--days", "2", "--config", "CONFIG"},
                                   headless::kBatchUsageError,
-                                  "passes needs --tle FILE"},
+                                  "passes needs --tle FILE, or TLE_FILE in "},
                       FailureCase{"MissingTle",
                                   {"--tle", "/nonexistent/x.tle", "--config", "CONFIG"},
                                   headless::kBatchFileFailed,

@@ -22,7 +22,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PassesLine,
     ::testing::Values(
         PassesLineCase{"TleAlone", {"--tle", "a.tle"}, ""},
-        PassesLineCase{"NoTle", {"--days", "2"}, "passes needs --tle FILE"},
+        // conf.ini's TLE_FILE may give the elements; the run says when neither does.
+        PassesLineCase{"NoTle", {"--days", "2"}, ""},
         PassesLineCase{"ValueMissing", {"--tle"}, "--tle needs a value"},
         PassesLineCase{"UnknownOption", {"--tle", "a", "--csv"}, "unknown option --csv"},
         PassesLineCase{"StrayArgument", {"--tle", "a", "b.tle"}, "unexpected argument b.tle"},
