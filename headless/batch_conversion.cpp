@@ -352,7 +352,7 @@ std::string BatchHelp(settings::FrontEnd front_end) {
   if (front_end == settings::FrontEnd::kBatch) {
     text += '\n';
     text += kBatchProgramOptions;
-    text += "\ntlm-batch passes: ";
+    text += '\n';
     text += settings::kPassesHelpText;
     text += "See tlm-batch(1) and tlm-decoder(1).\n";
   }

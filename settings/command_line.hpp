@@ -92,8 +92,8 @@ inline constexpr std::string_view kBatchUsage =
     "                 [--line-protocol] [--influx URL] [--station CALL]\n"
     "                 [--output-dir DIR | --stdout]\n"
     "       tlm-batch passes [--tle FILE] [--from TIME] [--days N]\n"
-    "                 [--config PATH | --location LAT,LON[,ALT_M]] [--min-elevation DEG]\n"
-    "                 [--output-dir DIR]\n"
+    "                 [--config PATH | --location LAT,LON[,ALT_M]]\n"
+    "                 [--min-elevation DEG] [--output-dir DIR]\n"
     "       tlm-batch --help | --version\n";
 
 // kUsage or kBatchUsage.

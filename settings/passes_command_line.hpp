@@ -30,17 +30,17 @@ struct PassesCommandLine {
 
 inline constexpr std::string_view kPassesUsage =
     "usage: tlm-batch passes [--tle FILE] [--from TIME] [--days N]\n"
-    "                 [--config PATH | --location LAT,LON[,ALT_M]] [--min-elevation DEG]\n"
-    "                 [--output-dir DIR]\n";
+    "                 [--config PATH | --location LAT,LON[,ALT_M]]\n"
+    "                 [--min-elevation DEG] [--output-dir DIR]\n";
 
 inline constexpr std::string_view kPassesHelpText =
-    "Predicts the passes of the satellites of an element file over the station and\n"
-    "writes them as a table: a header line, then one pass a line, oldest first,\n"
-    "satellite;aos;los;max_elevation_time;max_elevation_deg;aos_azimuth_deg;\n"
-    "los_azimuth_deg, the times in UTC as 2026-12-15T10:04:05.123Z. A set is named\n"
-    "PELIKO-5 or ORVANIX when conf.ini's NORAD_* number or its name line says so,\n"
-    "else by its name line or catalogue number. A pass under way at the start or\n"
-    "at the end is given whole.\n"
+    "passes predicts the passes of the satellites of an element file over the\n"
+    "station and writes them as a table: a header line, then one pass a line,\n"
+    "oldest first, satellite;aos;los;max_elevation_time;max_elevation_deg;\n"
+    "aos_azimuth_deg;los_azimuth_deg, the times in UTC as 2026-12-15T10:04:05.123Z.\n"
+    "A set is named PELIKO-5 or ORVANIX when conf.ini's NORAD_* number or its name\n"
+    "line says so, else by its name line or catalogue number. A pass under way at\n"
+    "the start or at the end is given whole.\n"
     "  --tle FILE   the two-line elements (two- or three-line sets, several in one\n"
     "               file; default: conf.ini's TLE_FILE); a bad line is named with\n"
     "               its line number and its set left out; elements more than 14\n"
