@@ -10,8 +10,8 @@ namespace {
 constexpr double kPrecisionS = 1e-3;
 constexpr double kShortestStepS = 1;
 constexpr double kLongestStepS = 600;
-// How far back an AOS is looked for when the satellite is already up at the start; no pass of
-// an orbit this code serves lasts longer.
+// How far back an AOS is looked for when the satellite is already up at the start, and how long
+// a LOS is waited for: a satellite in view longer than this has no passes.
 constexpr double kLongestPassS = 86400;
 
 struct Sample {
@@ -121,12 +121,15 @@ PassSearch PredictPasses(const TrackedSatellite& satellite, const StationView& s
     if (!search.Up(earlier)) previous = earlier;
   }
 
-  // The AOS sample of the pass under way, when one is.
+  // The AOS sample of the pass under way, when one is. A satellite in view for longer than
+  // kLongestPassS (a geostationary one) rises and sets nowhere: it has no passes, and the
+  // search ends rather than waiting for its LOS.
   Sample aos;
-  bool in_pass = search.Up(previous);  // up for the whole day before: that is its AOS
-  if (in_pass) aos = previous;
+  bool in_pass = search.Up(previous);
+  bool aos_found = false;
   for (;;) {
     if (!in_pass && previous.time >= to) break;
+    if (in_pass && previous.time >= std::max(to, aos.time) + kLongestPassS) break;
     const Sample next = search.At(previous.time + search.StepFrom(previous));
     if (failed(next)) break;
     if (search.Up(next) != search.Up(previous)) {
@@ -134,7 +137,8 @@ PassSearch PredictPasses(const TrackedSatellite& satellite, const StationView& s
       if (failed(edge)) break;
       if (!in_pass) {
         aos = edge;
-      } else {
+        aos_found = true;
+      } else if (aos_found && aos.time < to) {
         const Sample top = search.Highest(aos.time, edge.time);
         if (failed(top)) break;
         result.passes.push_back({aos.time, edge.time, top.time, top.look.elevation_deg,

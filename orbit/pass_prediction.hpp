@@ -29,8 +29,9 @@ struct PassSearch {
   double error_time = 0;
 };
 
-// Every pass in view at some moment from `from` to `to`: a pass under way at `from` is given
-// with its real AOS, one under way at `to` with its real LOS. UT1 - UTC as in earth_frame.hpp:
+// Every pass whose AOS lies before `to` and whose LOS lies after `from`: a pass under way at
+// `from` is given with its real AOS, one under way at `to` with its real LOS. A satellite that
+// stays in view for more than a day (geostationary) has no passes. UT1 - UTC as in earth_frame.hpp:
 // leaving it at 0 moves an AOS by well under a second.
 PassSearch PredictPasses(const TrackedSatellite& satellite, const StationView& station, double from,
                          double to, double min_elevation_deg, double ut1_minus_utc_s = 0);

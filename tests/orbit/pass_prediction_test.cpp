@@ -115,5 +115,37 @@ TEST(PassPrediction, PassUnderWayAtTheStartKeepsItsRealAos) {
   EXPECT_NEAR(late.passes[0].los, second.los, 0.01);
 }
 
+// Regression: a satellite that never sets kept the search waiting for its LOS for ever.
+TEST(PassPrediction, GeostationarySatelliteOverheadHasNoPassesAndTheSearchEnds) {
+  const OrbitalElements geostationary =
+      *ParseElementLines("1 28626U 05008A   06176.46683397 -.00000205  00000-0  10000-3 0  2190",
+                         "2 28626   0.0019 286.9433 0000335  13.7918  55.6504  1.00270176  4891")
+           .elements;
+  const TrackedSatellite satellite(geostationary);
+  const double from = satellite.EpochUnixSeconds();
+  const StationView anywhere(Station{});
+  const SkyPosition below = Observe(satellite, anywhere, from);
+  ASSERT_EQ(below.error, Sgp4Error::kNone);
+  const StationView under(Station{0, below.sub_point.longitude_deg, 0});
+  ASSERT_GT(Observe(satellite, under, from).look.elevation_deg, 80);
+  const PassSearch search = PredictPasses(satellite, under, from, from + 3 * 86400, 10);
+  EXPECT_EQ(search.error, Sgp4Error::kNone);
+  EXPECT_TRUE(search.passes.empty());
+}
+
+TEST(PassPrediction, PassesRisingAfterTheSpanAreLeftOut) {
+  const ElementFile file = ReadElementFile(kFixture);
+  ASSERT_FALSE(file.sets.empty());
+  const TrackedSatellite satellite(file.sets[0]);
+  const StationView view(Station{48.148, 11.567, 520});
+  const double from = file.sets[0].EpochUnixSeconds();
+  const PassSearch day = PredictPasses(satellite, view, from, from + 86400, 0);
+  ASSERT_GE(day.passes.size(), 3u);
+  // A span ending a second before the third AOS holds the first two passes only.
+  const PassSearch shorter = PredictPasses(satellite, view, from, day.passes[2].aos - 1, 0);
+  ASSERT_EQ(shorter.passes.size(), 2u);
+  EXPECT_NEAR(shorter.passes[1].los, day.passes[1].los, 0.01);
+}
+
 }  // namespace
 }  // namespace orbit
