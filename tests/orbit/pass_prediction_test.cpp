@@ -99,13 +99,19 @@ INSTANTIATE_TEST_SUITE_P(PassPrediction, PassesAgainstSkyfield,
                                                "SantiagoTenDegrees", {-33.45, -70.66, 1500}, 10}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST(PassPrediction, PassUnderWayAtTheStartKeepsItsRealAos) {
-  const ElementFile file = ReadElementFile(kFixture);
-  ASSERT_FALSE(file.sets.empty());
-  const TrackedSatellite satellite(file.sets[0]);
-  const StationView view(Station{48.148, 11.567, 520});
-  const double from = file.sets[0].EpochUnixSeconds();
-  const PassSearch all = PredictPasses(satellite, view, from, from + 86400, 0);
+// PELIKO-5 of the fixture over Munich, from its epoch.
+class PelikoOverMunich : public ::testing::Test {
+ protected:
+  OrbitalElements elements_ = ReadElementFile(kFixture).sets.at(0);
+  TrackedSatellite satellite_{elements_};
+  StationView view_{Station{48.148, 11.567, 520}};
+  double from_ = elements_.EpochUnixSeconds();
+};
+
+TEST_F(PelikoOverMunich, PassUnderWayAtTheStartKeepsItsRealAos) {
+  const TrackedSatellite& satellite = satellite_;
+  const StationView& view = view_;
+  const PassSearch all = PredictPasses(satellite, view, from_, from_ + 86400, 0);
   ASSERT_GE(all.passes.size(), 2u);
   const PredictedPass& second = all.passes[1];
   const double middle = 0.5 * (second.aos + second.los);
@@ -133,16 +139,11 @@ TEST(PassPrediction, GeostationarySatelliteOverheadHasNoPassesAndTheSearchEnds) 
   EXPECT_TRUE(search.passes.empty());
 }
 
-TEST(PassPrediction, PassesRisingAfterTheSpanAreLeftOut) {
-  const ElementFile file = ReadElementFile(kFixture);
-  ASSERT_FALSE(file.sets.empty());
-  const TrackedSatellite satellite(file.sets[0]);
-  const StationView view(Station{48.148, 11.567, 520});
-  const double from = file.sets[0].EpochUnixSeconds();
-  const PassSearch day = PredictPasses(satellite, view, from, from + 86400, 0);
+TEST_F(PelikoOverMunich, PassesRisingAfterTheSpanAreLeftOut) {
+  const PassSearch day = PredictPasses(satellite_, view_, from_, from_ + 86400, 0);
   ASSERT_GE(day.passes.size(), 3u);
   // A span ending a second before the third AOS holds the first two passes only.
-  const PassSearch shorter = PredictPasses(satellite, view, from, day.passes[2].aos - 1, 0);
+  const PassSearch shorter = PredictPasses(satellite_, view_, from_, day.passes[2].aos - 1, 0);
   ASSERT_EQ(shorter.passes.size(), 2u);
   EXPECT_NEAR(shorter.passes[1].los, day.passes[1].los, 0.01);
 }
