@@ -28,6 +28,7 @@
 #include "settings/configuration.hpp"
 #include "settings/folders.hpp"
 #include "settings/limits_file.hpp"
+#include "settings/passes_command_line.hpp"
 #include "sources/batch_opening.hpp"
 #include "sources/chunked_file.hpp"
 #include "sources/file_kind.hpp"
@@ -125,22 +126,6 @@ bool IsStreamPath(const std::string& path) {
     return true;
   }
   return exports::IsSystemFolder(std::filesystem::path(path).parent_path().string());
-}
-
-// Why the outputs may not go to `folder`, or "". A folder that is not there yet is made, with
-// the folders above it, unless it would lie in a system folder.
-std::string OutputFolderRefusal(const std::string& folder) {
-  if (exports::IsSystemFolder(folder)) return "a system folder, where no output is ever written";
-  std::error_code error;
-  auto status = std::filesystem::status(folder, error);
-  if (!std::filesystem::exists(status)) {
-    if (error && error != std::errc::no_such_file_or_directory) return error.message();
-    std::filesystem::create_directories(folder, error);
-    if (error) return "cannot make the folder: " + error.message();
-    status = std::filesystem::status(folder, error);
-  }
-  if (!std::filesystem::is_directory(status)) return "not a folder";
-  return {};
 }
 
 // The sizes of the regular files among `paths`, together.
@@ -272,21 +257,15 @@ bool AnyLimits(const core::LimitTable& limits) {
 std::optional<TableSettings> ReadTableSettings(const settings::CommandLine& line,
                                                std::ostream& err) {
   const std::string_view program = settings::ProgramName(line.front_end);
-  const std::string config_path = settings::ConfigFilePath(
-      settings::ProcessEnvironment(settings::ExecutableFolder()), line.config_path);
-  std::string error;
-  const settings::Configuration config =
-      settings::ReadConfigurationPath(config_path, &error, line.config_path.has_value());
-  if (!error.empty()) {
-    err << program << ": cannot read " << config_path << ": " << error << '\n';
-    return std::nullopt;
-  }
-  for (const settings::ConfNotice& notice : config.notices) {
-    err << config_path << ' ' << settings::NoticeText(notice) << '\n';
-  }
+  std::string config_path;
+  const std::optional<settings::Configuration> read =
+      ReadBatchConfiguration(line.config_path, program, err, config_path);
+  if (!read) return std::nullopt;
+  const settings::Configuration& config = *read;
   if (line.config_path) NameUnusedKeys(line, config_path, config, err);
   const std::optional<std::string> named = line.limits_path ? line.limits_path : config.limits_path;
   const std::string limits_path = settings::LimitsFilePath(config_path, named);
+  std::string error;
   const settings::LimitsFile file =
       settings::ReadLimitsPath(limits_path, &error, named.has_value());
   if (!error.empty()) {
@@ -333,6 +312,38 @@ constexpr std::string_view kBatchProgramOptions =
 
 }  // namespace
 
+std::string OutputFolderRefusal(const std::string& folder) {
+  if (exports::IsSystemFolder(folder)) return "a system folder, where no output is ever written";
+  std::error_code error;
+  auto status = std::filesystem::status(folder, error);
+  if (!std::filesystem::exists(status)) {
+    if (error && error != std::errc::no_such_file_or_directory) return error.message();
+    std::filesystem::create_directories(folder, error);
+    if (error) return "cannot make the folder: " + error.message();
+    status = std::filesystem::status(folder, error);
+  }
+  if (!std::filesystem::is_directory(status)) return "not a folder";
+  return {};
+}
+
+std::optional<settings::Configuration> ReadBatchConfiguration(
+    const std::optional<std::string>& option, std::string_view program, std::ostream& err,
+    std::string& path) {
+  path =
+      settings::ConfigFilePath(settings::ProcessEnvironment(settings::ExecutableFolder()), option);
+  std::string error;
+  settings::Configuration config =
+      settings::ReadConfigurationPath(path, &error, option.has_value());
+  if (!error.empty()) {
+    err << program << ": cannot read " << path << ": " << error << '\n';
+    return std::nullopt;
+  }
+  for (const settings::ConfNotice& notice : config.notices) {
+    err << path << ' ' << settings::NoticeText(notice) << '\n';
+  }
+  return config;
+}
+
 std::string BatchHelp(settings::FrontEnd front_end) {
   std::string text(front_end == settings::FrontEnd::kBatch ? settings::kBatchUsage
                                                            : kDecoderBatchUsage);
@@ -341,6 +352,8 @@ std::string BatchHelp(settings::FrontEnd front_end) {
   if (front_end == settings::FrontEnd::kBatch) {
     text += '\n';
     text += kBatchProgramOptions;
+    text += '\n';
+    text += settings::kPassesHelpText;
     text += "See tlm-batch(1) and tlm-decoder(1).\n";
   }
   return text;

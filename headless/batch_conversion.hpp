@@ -22,12 +22,14 @@
 // is read as a stream then; without either, nothing is ever written beside such a name.
 //   cat pass.kss | tlm-batch kiss - --stdout --jsonl > pass.jsonl   (the bytes of pass.jsonl)
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "settings/command_line.hpp"
+#include "settings/configuration.hpp"
 
 namespace headless {
 
@@ -39,6 +41,17 @@ inline constexpr int kBatchUsageError = 2;
 inline constexpr std::string_view kStandardOutputName = "standard output";
 // The name the status lines give to standard input as an input.
 inline constexpr std::string_view kStandardInputName = "(standard input)";
+
+// Why the outputs may not go to `folder` (--output-dir), or "". A folder that is not there yet
+// is made, with the folders above it, unless it would lie in a system folder.
+std::string OutputFolderRefusal(const std::string& folder);
+
+// conf.ini of a batch run: --config (`option`), else the usual one, which may be missing. Its
+// notices go to `err` as the window and the recorder tell them; nullopt (the reason told too)
+// when a file that is named cannot be read. `path` receives the file's path.
+std::optional<settings::Configuration> ReadBatchConfiguration(
+    const std::optional<std::string>& option, std::string_view program, std::ostream& err,
+    std::string& path);
 
 // What both programs' help tells of the batch, after the usage.
 inline constexpr std::string_view kBatchHelpText =

@@ -5,16 +5,25 @@
 //   tlm-batch kiss a.kss --csv             the same run as   tlm-decoder --batch kiss a.kss --csv
 //   tlm-batch --batch kiss a.kss --csv     the same, "--batch" being the only mode it has
 //   cat a.kss | tlm-batch kiss - --stdout --jsonl      JSON Lines from a pipe to a pipe
+//   tlm-batch passes --tle sats.tle --days 7          predicted passes (headless/batch_passes.hpp)
 
+#include <chrono>
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "headless/batch_conversion.hpp"
+#include "headless/batch_passes.hpp"
 #include "settings/command_line.hpp"
 
 int Run(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "passes") {
+    const double now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return headless::RunPassesCommand(std::vector<std::string>(argv + 2, argv + argc), now,
+                                      std::cout, std::cerr);
+  }
   const settings::CommandLine line = settings::ParseCommandLine(
       std::vector<std::string>(argv + 1, argv + argc), settings::FrontEnd::kBatch);
   if (!line.error.empty()) {

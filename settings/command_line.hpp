@@ -9,6 +9,8 @@
 //   tlm-decoder --check-config [--config PATH] [--capture-dir DIR]
 //   tlm-decoder --help | -h | --version
 //   tlm-batch kiss|satnogs FILE... [options of --batch]          the batch, its only mode
+//   tlm-batch passes [--tle FILE] ...                             the pass prediction
+//                                      (settings/passes_command_line.hpp)
 //   tlm-batch --help | -h | --version
 // "--opt=value" is the same as "--opt value"; after "--" every argument is a file; "-" is
 // standard input.
@@ -89,6 +91,9 @@ inline constexpr std::string_view kBatchUsage =
     "                 [--passes] [--alarms] [--limits PATH] [--config PATH]\n"
     "                 [--line-protocol] [--influx URL] [--station CALL]\n"
     "                 [--output-dir DIR | --stdout]\n"
+    "       tlm-batch passes [--tle FILE] [--from TIME] [--days N]\n"
+    "                 [--config PATH | --location LAT,LON[,ALT_M]]\n"
+    "                 [--min-elevation DEG] [--output-dir DIR]\n"
     "       tlm-batch --help | --version\n";
 
 // kUsage or kBatchUsage.

@@ -48,6 +48,20 @@ std::optional<std::uint64_t> WholeNumber(std::string_view text) {
   return value;
 }
 
+// A decimal number (sign, digits, point) from `low` to `high`; nothing else.
+std::optional<double> Decimal(std::string_view text, double low, double high) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.find_first_not_of("-.0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 // A whole number of minutes from 1 to a week: a pass gap longer than that joins days of beacons.
 std::optional<int> GapMinutes(std::string_view text) {
   const auto value = WholeNumber(text);
@@ -97,7 +111,7 @@ class Reader final {
     }
     const std::size_t notices = config_.notices.size();
     if (!KnownKey(key, value) && !SidsLine(key, value) && !SourceLine(key, value) &&
-        !DashboardLine(key, value)) {
+        !DashboardLine(key, value) && !OrbitLine(key, value)) {
       Notice(key, "unknown key");
     }
     if (config_.notices.size() == notices &&
@@ -250,6 +264,38 @@ class Reader final {
     return true;
   }
 
+  // The keys of the orbit stage; false for a key that is none of them.
+  bool OrbitLine(const std::string& key, std::string_view value) {
+    OrbitKeys& orbit = config_.orbit;
+    if (key == "TLE_FILE") {
+      if (value.empty()) return Unreadable(key, value, "a file name"), true;
+      orbit.tle_file = std::string(value);
+      return true;
+    }
+    struct Number {
+      std::string_view key;
+      std::optional<double>* target;
+      double low, high;
+      std::string_view what;
+    };
+    const Number numbers[] = {
+        {"ALTITUDE", &orbit.altitude_m, -500, 9000, "a height in metres (-500 to 9000)"},
+        {"MIN_ELEVATION", &orbit.min_elevation_deg, 0, 89, "a number of degrees (0 to 89)"},
+        {"DOWNLINK_HZ_PELIKO5", &orbit.downlink_hz_peliko5, 1, 1e11,
+         "a frequency in hertz (1 to 100000000000)"},
+        {"DOWNLINK_HZ_ORVANIX", &orbit.downlink_hz_orvanix, 1, 1e11,
+         "a frequency in hertz (1 to 100000000000)"},
+    };
+    for (const Number& number : numbers) {
+      if (key != number.key) continue;
+      const auto parsed = Decimal(value, number.low, number.high);
+      if (!parsed) return Unreadable(key, value, number.what), true;
+      *number.target = parsed;
+      return true;
+    }
+    return false;
+  }
+
   void ShowServer() {
     config_.connection_text = "[" + config_.server.host + ":" + port_text_ + "]";
   }
@@ -324,7 +370,7 @@ Configuration ReadConfigurationPath(const std::string& path, std::string* error,
   if (!file.Read() && error != nullptr && (must_exist || !file.missing)) *error = file.error;
   Configuration config = ParseConfiguration(file.bytes);
   for (std::optional<std::string>* value :
-       {&config.capture_path, &config.image_path, &config.limits_path}) {
+       {&config.capture_path, &config.image_path, &config.limits_path, &config.orbit.tle_file}) {
     if (*value) *value = PathFromConfigFolder(path, **value);
   }
   return config;
@@ -338,6 +384,10 @@ std::string AlarmCommandProblem(std::string_view command_line) {
 
 std::chrono::seconds StopGrace(const Configuration& config) {
   return std::chrono::seconds(config.stop_grace_s.value_or(kDefaultStopGraceSeconds));
+}
+
+double MinElevationDegrees(const Configuration& config) {
+  return config.orbit.min_elevation_deg.value_or(0);
 }
 
 double PassGapSeconds(const Configuration& config) {

@@ -32,6 +32,10 @@
 //   PASS_GAP_MIN=30                => beacons less than 30 min apart are one pass (default 20)
 //   STOP_GRACE_S=10                => a clean stop waits up to 10 s for the destinations
 //                                     (default 5, at most 20: the service's stop timeout is 30)
+//   TLE_FILE=elements.tle          => orbits from this element file (beside conf.ini unless
+//                                     the path starts with "/"); ALTITUDE=520 => station at 520 m
+//   MIN_ELEVATION=10               => passes count from 10 degrees (default 0)
+//   DOWNLINK_HZ_PELIKO5=435525000  => Doppler shifts of PELIKO-5's downlink (DOWNLINK_HZ_ORVANIX)
 //   COLOR=red                      => notice "line 1: COLOR: unknown key; the line has no effect"
 //   MQTT_TOPIC=st<NUL>ation        => notice "line 1: MQTT_TOPIC: "st\x00ation" holds a control
 //                                     character; the line has no effect" (any key: no setting
@@ -79,6 +83,17 @@ struct DashboardKeys {
   std::optional<std::string> influx_token;
 };
 
+// The orbit stage's keys (orbit/): the element file, the station's height (LATITUDE and
+// LONGITUDE are SidsKeys'), the lowest elevation of a pass and the downlinks for the Doppler
+// shift. Checked when read; unset means the default or, for the file, no orbits.
+struct OrbitKeys {
+  std::optional<std::string> tle_file;
+  std::optional<double> altitude_m;           // -500 to 9000
+  std::optional<double> min_elevation_deg;    // 0 to 89
+  std::optional<double> downlink_hz_peliko5;  // 1 Hz to 100 GHz
+  std::optional<double> downlink_hz_orvanix;
+};
+
 // A line of conf.ini that had no effect, and why. `key` is as written (upper-cased), empty
 // when the line has none.
 struct ConfNotice {
@@ -119,6 +134,7 @@ struct Configuration {
   std::string http_address = "127.0.0.1";
   std::optional<std::string> http_token;
   DashboardKeys dashboards;
+  OrbitKeys orbit;
   std::optional<std::string> alarm_command;  // ALARM_COMMAND, as written
   std::optional<int> pass_gap_min;           // PASS_GAP_MIN: the gap that ends a pass
   std::optional<int> stop_grace_s;           // STOP_GRACE_S: a clean stop's wait for delivery
@@ -129,13 +145,39 @@ struct Configuration {
 inline constexpr std::string_view kConfigurationFileName = "conf.ini";
 
 // The keys conf.ini knows, in the order the example file and the manual page list them.
-inline constexpr std::string_view kConfigurationKeys[] = {
-    "TCP_SERVER",         "TCP_PORT",     "SOURCE",        "CAPTURE_PATH",  "MIN_FREE_MB",
-    "FOREIGN_CAPTURE_MB", "IMAGE_PATH",   "SCREENSHOT",    "SIDS_SUBMIT",   "SIDS_URL",
-    "CALLSIGN",           "LATITUDE",     "LONGITUDE",     "NORAD_PELIKO5", "NORAD_ORVANIX",
-    "MQTT_URL",           "MQTT_USER",    "MQTT_PASSWORD", "MQTT_TOPIC",    "INFLUX_URL",
-    "INFLUX_TOKEN",       "LIMITS",       "ALARM_COMMAND", "PASS_GAP_MIN",  "STOP_GRACE_S",
-    "HTTP_PORT",          "HTTP_ADDRESS", "HTTP_TOKEN"};
+inline constexpr std::string_view kConfigurationKeys[] = {"TCP_SERVER",
+                                                          "TCP_PORT",
+                                                          "SOURCE",
+                                                          "CAPTURE_PATH",
+                                                          "MIN_FREE_MB",
+                                                          "FOREIGN_CAPTURE_MB",
+                                                          "IMAGE_PATH",
+                                                          "SCREENSHOT",
+                                                          "SIDS_SUBMIT",
+                                                          "SIDS_URL",
+                                                          "CALLSIGN",
+                                                          "LATITUDE",
+                                                          "LONGITUDE",
+                                                          "NORAD_PELIKO5",
+                                                          "NORAD_ORVANIX",
+                                                          "MQTT_URL",
+                                                          "MQTT_USER",
+                                                          "MQTT_PASSWORD",
+                                                          "MQTT_TOPIC",
+                                                          "INFLUX_URL",
+                                                          "INFLUX_TOKEN",
+                                                          "LIMITS",
+                                                          "ALARM_COMMAND",
+                                                          "PASS_GAP_MIN",
+                                                          "STOP_GRACE_S",
+                                                          "HTTP_PORT",
+                                                          "HTTP_ADDRESS",
+                                                          "HTTP_TOKEN",
+                                                          "TLE_FILE",
+                                                          "ALTITUDE",
+                                                          "MIN_ELEVATION",
+                                                          "DOWNLINK_HZ_PELIKO5",
+                                                          "DOWNLINK_HZ_ORVANIX"};
 
 Configuration ParseConfiguration(std::string_view text);
 
@@ -154,6 +196,9 @@ inline constexpr int kDefaultStopGraceSeconds = 5;
 inline constexpr int kLongestStopGraceSeconds = 20;
 std::chrono::seconds StopGrace(const Configuration& config);
 
+// The lowest elevation of a predicted pass: MIN_ELEVATION or 0 degrees.
+double MinElevationDegrees(const Configuration& config);
+
 // The capture guard's limits that conf.ini sets, the defaults for what it does not.
 sources::CaptureLimits CaptureLimitsOf(const Configuration& config);
 
@@ -168,10 +213,10 @@ inline constexpr std::size_t kConfigurationLimit = 64 * 1024;
 // `folder` ends with "/". A file that is missing or cannot be read is the same as an empty one.
 Configuration ReadConfigurationFile(const std::string& folder);
 // The same for the file at `path`, its paths (CAPTURE_PATH, IMAGE_PATH, LIMITS) taken from
-// the folder of `path` unless they start with "/"; `error` (when given) receives why it could not
-// be read: one that is not a regular file (never waited on), one over the limit, or, when
-// `must_exist` (a file named on the command line), a missing one. A missing conf.ini of the usual
-// places is the same as an empty one.
+// the folder of `path` unless they start with "/" (TLE_FILE too); `error` (when given) receives why
+// it could not be read: one that is not a regular file (never waited on), one over the limit, or,
+// when `must_exist` (a file named on the command line), a missing one. A missing conf.ini of the
+// usual places is the same as an empty one.
 Configuration ReadConfigurationPath(const std::string& path, std::string* error = nullptr,
                                     bool must_exist = false);
 

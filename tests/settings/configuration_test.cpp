@@ -142,6 +142,29 @@ TEST(ConfSids, KeysKeepEveryServerAndTheValuesAsWritten) {
   EXPECT_FALSE(settings::ParseConfiguration("").sids.submit);
 }
 
+// The orbit stage's keys: numbers as written, the last line winning; MIN_ELEVATION defaults to
+// the horizon; the element file is taken from conf.ini's folder like the other paths.
+TEST(ConfOrbit, KeysGiveTheStationHeightThresholdDownlinksAndElementFile) {
+  const settings::Configuration config = settings::ParseConfiguration(
+      "altitude = 520.5\nMIN_ELEVATION=10\nMIN_ELEVATION=7.5\n"
+      "DOWNLINK_HZ_PELIKO5=435525000\nDOWNLINK_HZ_ORVANIX=+145900000.5\nTLE_FILE=Elements.tle\n");
+  EXPECT_TRUE(config.notices.empty());
+  const settings::OrbitKeys& orbit = config.orbit;
+  EXPECT_EQ(orbit.altitude_m, 520.5);
+  EXPECT_EQ(settings::MinElevationDegrees(config), 7.5);
+  EXPECT_EQ(orbit.downlink_hz_peliko5, 435525000.0);
+  EXPECT_EQ(orbit.downlink_hz_orvanix, 145900000.5);
+  EXPECT_EQ(orbit.tle_file, "Elements.tle");
+  EXPECT_EQ(settings::MinElevationDegrees(settings::ParseConfiguration("")), 0);
+  EXPECT_FALSE(settings::ParseConfiguration("").orbit.tle_file.has_value());
+
+  test_support::TempFolder folder;
+  const std::string path = folder.Write("conf.ini", "TLE_FILE=sky/a.tle\n");
+  EXPECT_EQ(settings::ReadConfigurationPath(path).orbit.tle_file, folder.Folder() + "/sky/a.tle");
+  const std::string absolute = folder.Write("b.ini", "TLE_FILE=/srv/a.tle\n");
+  EXPECT_EQ(settings::ReadConfigurationPath(absolute).orbit.tle_file, "/srv/a.tle");
+}
+
 // The dashboards' keys keep their case: a password, a token and a topic depend on it.
 TEST(ConfDashboards, KeysAreKeptAsWrittenAndTheLastLineWins) {
   const settings::Configuration config = settings::ParseConfiguration(
@@ -200,6 +223,18 @@ const NoticeCase kNoticeCases[] = {
      {R"(line 1: STOP_GRACE_S: "-1" is not a whole number of seconds (0 to 20); the line has no effect)",
       R"(line 2: STOP_GRACE_S: "2.5" is not a whole number of seconds (0 to 20); the line has no effect)",
       R"(line 3: STOP_GRACE_S: "21" is not a whole number of seconds (0 to 20); the line has no effect)"}},
+    {"OrbitNumbersOutOfRangeOrNotNumbers",
+     "ALTITUDE=9001\nALTITUDE=520 m\nMIN_ELEVATION=-1\nMIN_ELEVATION=90\n"
+     "DOWNLINK_HZ_PELIKO5=435.5MHz\nDOWNLINK_HZ_ORVANIX=0\nTLE_FILE=\nALTITUDE=-500\n"
+     "MIN_ELEVATION=89\nDOWNLINK_HZ_ORVANIX=1e3\n",
+     {R"(line 1: ALTITUDE: "9001" is not a height in metres (-500 to 9000); the line has no effect)",
+      R"(line 2: ALTITUDE: "520 m" is not a height in metres (-500 to 9000); the line has no effect)",
+      R"(line 3: MIN_ELEVATION: "-1" is not a number of degrees (0 to 89); the line has no effect)",
+      R"(line 4: MIN_ELEVATION: "90" is not a number of degrees (0 to 89); the line has no effect)",
+      R"(line 5: DOWNLINK_HZ_PELIKO5: "435.5MHz" is not a frequency in hertz (1 to 100000000000); the line has no effect)",
+      R"(line 6: DOWNLINK_HZ_ORVANIX: "0" is not a frequency in hertz (1 to 100000000000); the line has no effect)",
+      R"(line 7: TLE_FILE: "" is not a file name; the line has no effect)",
+      R"(line 10: DOWNLINK_HZ_ORVANIX: "1e3" is not a frequency in hertz (1 to 100000000000); the line has no effect)"}},
     {"YesNoMisspelt",
      "SIDS_SUBMIT=yse\nscreenshot=1\n",
      {R"(line 1: SIDS_SUBMIT: "yse" is not YES or NO; the line has no effect)",
