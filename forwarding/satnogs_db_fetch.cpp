@@ -183,8 +183,7 @@ FetchRun::Outcome FetchRun::Get(const std::string& url, HttpGetAnswer& answer) {
     if (answer.status == 200 && answer.body_whole) return Outcome::kPage;
     if (answer.status == 401 || answer.status == 403) {
       result_.token_refused = true;
-      result_.failure = "SatNOGS DB refused the token (" + std::to_string(answer.status) + " " +
-                        answer.reason + "): check SATNOGS_DB_TOKEN (or --token-file)";
+      result_.failure = SatnogsTokenRefusal(answer.status, answer.reason);
       return Outcome::kStop;
     }
     std::string why;
@@ -292,6 +291,11 @@ SatnogsFetchResult FetchRun::Run() {
 }
 
 }  // namespace
+
+std::string SatnogsTokenRefusal(int status, const std::string& reason) {
+  return "SatNOGS DB refused the token (" + std::to_string(status) + " " + reason +
+         "): check SATNOGS_DB_TOKEN (or --token-file)";
+}
 
 std::string SatnogsIsoTime(std::int64_t ms) {
   const core::CivilTime civil = core::ToCivil(core::DateTime{FloorDiv(ms, 1000)});

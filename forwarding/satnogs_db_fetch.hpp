@@ -70,6 +70,11 @@ struct SatnogsFetchResult {
 
 SatnogsFetchResult FetchSatnogs(const SatnogsFetchOptions& options);
 
+// What a 401 or 403 of SatNOGS DB means, naming the key to check.
+//   (403, "Forbidden") => "SatNOGS DB refused the token (403 Forbidden): check SATNOGS_DB_TOKEN
+//   ..."
+std::string SatnogsTokenRefusal(int status, const std::string& reason);
+
 // "2026-12-14T10:11:12Z", the form the API's start and end take (to the second, rounded down).
 std::string SatnogsIsoTime(std::int64_t ms);
 
