@@ -37,6 +37,7 @@ struct FetchLine {
   std::optional<std::string> token_file;
   std::optional<std::string> config;
   std::optional<std::string> influx;
+  std::optional<std::string> retries;
   bool jsonl = false;
   bool csv = false;
   bool passes = false;
@@ -55,7 +56,8 @@ std::optional<std::string>* ValueOf(FetchLine& line, std::string_view name) {
        {"--api", &FetchLine::api},
        {"--token-file", &FetchLine::token_file},
        {"--config", &FetchLine::config},
-       {"--influx", &FetchLine::influx}};
+       {"--influx", &FetchLine::influx},
+       {"--retries", &FetchLine::retries}};
   for (const auto& [option, member] : kValues) {
     if (option == name) return &(line.*member);
   }
@@ -98,7 +100,7 @@ FetchLine ParseFetchLine(const std::vector<std::string>& args) {
   if (line.norad.has_value() == line.satellite.has_value()) {
     line.error = "fetch " + line.kind + " needs --norad N or --satellite PELIKO-5|ORVANIX";
   } else if (line.kind == "tle" && (line.since || line.until || line.output_dir || line.jsonl ||
-                                    line.csv || line.passes || line.influx)) {
+                                    line.csv || line.passes || line.influx || line.retries)) {
     line.error = "fetch tle takes --output, --api, --token-file and --config only";
   } else if (line.kind == "satnogs" && line.output) {
     line.error = "fetch satnogs writes into --output-dir DIR (--output is fetch tle's)";
@@ -229,6 +231,16 @@ int FetchArchive(const FetchLine& line, std::uint32_t norad, std::string token, 
   options.since_ms = TimeMs(line.since, "--since", bad_time, err);
   options.until_ms = TimeMs(line.until, "--until", bad_time, err);
   if (bad_time) return kBatchUsageError;
+  if (line.retries) {
+    int retries = -1;
+    const std::string& text = *line.retries;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), retries);
+    if (ec != std::errc() || end != text.data() + text.size() || retries < 0 || retries > 100) {
+      err << kProgram << ": --retries " << text << " is not a number from 0 to 100\n";
+      return kBatchUsageError;
+    }
+    options.retries = retries;
+  }
   options.api = line.api.value_or(std::string(forwarding::kSatnogsDbApi));
   options.token = std::move(token);
   options.norad = norad;

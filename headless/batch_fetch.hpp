@@ -24,7 +24,7 @@ inline constexpr std::string_view kFetchUsage =
     "usage: tlm-batch fetch satnogs (--norad N | --satellite PELIKO-5|ORVANIX)\n"
     "                 [--since T] [--until T] [--output-dir DIR] [--api URL]\n"
     "                 [--token-file FILE] [--config PATH]\n"
-    "                 [--jsonl] [--csv] [--passes] [--influx URL]\n"
+    "                 [--retries N] [--jsonl] [--csv] [--passes] [--influx URL]\n"
     "       tlm-batch fetch tle (--norad N | --satellite NAME) [--output FILE]\n"
     "                 [--api URL] [--token-file FILE] [--config PATH]\n";
 
@@ -52,12 +52,13 @@ inline constexpr std::string_view kFetchHelpText =
     "  --output-dir DIR\n"
     "               the mirror's folder (default: the working folder)\n"
     "  --api URL    the API root (default https://db.satnogs.org/api)\n"
+    "  --retries N  how often a failed request is tried again (default 6)\n"
     "  --jsonl, --csv, --passes, --influx URL\n"
     "               then convert the day files that received frames, as tlm-batch\n"
     "               satnogs does (outputs named after the last of them)\n"
     "Progress on standard error (pages, frames, added, skipped, waits), then a\n"
     "summary line. 429 is waited out as asked (at most 10 min a time); 5xx, resets\n"
-    "and time-outs are tried again after 1, 2, 4, ... s, 6 times. Exit status 0\n"
+    "and time-outs are tried again after 1, 2, 4, ... s (--retries). Exit status 0\n"
     "when complete, 1 when the run stopped early or a file could not be written, 2\n"
     "for a wrong command line or a missing or refused token.\n";
 

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,54 +21,12 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::kStandinOrvanix;
 using test_support::kStandinPeliko;
+using test_support::Mirror;
+using test_support::ReadMirror;
+using test_support::UploadedLines;
 
 constexpr char kToken[] = "0123456789abcdef0123456789abcdef01234567";
 constexpr long long kFirstBeacon = 1797206400;  // 2026-12-14 00:00:00 UTC
-
-// "yyyy-MM-dd HH:mm:ss|HEX|observation_id|observer" of every upload of `norad` that is a frame.
-std::multiset<std::string> UploadedLines(const std::string& data, std::uint32_t norad) {
-  std::multiset<std::string> lines;
-  std::ifstream in(data);
-  std::string text;
-  while (std::getline(in, text)) {
-    const nlohmann::json upload = nlohmann::json::parse(text);
-    if (upload["norad"] != norad || !upload.contains("frame")) continue;
-    std::string when = upload["timestamp"];
-    when = when.substr(0, 10) + " " + when.substr(11, 8);
-    lines.insert(when + "|" + upload["frame"].get<std::string>() + "|" +
-                 std::to_string(upload["observation_id"].get<long long>()) + "|" +
-                 upload["observer"].get<std::string>());
-  }
-  return lines;
-}
-
-struct Mirror {
-  std::multiset<std::string> lines;
-  bool in_order = true;  // every file oldest first, the files in name (day) order
-  std::vector<std::string> names;
-};
-
-Mirror ReadMirror(const std::string& folder, std::uint32_t norad) {
-  Mirror mirror;
-  if (!std::filesystem::exists(folder)) return mirror;
-  const std::string prefix = "satnogs-" + std::to_string(norad) + "-";
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    mirror.names.push_back(entry.path().filename().string());
-  }
-  std::sort(mirror.names.begin(), mirror.names.end());
-  std::string previous;
-  for (const std::string& name : mirror.names) {
-    if (!name.starts_with(prefix) || !name.ends_with(".csv")) continue;
-    std::ifstream in(folder + "/" + name);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.substr(0, 19) < previous.substr(0, 19)) mirror.in_order = false;
-      previous = line;
-      mirror.lines.insert(line);
-    }
-  }
-  return mirror;
-}
 
 class FetchTest : public ::testing::Test {
  protected:
