@@ -1,5 +1,7 @@
 #include "headless/batch_fetch.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -323,6 +325,9 @@ int FetchTle(const FetchLine& line, std::uint32_t norad, const std::string& toke
 }  // namespace
 
 int RunFetch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  // Pages of up to 16 MiB come and go one after the other: a fixed threshold has glibc give each
+  // back at once, where its moving one would keep a growing heap (5 MB more per 100,000 frames).
+  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   const FetchLine line = ParseFetchLine(args);
   if (!line.error.empty()) {
     err << kProgram << ": " << line.error << '\n' << kFetchUsage << "(see tlm-batch --help)\n";
