@@ -1,0 +1,166 @@
+#include "headless/satnogs_sync.hpp"
+
+#include <charconv>
+#include <cstdio>
+
+#include "core/date_time.hpp"
+#include "forwarding/sids_setup.hpp"
+#include "sources/byte_file.hpp"
+
+namespace headless {
+
+namespace {
+
+// A token file is a line or two; anything larger is not one.
+constexpr std::uint64_t kTokenFileLimit = 4096;
+
+std::optional<std::uint32_t> NoradId(const std::optional<std::string>& text) {
+  if (!text || text->empty() || text->size() > 9) return std::nullopt;
+  std::uint32_t value = 0;
+  const auto result = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (result.ec != std::errc() || result.ptr != text->data() + text->size() || value == 0) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The token without the blanks and line end that an editor leaves around it.
+std::string Trimmed(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
+}
+
+// A token goes into a request header: a blank or a control character in it is a mistake (two
+// lines pasted, a line end that would end the header).
+bool UsableToken(std::string_view token) {
+  for (const char c : token) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F) return false;
+  }
+  return !token.empty();
+}
+
+std::string UtcText(std::int64_t ms) {
+  const core::CivilTime c = core::ToCivil(core::DateTime{ms / 1000});
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d UTC", c.year, c.month, c.day,
+                c.hour, c.minute, c.second);
+  return text;
+}
+
+std::string Counts(const forwarding::SatnogsFetchResult& result) {
+  const std::size_t files = result.files.size();
+  std::string text = std::to_string(result.counts.added) + " frames added, " +
+                     std::to_string(files) + (files == 1 ? " file" : " files");
+  if (result.counts.skipped > 0) {
+    text += ", " + std::to_string(result.counts.skipped) + " malformed entries skipped";
+  }
+  return text;
+}
+
+}  // namespace
+
+SatnogsSyncSetup SetUpSatnogsSync(const settings::Configuration& config,
+                                  const std::string& capture_folder,
+                                  const char* environment_token) {
+  SatnogsSyncSetup setup;
+  if (!config.satnogs_sync_min) return setup;
+  SatnogsSyncPlan plan;
+  plan.interval = std::chrono::minutes(*config.satnogs_sync_min);
+  for (const auto* norad : {&config.sids.norad_peliko5, &config.sids.norad_orvanix}) {
+    if (const auto id = NoradId(*norad)) plan.norads.push_back(*id);
+  }
+  if (plan.norads.empty()) {
+    setup.problem =
+        "SatNOGS DB sync off: neither NORAD_PELIKO5 nor NORAD_ORVANIX names a NORAD ID to fetch";
+    return setup;
+  }
+  if (environment_token != nullptr && *environment_token != '\0') {
+    plan.token = Trimmed(environment_token);
+  } else if (config.satnogs_db_token_file) {
+    const sources::FileBytes file =
+        sources::ReadByteFile(*config.satnogs_db_token_file, kTokenFileLimit);
+    if (!file.Read()) {
+      setup.problem = "SatNOGS DB sync off: cannot read SATNOGS_DB_TOKEN_FILE " +
+                      forwarding::EscapedText(*config.satnogs_db_token_file) + ": " + file.error;
+      return setup;
+    }
+    plan.token = Trimmed(file.bytes);
+  }
+  if (!plan.token.empty() && !UsableToken(plan.token)) {
+    setup.problem = "SatNOGS DB sync off: the token holds a blank or a control character";
+    return setup;
+  }
+  if (plan.token.empty()) {
+    setup.problem =
+        "SatNOGS DB sync off: no token (SATNOGS_DB_TOKEN in the environment, or "
+        "SATNOGS_DB_TOKEN_FILE in conf.ini)";
+    return setup;
+  }
+  plan.folder = capture_folder;
+  if (!plan.folder.empty() && plan.folder.back() != '/') plan.folder += '/';
+  plan.folder += kSatnogsMirrorFolder;
+  plan.api = config.satnogs_db_api.value_or(std::string(forwarding::kSatnogsDbApi));
+  setup.plan = std::move(plan);
+  return setup;
+}
+
+std::string SatnogsSyncStartLine(const SatnogsSyncPlan& plan) {
+  std::string text = "SatNOGS DB: keeping ";
+  for (std::size_t i = 0; i < plan.norads.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += std::to_string(plan.norads[i]);
+  }
+  return text + " in step every " + std::to_string(plan.interval.count()) + " min in " +
+         forwarding::EscapedText(plan.folder);
+}
+
+std::string SatnogsSyncLine(std::uint32_t norad, const forwarding::SatnogsFetchResult& result) {
+  std::string text = "SatNOGS DB: " + std::to_string(norad) + " ";
+  if (result.complete && result.failure.empty()) return text + Counts(result);
+  text += "stopped after " + Counts(result) + ": " + result.failure;
+  if (result.resume_ms) text += "; the next sync goes on from " + UtcText(*result.resume_ms);
+  return text;
+}
+
+SatnogsSync::SatnogsSync(SatnogsSyncPlan plan, Fetch fetch, Line line)
+    : plan_(std::move(plan)), fetch_(std::move(fetch)), line_(std::move(line)) {}
+
+SatnogsSync::~SatnogsSync() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void SatnogsSync::Start() {
+  thread_ = std::thread([this] { Run(); });
+}
+
+void SatnogsSync::Run() {
+  while (!stopping_) {
+    for (const std::uint32_t norad : plan_.norads) {
+      if (stopping_) return;
+      forwarding::SatnogsFetchOptions options;
+      options.api = plan_.api;
+      options.token = plan_.token;
+      options.norad = norad;
+      options.folder = plan_.folder;
+      options.progress = [this](const forwarding::SatnogsFetchProgress&) {
+        return stopping_.load();
+      };
+      const forwarding::SatnogsFetchResult result = fetch_(options);
+      // A fetch ended by the stop says nothing worth a line.
+      if (stopping_) return;
+      line_(SatnogsSyncLine(norad, result));
+    }
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, plan_.interval, [this] { return stopping_.load(); });
+  }
+}
+
+}  // namespace headless
