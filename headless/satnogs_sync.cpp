@@ -1,9 +1,7 @@
 #include "headless/satnogs_sync.hpp"
 
 #include <charconv>
-#include <cstdio>
 
-#include "core/date_time.hpp"
 #include "forwarding/sids_setup.hpp"
 #include "sources/byte_file.hpp"
 
@@ -40,14 +38,6 @@ bool UsableToken(std::string_view token) {
     if (byte <= 0x20 || byte == 0x7F) return false;
   }
   return !token.empty();
-}
-
-std::string UtcText(std::int64_t ms) {
-  const core::CivilTime c = core::ToCivil(core::DateTime{ms / 1000});
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d UTC", c.year, c.month, c.day,
-                c.hour, c.minute, c.second);
-  return text;
 }
 
 std::string Counts(const forwarding::SatnogsFetchResult& result) {
@@ -121,7 +111,7 @@ std::string SatnogsSyncLine(std::uint32_t norad, const forwarding::SatnogsFetchR
   std::string text = "SatNOGS DB: " + std::to_string(norad) + " ";
   if (result.complete && result.failure.empty()) return text + Counts(result);
   text += "stopped after " + Counts(result) + ": " + result.failure;
-  if (result.resume_ms) text += "; the next sync goes on from " + UtcText(*result.resume_ms);
+  if (!result.resume_text.empty()) text += "; the next sync goes on from " + result.resume_text;
   return text;
 }
 
