@@ -3,14 +3,11 @@
 #include <charconv>
 
 #include "forwarding/sids_setup.hpp"
-#include "sources/byte_file.hpp"
+#include "settings/satnogs_token.hpp"
 
 namespace headless {
 
 namespace {
-
-// A token file is a line or two; anything larger is not one.
-constexpr std::uint64_t kTokenFileLimit = 4096;
 
 std::optional<std::uint32_t> NoradId(const std::optional<std::string>& text) {
   if (!text || text->empty() || text->size() > 9) return std::nullopt;
@@ -20,24 +17,6 @@ std::optional<std::uint32_t> NoradId(const std::optional<std::string>& text) {
     return std::nullopt;
   }
   return value;
-}
-
-// The token without the blanks and line end that an editor leaves around it.
-std::string Trimmed(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\r\n";
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
-}
-
-// A token goes into a request header: a blank or a control character in it is a mistake (two
-// lines pasted, a line end that would end the header).
-bool UsableToken(std::string_view token) {
-  for (const char c : token) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte == 0x7F) return false;
-  }
-  return !token.empty();
 }
 
 std::string Counts(const forwarding::SatnogsFetchResult& result) {
@@ -67,20 +46,20 @@ SatnogsSyncSetup SetUpSatnogsSync(const settings::Configuration& config,
         "SatNOGS DB sync off: neither NORAD_PELIKO5 nor NORAD_ORVANIX names a NORAD ID to fetch";
     return setup;
   }
+  std::string error;
   if (environment_token != nullptr && *environment_token != '\0') {
-    plan.token = Trimmed(environment_token);
+    plan.token = settings::CleanSatnogsToken(environment_token, error);
   } else if (config.satnogs_db_token_file) {
-    const sources::FileBytes file =
-        sources::ReadByteFile(*config.satnogs_db_token_file, kTokenFileLimit);
-    if (!file.Read()) {
+    const settings::SatnogsToken file = settings::ReadSatnogsToken(*config.satnogs_db_token_file);
+    if (!file.error.empty()) {
       setup.problem = "SatNOGS DB sync off: cannot read SATNOGS_DB_TOKEN_FILE " +
                       forwarding::EscapedText(*config.satnogs_db_token_file) + ": " + file.error;
       return setup;
     }
-    plan.token = Trimmed(file.bytes);
+    plan.token = file.token;
   }
-  if (!plan.token.empty() && !UsableToken(plan.token)) {
-    setup.problem = "SatNOGS DB sync off: the token holds a blank or a control character";
+  if (!error.empty()) {
+    setup.problem = "SatNOGS DB sync off: " + error;
     return setup;
   }
   if (plan.token.empty()) {

@@ -45,7 +45,11 @@ TEST_P(SatnogsSyncSetupTest, PlanComesFromConfIniAndTheEnvironment) {
       settings::ReadConfigurationPath(folder.Write("conf.ini", c.conf));
   const headless::SatnogsSyncSetup setup =
       headless::SetUpSatnogsSync(config, "/srv/captures/", c.environment_token);
-  EXPECT_EQ(setup.problem, c.problem);
+  std::string problem = c.problem;
+  if (const std::size_t at = problem.find("<folder>"); at != std::string::npos) {
+    problem.replace(at, 8, folder.Folder());
+  }
+  EXPECT_EQ(setup.problem, problem);
   ASSERT_EQ(setup.plan.has_value(), c.problem.empty() && !c.norads.empty());
   if (!setup.plan) return;
   EXPECT_EQ(setup.plan->norads, c.norads);
@@ -109,6 +113,15 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(kBoth) + "SATNOGS_DB_TOKEN_FILE=token\n",
                   nullptr,
                   "abc\ndef\n",
+                  {},
+                  "",
+                  "",
+                  "SatNOGS DB sync off: cannot read SATNOGS_DB_TOKEN_FILE <folder>/token: the "
+                  "token holds a blank or a control character"},
+        SetupCase{"EnvironmentTokenWithABlank",
+                  kBoth,
+                  "abc def",
+                  "",
                   {},
                   "",
                   "",
