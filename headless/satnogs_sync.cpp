@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "forwarding/satnogs_fetch_text.hpp"
 #include "forwarding/sids_setup.hpp"
 #include "settings/satnogs_token.hpp"
 
@@ -17,16 +18,6 @@ std::optional<std::uint32_t> NoradId(const std::optional<std::string>& text) {
     return std::nullopt;
   }
   return value;
-}
-
-std::string Counts(const forwarding::SatnogsFetchResult& result) {
-  const std::size_t files = result.files.size();
-  std::string text = std::to_string(result.counts.added) + " frames added, " +
-                     std::to_string(files) + (files == 1 ? " file" : " files");
-  if (result.counts.skipped > 0) {
-    text += ", " + std::to_string(result.counts.skipped) + " malformed entries skipped";
-  }
-  return text;
 }
 
 }  // namespace
@@ -86,14 +77,6 @@ std::string SatnogsSyncStartLine(const SatnogsSyncPlan& plan) {
          forwarding::EscapedText(plan.folder);
 }
 
-std::string SatnogsSyncLine(std::uint32_t norad, const forwarding::SatnogsFetchResult& result) {
-  std::string text = "SatNOGS DB: " + std::to_string(norad) + " ";
-  if (result.complete && result.failure.empty()) return text + Counts(result);
-  text += "stopped after " + Counts(result) + ": " + result.failure;
-  if (!result.resume_text.empty()) text += "; the next sync goes on from " + result.resume_text;
-  return text;
-}
-
 SatnogsSync::SatnogsSync(SatnogsSyncPlan plan, Fetch fetch, Line line)
     : plan_(std::move(plan)), fetch_(std::move(fetch)), line_(std::move(line)) {}
 
@@ -125,7 +108,7 @@ void SatnogsSync::Run() {
       const forwarding::SatnogsFetchResult result = fetch_(options);
       // A fetch ended by the stop says nothing worth a line.
       if (stopping_) return;
-      line_(SatnogsSyncLine(norad, result));
+      line_(forwarding::SatnogsFetchLine(norad, result));
     }
     std::unique_lock lock(mutex_);
     wake_.wait_for(lock, plan_.interval, [this] { return stopping_.load(); });

@@ -50,8 +50,7 @@ SatnogsSyncSetup SetUpSatnogsSync(const settings::Configuration& config,
 
 // "SatNOGS DB: keeping 99001, 99002 in step every 60 min in <folder>".
 std::string SatnogsSyncStartLine(const SatnogsSyncPlan& plan);
-// The line of one satellite's sync.
-std::string SatnogsSyncLine(std::uint32_t norad, const forwarding::SatnogsFetchResult& result);
+// The line of one satellite's sync is forwarding::SatnogsFetchLine's.
 
 class SatnogsSync final {
  public:

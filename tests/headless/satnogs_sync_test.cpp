@@ -138,46 +138,6 @@ TEST(SatnogsSyncSetup, MissingTokenFileIsNamed) {
                 ": No such file or directory");
 }
 
-struct LineCase {
-  const char* name;
-  friend void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
-  forwarding::SatnogsFetchResult result;
-  std::string line;
-};
-
-forwarding::SatnogsFetchResult Result(bool complete, std::uint64_t added, std::size_t files,
-                                      std::uint64_t skipped = 0, std::string failure = "",
-                                      std::string resume = "") {
-  forwarding::SatnogsFetchResult result;
-  result.complete = complete;
-  result.counts.added = added;
-  result.counts.skipped = skipped;
-  result.files.assign(files, "f.csv");
-  result.failure = std::move(failure);
-  result.resume_text = std::move(resume);
-  return result;
-}
-
-class SatnogsSyncLineTest : public testing::TestWithParam<LineCase> {};
-
-TEST_P(SatnogsSyncLineTest, SaysWhatTheSyncDid) {
-  EXPECT_EQ(headless::SatnogsSyncLine(99001, GetParam().result), GetParam().line);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SatnogsSyncLineTest,
-    testing::Values(
-        LineCase{"Complete", Result(true, 117, 2), "SatNOGS DB: 99001 117 frames added, 2 files"},
-        LineCase{"NothingNew", Result(true, 0, 0), "SatNOGS DB: 99001 0 frames added, 0 files"},
-        LineCase{"MalformedEntriesCounted", Result(true, 5, 1, 3),
-                 "SatNOGS DB: 99001 5 frames added, 1 file, 3 malformed entries skipped"},
-        LineCase{"StoppedSaysWhereTheNextGoesOn",
-                 Result(false, 20, 1, 0, "503 Service Unavailable (tried 7 times)",
-                        "2026-12-14T09:00:00Z"),
-                 "SatNOGS DB: 99001 stopped after 20 frames added, 1 file: 503 Service "
-                 "Unavailable (tried 7 times); the next sync goes on from 2026-12-14T09:00:00Z"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 // What the sync thread says, gathered for the test's thread.
 class Lines {
  public:
