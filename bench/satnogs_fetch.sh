@@ -5,7 +5,7 @@
 # (the run holds one UTC day at a time). Each run starts from an empty folder; the stand-in's own
 # time to answer is inside the figure, so it is a floor of our speed, not a ceiling.
 #   bench/satnogs_fetch.sh [BUILD_DIR] [FRAMES...]      (default: build 10000 100000)
-# Prints one line per size: frames, pages, wall seconds, frames/s and peak resident kilobytes
+# Prints one line per size: frames added, wall seconds, frames/s and peak resident kilobytes
 # (/usr/bin/time -v), the best of three runs.
 set -eu
 build=${1:-build}
@@ -43,7 +43,7 @@ for beacons in $sizes; do
   "$build/bin/tlm-batch" fetch satnogs --norad 99001 --api "$api" --output-dir "$work/check" \
     --until 2027-12-31 >"$work/summary" 2>/dev/null
   awk -v wall="$best_wall" -v rss="$best_rss" -v n="$beacons" \
-    '{ printf "%-10s frames %s, %s pages: %.0f frames/s, peak %d kB\n", n, $5, $3, n / wall, rss }' \
+    '{ printf "%-10s %s frames added: %.0f frames/s, peak %d kB\n", n, $4, n / wall, rss }' \
     "$work/summary"
   exec 3>&-
   wait "$standin_pid"

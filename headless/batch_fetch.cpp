@@ -15,10 +15,12 @@
 
 #include "core/reception_time.hpp"
 #include "forwarding/satnogs_db_fetch.hpp"
+#include "forwarding/satnogs_fetch_text.hpp"
 #include "forwarding/satnogs_tle.hpp"
 #include "headless/batch_conversion.hpp"
 #include "settings/configuration.hpp"
 #include "settings/folders.hpp"
+#include "settings/satnogs_token.hpp"
 
 namespace headless {
 
@@ -126,7 +128,9 @@ std::optional<std::uint32_t> Norad(std::string_view text) {
 }
 
 // The NORAD ID of --norad, or of --satellite from conf.ini; nullopt after saying why.
-std::optional<std::uint32_t> ResolveNorad(const FetchLine& line, std::ostream& err) {
+std::optional<std::uint32_t> ResolveNorad(const FetchLine& line,
+                                          const settings::Configuration& config,
+                                          const std::string& config_path, std::ostream& err) {
   if (line.norad) {
     if (const auto norad = Norad(*line.norad)) return norad;
     err << kProgram << ": --norad " << *line.norad << " is not a NORAD ID\n";
@@ -139,58 +143,42 @@ std::optional<std::uint32_t> ResolveNorad(const FetchLine& line, std::ostream& e
         << " is none of ours: PELIKO-5 or ORVANIX (or --norad N)\n";
     return std::nullopt;
   }
-  const std::string path = settings::ConfigFilePath(
-      settings::ProcessEnvironment(settings::ExecutableFolder()), line.config);
-  std::string error;
-  const settings::Configuration config =
-      settings::ReadConfigurationPath(path, &error, line.config.has_value());
-  if (!error.empty()) {
-    err << kProgram << ": cannot read " << path << ": " << error << '\n';
-    return std::nullopt;
-  }
   const char* key = peliko ? "NORAD_PELIKO5" : "NORAD_ORVANIX";
   const std::optional<std::string>& value =
       peliko ? config.sids.norad_peliko5 : config.sids.norad_orvanix;
   if (!value) {
-    err << kProgram << ": " << path << " sets no " << key << ": set it, or give --norad N\n";
+    err << kProgram << ": " << config_path << " sets no " << key << ": set it, or give --norad N\n";
     return std::nullopt;
   }
   if (const auto norad = Norad(*value)) return norad;
-  err << kProgram << ": " << path << ": " << key << "=" << *value << " is not a NORAD ID\n";
+  err << kProgram << ": " << config_path << ": " << key << "=" << *value << " is not a NORAD ID\n";
   return std::nullopt;
 }
 
-// The token, from --token-file (its first line) or SATNOGS_DB_TOKEN; nullopt after saying why
-// (without ever showing it).
-std::optional<std::string> ReadToken(const FetchLine& line, std::ostream& err) {
-  std::string token;
-  std::string from = "SATNOGS_DB_TOKEN";
-  if (line.token_file) {
-    from = *line.token_file;
-    std::ifstream in(*line.token_file);
-    if (!in) {
-      err << kProgram << ": cannot read the token file " << *line.token_file << '\n';
-      return std::nullopt;
-    }
-    std::getline(in, token);
-  } else if (const char* value = std::getenv("SATNOGS_DB_TOKEN")) {
-    token = value;
+// The token, from --token-file, SATNOGS_DB_TOKEN or conf.ini's SATNOGS_DB_TOKEN_FILE, in that
+// order; nullopt after saying why (without ever showing it).
+std::optional<std::string> ReadToken(const FetchLine& line, const settings::Configuration& config,
+                                     std::ostream& err) {
+  const char* environment = std::getenv("SATNOGS_DB_TOKEN");
+  std::string from;
+  settings::SatnogsToken read;
+  if (line.token_file || (environment == nullptr && config.satnogs_db_token_file)) {
+    from = line.token_file ? *line.token_file : *config.satnogs_db_token_file;
+    read = settings::ReadSatnogsToken(from);
+  } else if (environment != nullptr) {
+    from = "SATNOGS_DB_TOKEN";
+    read.token = settings::CleanSatnogsToken(environment, read.error);
   }
-  while (!token.empty() && std::isspace(static_cast<unsigned char>(token.back()))) {
-    token.pop_back();
+  if (!read.error.empty()) {
+    err << kProgram << ": no token from " << from << ": " << read.error << '\n';
+    return std::nullopt;
   }
-  token.erase(0, std::min(token.find_first_not_of(" \t"), token.size()));
-  if (token.empty()) {
+  if (read.token.empty()) {
     err << kProgram << ": no token: set SATNOGS_DB_TOKEN or give --token-file FILE (SatNOGS DB > "
         << "your profile > API key)\n";
     return std::nullopt;
   }
-  if (token.size() > 512 ||
-      !std::all_of(token.begin(), token.end(), [](unsigned char c) { return std::isgraph(c); })) {
-    err << kProgram << ": the token of " << from << " holds characters a token never has\n";
-    return std::nullopt;
-  }
-  return token;
+  return read.token;
 }
 
 std::optional<std::int64_t> TimeMs(const std::optional<std::string>& text, const char* option,
@@ -203,11 +191,6 @@ std::optional<std::int64_t> TimeMs(const std::optional<std::string>& text, const
       << " is not a UTC time (2026-12-14 or 2026-12-14T10:00:00Z)\n";
   bad = true;
   return std::nullopt;
-}
-
-std::string CountsText(const forwarding::SatnogsFetchProgress& counts) {
-  return std::to_string(counts.pages) + " pages, " + std::to_string(counts.frames) + " frames, " +
-         std::to_string(counts.added) + " added, " + std::to_string(counts.skipped) + " skipped";
 }
 
 // The day files that received frames, converted as `tlm-batch satnogs FILES...` would.
@@ -226,8 +209,8 @@ int Convert(const FetchLine& line, const std::vector<std::string>& files, std::o
   return RunBatch(conversion, out, err, StandardConsole());
 }
 
-int FetchArchive(const FetchLine& line, std::uint32_t norad, std::string token, std::ostream& out,
-                 std::ostream& err) {
+int FetchArchive(const FetchLine& line, std::uint32_t norad, std::string api, std::string token,
+                 std::ostream& out, std::ostream& err) {
   bool bad_time = false;
   forwarding::SatnogsFetchOptions options;
   options.since_ms = TimeMs(line.since, "--since", bad_time, err);
@@ -243,7 +226,7 @@ int FetchArchive(const FetchLine& line, std::uint32_t norad, std::string token, 
     }
     options.retries = retries;
   }
-  options.api = line.api.value_or(std::string(forwarding::kSatnogsDbApi));
+  options.api = std::move(api);
   options.token = std::move(token);
   options.norad = norad;
   options.folder = line.output_dir.value_or(".");
@@ -251,11 +234,9 @@ int FetchArchive(const FetchLine& line, std::uint32_t norad, std::string token, 
   auto last_line = std::chrono::steady_clock::now();
   options.progress = [&](const forwarding::SatnogsFetchProgress& progress) {
     const auto now = std::chrono::steady_clock::now();
-    if (!progress.waiting.empty()) {
-      err << prefix << progress.waiting << std::endl;
-    } else if (now - last_line >= std::chrono::seconds(1)) {
-      err << prefix << "page " << progress.pages << ", " << progress.frames << " frames, "
-          << progress.added << " added, " << progress.skipped << " skipped" << std::endl;
+    // Every wait, else a line a second at most.
+    if (!progress.waiting.empty() || now - last_line >= std::chrono::seconds(1)) {
+      err << prefix << forwarding::SatnogsProgressText(progress) << std::endl;
       last_line = now;
     }
     return false;
@@ -265,13 +246,7 @@ int FetchArchive(const FetchLine& line, std::uint32_t norad, std::string token, 
     err << kProgram << ": " << result.failure << '\n';
     return kBatchUsageError;
   }
-  out << "satnogs " << norad << ": " << CountsText(result.counts);
-  if (result.complete) {
-    out << ", complete" << std::endl;
-  } else {
-    out << ", stopped: " << result.failure << "; the next run goes on from " << result.resume_text
-        << std::endl;
-  }
+  out << forwarding::SatnogsFetchLine(norad, result, "fetch") << std::endl;
   int status = result.complete ? kBatchSucceeded : kBatchFileFailed;
   if (line.jsonl || line.csv || line.passes || line.influx) {
     if (result.files.empty()) {
@@ -283,8 +258,8 @@ int FetchArchive(const FetchLine& line, std::uint32_t norad, std::string token, 
   return status;
 }
 
-int FetchTle(const FetchLine& line, std::uint32_t norad, const std::string& token,
-             std::ostream& out, std::ostream& err) {
+int FetchTle(const FetchLine& line, std::uint32_t norad, const std::string& api,
+             const std::string& token, std::ostream& out, std::ostream& err) {
   const std::string path = line.output.value_or("satnogs-" + std::to_string(norad) + ".tle");
   if (std::ifstream existing(path, std::ios::binary); existing) {
     std::string text(4096, '\0');
@@ -296,8 +271,8 @@ int FetchTle(const FetchLine& line, std::uint32_t norad, const std::string& toke
       return kBatchFileFailed;
     }
   }
-  const forwarding::SatnogsTleFetch fetch = forwarding::FetchSatnogsTle(
-      line.api.value_or(std::string(forwarding::kSatnogsDbApi)), token, norad, kTleTimeout);
+  const forwarding::SatnogsTleFetch fetch =
+      forwarding::FetchSatnogsTle(api, token, norad, kTleTimeout);
   if (!fetch.tle) {
     err << kProgram << ": " << fetch.failure << '\n';
     return fetch.token_refused ? kBatchUsageError : kBatchFileFailed;
@@ -333,12 +308,24 @@ int RunFetch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     err << kProgram << ": " << line.error << '\n' << kFetchUsage << "(see tlm-batch --help)\n";
     return kBatchUsageError;
   }
-  const std::optional<std::uint32_t> norad = ResolveNorad(line, err);
+  const std::string config_path = settings::ConfigFilePath(
+      settings::ProcessEnvironment(settings::ExecutableFolder()), line.config);
+  std::string error;
+  const settings::Configuration config =
+      settings::ReadConfigurationPath(config_path, &error, line.config.has_value());
+  if (!error.empty()) {
+    err << kProgram << ": cannot read " << config_path << ": " << error << '\n';
+    return kBatchUsageError;
+  }
+  const std::optional<std::uint32_t> norad = ResolveNorad(line, config, config_path, err);
   if (!norad) return kBatchUsageError;
-  std::optional<std::string> token = ReadToken(line, err);
+  std::optional<std::string> token = ReadToken(line, config, err);
   if (!token) return kBatchUsageError;
-  return line.kind == "tle" ? FetchTle(line, *norad, *token, out, err)
-                            : FetchArchive(line, *norad, std::move(*token), out, err);
+  std::string api =
+      line.api.value_or(config.satnogs_db_api.value_or(std::string(forwarding::kSatnogsDbApi)));
+  return line.kind == "tle"
+             ? FetchTle(line, *norad, api, *token, out, err)
+             : FetchArchive(line, *norad, std::move(api), std::move(*token), out, err);
 }
 
 }  // namespace headless

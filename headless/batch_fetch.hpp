@@ -1,12 +1,12 @@
 #pragma once
 // tlm-batch fetch: SatNOGS DB's archive of one satellite into the local mirror, and its newest
 // element set into a TLE file, without a window. The token comes from the environment's
-// SATNOGS_DB_TOKEN or the first line of --token-file FILE, never from the command line, and is
-// never printed.
+// SATNOGS_DB_TOKEN, --token-file FILE or conf.ini's SATNOGS_DB_TOKEN_FILE, never from the command
+// line, and is never printed.
 //   tlm-batch fetch satnogs --satellite PELIKO-5 --output-dir mirror --jsonl
-//     stderr: fetch 99001: page 40, 3,980 frames, 3,980 added, 0 skipped
-//             fetch 99001: 429: waiting 30 s as asked
-//     stdout: satnogs 99001: 41 pages, 4,012 frames, 4,012 added, 0 skipped, complete
+//     stderr: fetch 99001: 40 pages, 3980 frames, 3980 new
+//             fetch 99001: 40 pages, 3980 frames, 3980 new; 429: waiting 30 s as asked
+//     stdout: SatNOGS DB: 99001 4012 frames added, 3 files
 //             (then the conversion's status lines over the day files that received frames)
 //   exit 0 complete, 1 stopped early (the line says where the next run goes on), 2 usage or
 //   token errors
@@ -31,8 +31,9 @@ inline constexpr std::string_view kFetchUsage =
 inline constexpr std::string_view kFetchHelpText =
     "Without a station: fetches from SatNOGS DB's telemetry API what the network's\n"
     "stations uploaded. A token is needed (SatNOGS DB > your profile > API key): the\n"
-    "environment's SATNOGS_DB_TOKEN, or the first line of --token-file FILE; it is\n"
-    "never taken from the command line and never printed.\n"
+    "environment's SATNOGS_DB_TOKEN, or --token-file FILE (the token alone), or\n"
+    "conf.ini's SATNOGS_DB_TOKEN_FILE; it is never taken from the command line\n"
+    "and never printed.\n"
     "  fetch satnogs  keeps a local mirror of one satellite: one file per UTC day,\n"
     "               DIR/satnogs-<NORAD>-<YYYY-MM-DD>.csv, in the SatNOGS export form\n"
     "               that tlm-batch satnogs and File > Open SatNOGS CSV read (time,\n"
@@ -51,7 +52,8 @@ inline constexpr std::string_view kFetchHelpText =
     "               UTC times, 2026-12-14 or 2026-12-14T10:00:00Z\n"
     "  --output-dir DIR\n"
     "               the mirror's folder (default: the working folder)\n"
-    "  --api URL    the API root (default https://db.satnogs.org/api)\n"
+    "  --api URL    the API root (default: conf.ini's SATNOGS_DB_API, else\n"
+    "               https://db.satnogs.org/api)\n"
     "  --retries N  how often a failed request is tried again (default 6)\n"
     "  --jsonl, --csv, --passes, --influx URL\n"
     "               then convert the day files that received frames, as tlm-batch\n"

@@ -153,6 +153,15 @@ class Reader final {
         return Unreadable(key, value, "a whole number of seconds (0 to 20)"), true;
       }
       config_.stop_grace_s = static_cast<int>(*seconds);
+    } else if (key == "SATNOGS_SYNC_MIN") {
+      const auto minutes = WholeNumber(value);
+      if (!minutes || *minutes < kShortestSatnogsSyncMin || *minutes > kLongestSatnogsSyncMin) {
+        return Unreadable(key, value, "a whole number of minutes (10 to 10080)"), true;
+      }
+      config_.satnogs_sync_min = static_cast<int>(*minutes);
+    } else if (key == "SATNOGS_DB_TOKEN_FILE" || key == "SATNOGS_DB_API") {
+      if (value.empty()) return Unreadable(key, value, "a file name or URL"), true;
+      (key == "SATNOGS_DB_API" ? config_.satnogs_db_api : config_.satnogs_db_token_file) = value;
     } else if (key == "TCP_SERVER") {
       config_.server.host = UpperCase(value);
       ShowServer();
@@ -323,8 +332,8 @@ Configuration ReadConfigurationPath(const std::string& path, std::string* error,
   const sources::FileBytes file = sources::ReadByteFile(path, kConfigurationLimit);
   if (!file.Read() && error != nullptr && (must_exist || !file.missing)) *error = file.error;
   Configuration config = ParseConfiguration(file.bytes);
-  for (std::optional<std::string>* value :
-       {&config.capture_path, &config.image_path, &config.limits_path}) {
+  for (std::optional<std::string>* value : {&config.capture_path, &config.image_path,
+                                            &config.limits_path, &config.satnogs_db_token_file}) {
     if (*value) *value = PathFromConfigFolder(path, **value);
   }
   return config;

@@ -177,7 +177,8 @@ TEST_F(BatchFetchTest, WaitsAndFailuresAreWaitedOutAndTheSatelliteComesFromConfI
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("429: waiting 1 s as asked"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("502 Bad Gateway: trying again in 2 s"), std::string::npos) << run.err;
-  EXPECT_NE(run.out.find(", complete"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("SatNOGS DB: 99002 "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("stopped"), std::string::npos) << run.out;
   EXPECT_EQ(test_support::ReadMirror(folder, kStandinOrvanix).lines,
             test_support::UploadedLines(data_, kStandinOrvanix));
   // The conversion ran over the day files that received frames.
@@ -194,7 +195,7 @@ TEST_F(BatchFetchTest, RetriesExhaustedExitOneSayingWhereTheNextRunGoesOn) {
       RunToEnd(Args(standin, folder, {"--retries", "1", "--since", "2026-12-14T02:00:00Z"}));
 
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_NE(run.out.find("503 Service Unavailable (tried 2 times); the next run goes on from "
+  EXPECT_NE(run.out.find("503 Service Unavailable (tried 2 times); the next fetch goes on from "
                          "2026-12-14T02:00:00Z"),
             std::string::npos)
       << run.out;

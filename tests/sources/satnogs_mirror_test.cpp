@@ -5,6 +5,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "sources/satnogs_csv.hpp"
+#include "tests/support/session_fixture.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace {
@@ -155,6 +157,35 @@ TEST_F(SatnogsMirrorTest, UnwritableFolderIsAFailureWithItsReason) {
   EXPECT_EQ(added.added, 0u);
   EXPECT_TRUE(added.files.empty());
   EXPECT_NE(added.failure.find(not_a_folder), std::string::npos) << added.failure;
+}
+
+// The day file as the window and the batch open it: records in time order, whatever order the
+// frames arrived in, each named after the station that heard it.
+TEST_F(SatnogsMirrorTest, ReaderTakesADayFileOldestFirstWithItsObserversAsReceivers) {
+  const auto beacon = [](int channel_zero, std::int64_t time_ms, std::string observer) {
+    tools::BeaconFields fields;
+    tools::SetChannel(fields, 0, channel_zero);
+    return Frame(time_ms, tools::MakeBeacon(fields), std::move(observer));
+  };
+  sources::SatnogsMirror mirror(folder.Folder(), 99001);
+  mirror.Add({beacon(3, At(14, 10, 3, 0), "OK1XYZ"), beacon(1, At(14, 10, 1, 0), "DL0ABC")});
+  mirror.Add({beacon(4, At(14, 10, 4, 0), "DL0ABC"), beacon(2, At(14, 10, 2, 0), "")});
+
+  test_support::SessionFixture fixture;
+  const sources::FileOutcome outcome =
+      sources::ReadSatnogsCsv(fixture.session, DayFile("2026-12-14"));
+  EXPECT_TRUE(outcome.Read()) << outcome.error;
+  ASSERT_EQ(fixture.session.RecordCount(), 4);
+  std::vector<int> channel_zero;
+  std::vector<std::string> receivers;
+  for (int n = 1; n <= 4; ++n) {
+    const core::TelemetryRecord& record = *fixture.session.records.Slot(n);
+    channel_zero.push_back(static_cast<int>(record.values[0]));
+    receivers.emplace_back(fixture.session.receivers.Name(record.receiver));
+  }
+  EXPECT_EQ(channel_zero, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(receivers,
+            (std::vector<std::string>{"satnogs:DL0ABC", "", "satnogs:OK1XYZ", "satnogs:DL0ABC"}));
 }
 
 }  // namespace
