@@ -170,6 +170,34 @@ TEST_F(FetchTest, SecondRunAddsExactlyTheNewUploadsLateOnesIncluded) {
   EXPECT_EQ(ReadMirror(mirror_, kStandinPeliko).lines, after);
 }
 
+TEST_F(FetchTest, StoppedRunsSpanIsKeptUntilARunCoversIt) {
+  ASSERT_TRUE(test_support::GenerateUploads(data_, 2000, kFirstBeacon, 9));
+  const std::string mark = mirror_ + "/satnogs-99001.resume";
+  {
+    // The whole history asked for, stopped after two pages.
+    const test_support::SatnogsStandin failing(data_, kToken,
+                                               {"--page-size", "50", "--fault", "3-99:500"});
+    forwarding::SatnogsFetchOptions options = Options(failing);
+    options.retries = 0;
+    const forwarding::SatnogsFetchResult stopped = forwarding::FetchSatnogs(options);
+    ASSERT_FALSE(stopped.complete);
+    EXPECT_EQ(stopped.resume_text, "the beginning");
+  }
+  const test_support::SatnogsStandin standin(data_, kToken, {"--page-size", "50"});
+  // A later start does not cover the stopped span: the mark stays, and says where to go on.
+  forwarding::SatnogsFetchOptions later = Options(standin);
+  later.since_ms = (kFirstBeacon + 3 * 3600) * 1000LL;
+  ASSERT_TRUE(forwarding::FetchSatnogs(later).complete);
+  EXPECT_TRUE(std::filesystem::exists(mark));
+  EXPECT_NE(ReadMirror(mirror_, kStandinPeliko).lines, UploadedLines(data_, kStandinPeliko));
+
+  const forwarding::SatnogsFetchResult resumed = forwarding::FetchSatnogs(Options(standin));
+
+  EXPECT_TRUE(resumed.complete) << resumed.failure;
+  EXPECT_FALSE(std::filesystem::exists(mark));
+  EXPECT_EQ(ReadMirror(mirror_, kStandinPeliko).lines, UploadedLines(data_, kStandinPeliko));
+}
+
 TEST_F(FetchTest, RefusedTokenStopsAtOnceNamingItAndWritesNothing) {
   ASSERT_TRUE(test_support::GenerateUploads(data_, 300, kFirstBeacon, 7));
   for (const std::string token : {"", "wrong"}) {
