@@ -73,6 +73,14 @@ std::string NextLink(std::string_view link) {
   return {};
 }
 
+// Whether `url` is on the API's server (scheme, host and port): the token goes nowhere else.
+bool SameServer(const std::string& url, const std::string& api) {
+  HttpUrl a;
+  HttpUrl b;
+  return ParseWebUrl(url, a).empty() && ParseWebUrl(api, b).empty() && a.tls == b.tls &&
+         a.host == b.host && a.port == b.port;
+}
+
 // Retry-After in seconds (the API sends a number; an HTTP date is read as a minute).
 milliseconds RetryAfter(std::string_view value) {
   long long secs = 0;
@@ -195,6 +203,10 @@ FetchRun::Outcome FetchRun::Get(const std::string& url, HttpGetAnswer& answer) {
   for (;;) {
     answer = HttpGet(parsed, headers, options_.request_timeout, kPageLimit);
     if (answer.status == 200 && answer.body_whole) return Outcome::kPage;
+    if (answer.status == 200 && answer.body_cut) {
+      result_.failure = "a page larger than 16 MiB: not a page of SatNOGS DB's API";
+      return Outcome::kStop;
+    }
     if (answer.status == 401 || answer.status == 403) {
       result_.token_refused = true;
       result_.failure = SatnogsTokenRefusal(answer.status, answer.reason);
@@ -298,6 +310,10 @@ SatnogsFetchResult FetchRun::Run() {
     if (!Take(page->frames)) return Stop(result_.failure);
     if (Report()) return Stop("cancelled");
     url = NextLink(answer.link);
+    if (!url.empty() && !SameServer(url, options_.api)) {
+      return Stop("the next page is announced on another server than " + options_.api +
+                  ": not followed, so that the token goes to no one else");
+    }
   }
   if (!day_.empty() && !FlushDay()) return Stop(result_.failure);
   // A mark this run covered is done with, whether this run wrote it or found it.

@@ -198,6 +198,22 @@ TEST_F(FetchTest, StoppedRunsSpanIsKeptUntilARunCoversIt) {
   EXPECT_EQ(ReadMirror(mirror_, kStandinPeliko).lines, UploadedLines(data_, kStandinPeliko));
 }
 
+TEST_F(FetchTest, NextPageOnAnotherServerIsNotFollowed) {
+  ASSERT_TRUE(test_support::GenerateUploads(data_, 600, kFirstBeacon, 10));
+  // The other server is a second stand-in that takes any key: it must never be asked.
+  const test_support::SatnogsStandin elsewhere(data_, "other-key");
+  const test_support::SatnogsStandin standin(
+      data_, kToken,
+      {"--page-size", "50", "--link-host", "localhost:" + std::to_string(elsewhere.Port())});
+
+  const forwarding::SatnogsFetchResult result = forwarding::FetchSatnogs(Options(standin));
+
+  EXPECT_FALSE(result.complete);
+  EXPECT_EQ(result.counts.pages, 1u);
+  EXPECT_FALSE(result.token_refused);  // the other server, asked, would have refused the key
+  EXPECT_NE(result.failure.find("another server"), std::string::npos) << result.failure;
+}
+
 TEST_F(FetchTest, RefusedTokenStopsAtOnceNamingItAndWritesNothing) {
   ASSERT_TRUE(test_support::GenerateUploads(data_, 300, kFirstBeacon, 7));
   for (const std::string token : {"", "wrong"}) {
