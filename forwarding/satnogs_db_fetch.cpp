@@ -122,7 +122,10 @@ struct ResumeMark {
     return span;
   }
   bool Write(const ResumeSpan& span) const {
-    const std::string temporary = path + ".part";
+    // Hidden, and written whole before it takes the mark's place: a killed run leaves either mark.
+    const auto slash = path.rfind('/');
+    const std::string temporary =
+        path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".part";
     {
       std::ofstream out(temporary, std::ios::trunc);
       out << (span.start ? std::to_string(*span.start) : std::string("all")) << ' ' << span.end
