@@ -6,7 +6,6 @@
 
 namespace headless {
 
-
 SatnogsSyncSetup SetUpSatnogsSync(const settings::Configuration& config,
                                   const std::string& capture_folder,
                                   const char* environment_token) {
