@@ -73,6 +73,14 @@ std::string NextLink(std::string_view link) {
   return {};
 }
 
+// Whether `url` is on the API's server (scheme, host and port): the token goes nowhere else.
+bool SameServer(const std::string& url, const std::string& api) {
+  HttpUrl a;
+  HttpUrl b;
+  return ParseWebUrl(url, a).empty() && ParseWebUrl(api, b).empty() && a.tls == b.tls &&
+         a.host == b.host && a.port == b.port;
+}
+
 // Retry-After in seconds (the API sends a number; an HTTP date is read as a minute).
 milliseconds RetryAfter(std::string_view value) {
   long long secs = 0;
@@ -87,28 +95,38 @@ std::string SecondsText(milliseconds span) {
   return std::to_string((span.count() + 999) / 1000) + " s";
 }
 
-// The start a stopped run left in the folder: "all" or ms since 1970; nullopt when none.
+// The span of a run that stopped, left in the folder until a run covers it: "START END" in ms
+// since 1970, START "all" for the whole history.
+struct ResumeSpan {
+  std::optional<std::int64_t> start;
+  std::int64_t end = 0;
+  // Whether a complete run of [start, end] leaves nothing of this span unread.
+  bool CoveredBy(const std::optional<std::int64_t>& from, std::int64_t to) const {
+    return (!from || (start && *from <= *start)) && to >= end;
+  }
+};
+
 struct ResumeMark {
   std::string path;
-  bool Read(std::optional<std::int64_t>& start) const {
+  std::optional<ResumeSpan> Read() const {
     std::ifstream in(path);
-    std::string line;
-    if (!std::getline(in, line)) return false;
-    if (line == "all") {
-      start.reset();
-      return true;
+    std::string first;
+    ResumeSpan span;
+    if (!(in >> first >> span.end)) return std::nullopt;
+    if (first != "all") {
+      std::int64_t ms = 0;
+      const auto [end, ec] = std::from_chars(first.data(), first.data() + first.size(), ms);
+      if (ec != std::errc() || end != first.data() + first.size()) return std::nullopt;
+      span.start = ms;
     }
-    std::int64_t ms = 0;
-    const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), ms);
-    if (ec != std::errc() || end != line.data() + line.size()) return false;
-    start = ms;
-    return true;
+    return span;
   }
-  bool Write(const std::optional<std::int64_t>& start) const {
+  bool Write(const ResumeSpan& span) const {
     const std::string temporary = path + ".part";
     {
       std::ofstream out(temporary, std::ios::trunc);
-      out << (start ? std::to_string(*start) : std::string("all")) << '\n';
+      out << (span.start ? std::to_string(*span.start) : std::string("all")) << ' ' << span.end
+          << '\n';
       if (!out.flush()) return false;
     }
     return std::rename(temporary.c_str(), path.c_str()) == 0;
@@ -138,8 +156,8 @@ class FetchRun final {
   SatnogsFetchResult Stop(std::string why) {
     if (!day_.empty() && !FlushDay() && !result_.failure.empty()) why = result_.failure;
     result_.failure = std::move(why);
-    result_.resume_ms = start_;
-    result_.resume_text = start_ ? SatnogsIsoTime(*start_) : "the beginning";
+    result_.resume_ms = uncovered_ ? uncovered_->start : start_;
+    result_.resume_text = result_.resume_ms ? SatnogsIsoTime(*result_.resume_ms) : "the beginning";
     return Finish();
   }
   SatnogsFetchResult Finish() {
@@ -154,8 +172,12 @@ class FetchRun final {
   sources::SatnogsMirror mirror_;
   SatnogsFetchResult result_;
   ResumeMark mark_;
+  // The span a stopped run left, when this run does not cover it: kept as it is, and where the
+  // next run goes on.
+  std::optional<ResumeSpan> uncovered_;
   bool mark_written_ = false;  // before the first frame is added, so a refused run writes nothing
   std::optional<std::int64_t> start_;
+  std::int64_t end_ = 0;
   std::vector<sources::SatnogsFrame> day_;
   std::int64_t day_number_ = 0;
 };
@@ -181,10 +203,13 @@ FetchRun::Outcome FetchRun::Get(const std::string& url, HttpGetAnswer& answer) {
   for (;;) {
     answer = HttpGet(parsed, headers, options_.request_timeout, kPageLimit);
     if (answer.status == 200 && answer.body_whole) return Outcome::kPage;
+    if (answer.status == 200 && answer.body_cut) {
+      result_.failure = "a page larger than 16 MiB: not a page of SatNOGS DB's API";
+      return Outcome::kStop;
+    }
     if (answer.status == 401 || answer.status == 403) {
       result_.token_refused = true;
-      result_.failure = "SatNOGS DB refused the token (" + std::to_string(answer.status) + " " +
-                        answer.reason + "): check SATNOGS_DB_TOKEN (or --token-file)";
+      result_.failure = SatnogsTokenRefusal(answer.status, answer.reason);
       return Outcome::kStop;
     }
     std::string why;
@@ -224,10 +249,10 @@ FetchRun::Outcome FetchRun::Get(const std::string& url, HttpGetAnswer& answer) {
 }
 
 bool FetchRun::FlushDay() {
-  if (!mark_written_) {
+  if (!mark_written_ && !uncovered_) {
     std::error_code ignored;  // the mirror says why a folder cannot be made
     std::filesystem::create_directories(options_.folder, ignored);
-    mark_written_ = mark_.Write(start_);
+    mark_written_ = mark_.Write({start_, end_});
     if (!mark_written_) {
       result_.failure = "cannot write " + mark_.path;
       return false;
@@ -256,15 +281,17 @@ bool FetchRun::Take(std::vector<sources::SatnogsFrame>& frames) {
 
 SatnogsFetchResult FetchRun::Run() {
   const std::optional<std::int64_t> held = mirror_.NewestHeldMs();
+  const std::optional<ResumeSpan> left = mark_.Read();
+  end_ = options_.until_ms.value_or(options_.now_ms ? options_.now_ms() : SystemNowMs());
   if (options_.since_ms) {
     start_ = options_.since_ms;
-  } else if (std::optional<std::int64_t> left; mark_.Read(left)) {
-    start_ = left;
+  } else if (left) {
+    start_ = left->start;
   } else if (held) {
     start_ = *held - sources::kSatnogsOverlapMs;
   }
-  const std::int64_t end =
-      options_.until_ms.value_or(options_.now_ms ? options_.now_ms() : SystemNowMs());
+  if (left && !left->CoveredBy(start_, end_)) uncovered_ = left;
+  const std::int64_t end = end_;
   std::string url = options_.api;
   while (url.ends_with('/')) url.pop_back();
   url += "/telemetry/?satellite=" + std::to_string(options_.norad);
@@ -283,15 +310,25 @@ SatnogsFetchResult FetchRun::Run() {
     if (!Take(page->frames)) return Stop(result_.failure);
     if (Report()) return Stop("cancelled");
     url = NextLink(answer.link);
+    if (!url.empty() && !SameServer(url, options_.api)) {
+      return Stop("the next page is announced on another server than " + options_.api +
+                  ": not followed, so that the token goes to no one else");
+    }
   }
   if (!day_.empty() && !FlushDay()) return Stop(result_.failure);
-  if (mark_written_) mark_.Remove();
+  // A mark this run covered is done with, whether this run wrote it or found it.
+  if (mark_written_ || (left && !uncovered_)) mark_.Remove();
   result_.complete = true;
   Report();
   return Finish();
 }
 
 }  // namespace
+
+std::string SatnogsTokenRefusal(int status, const std::string& reason) {
+  return "SatNOGS DB refused the token (" + std::to_string(status) + " " + reason +
+         "): check SATNOGS_DB_TOKEN (or --token-file)";
+}
 
 std::string SatnogsIsoTime(std::int64_t ms) {
   const core::CivilTime civil = core::ToCivil(core::DateTime{FloorDiv(ms, 1000)});

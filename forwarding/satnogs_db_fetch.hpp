@@ -9,9 +9,10 @@
 // The span: from `since_ms`, else from the newest frame held minus sources::kSatnogsOverlapMs,
 // else the satellite's whole history; to `until_ms`, else now. SatNOGS DB serves a span newest
 // first, so the frames are gathered one UTC day at a time and each day is added whole, oldest
-// first; and since a stopped run holds the newest days but not the older ones, the span's start
-// is kept in DIR/satnogs-<NORAD>.resume while the run lasts: the next run asks from there again
-// (frames held already are not added twice) and removes it when it is complete.
+// first; and since a stopped run holds the newest days but not the older ones, the run's span is
+// kept in DIR/satnogs-<NORAD>.resume while it lasts: the next run without `since_ms` asks from its
+// start again (frames held already are not added twice), and a complete run whose span covers it
+// removes it (one that does not, a later --since say, leaves it for the next).
 //   {api "https://db.satnogs.org/api", norad 99001, since none} with 3 frames held up to 10:00
 //     => asks from 09:00 (the overlap), 2 pages, 120 frames received, 117 added
 
@@ -62,13 +63,19 @@ struct SatnogsFetchResult {
   std::vector<std::string> files;  // the day files that received frames, oldest first
   std::string failure;             // "" or why the run stopped
   bool token_refused = false;      // 401 or 403: SATNOGS_DB_TOKEN is wrong
-  // Where a next run goes on when this one stopped early: the start this run asked from (kept in
-  // the folder's satnogs-<NORAD>.resume until a run is complete); none for the whole history.
+  // Where a next run goes on when this one stopped early: the start this run asked from, or of an
+  // earlier stopped run it did not cover (kept in the folder's satnogs-<NORAD>.resume until a
+  // complete run covers it); none for the whole history.
   std::optional<std::int64_t> resume_ms;
   std::string resume_text;  // the same as a UTC text, "the beginning" for the whole history
 };
 
 SatnogsFetchResult FetchSatnogs(const SatnogsFetchOptions& options);
+
+// What a 401 or 403 of SatNOGS DB means, naming the key to check.
+//   (403, "Forbidden") => "SatNOGS DB refused the token (403 Forbidden): check SATNOGS_DB_TOKEN
+//   ..."
+std::string SatnogsTokenRefusal(int status, const std::string& reason);
 
 // "2026-12-14T10:11:12Z", the form the API's start and end take (to the second, rounded down).
 std::string SatnogsIsoTime(std::int64_t ms);

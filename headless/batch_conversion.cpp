@@ -22,6 +22,7 @@
 #include "exports/record_file.hpp"
 #include "exports/tlm_report.hpp"
 #include "forwarding/line_protocol.hpp"
+#include "headless/batch_fetch.hpp"
 #include "headless/batch_progress.hpp"
 #include "headless/console_platform.hpp"
 #include "headless/influx_backfill.hpp"
@@ -341,6 +342,10 @@ std::string BatchHelp(settings::FrontEnd front_end) {
   if (front_end == settings::FrontEnd::kBatch) {
     text += '\n';
     text += kBatchProgramOptions;
+    text += '\n';
+    text += kFetchUsage;
+    text += '\n';
+    text += kFetchHelpText;
     text += "See tlm-batch(1) and tlm-decoder(1).\n";
   }
   return text;

@@ -5,16 +5,23 @@
 //   tlm-batch kiss a.kss --csv             the same run as   tlm-decoder --batch kiss a.kss --csv
 //   tlm-batch --batch kiss a.kss --csv     the same, "--batch" being the only mode it has
 //   cat a.kss | tlm-batch kiss - --stdout --jsonl      JSON Lines from a pipe to a pipe
+//   tlm-batch fetch satnogs --norad 99001 --output-dir mirror    SatNOGS DB's archive
 
 #include <exception>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "headless/batch_conversion.hpp"
+#include "headless/batch_fetch.hpp"
 #include "settings/command_line.hpp"
 
 int Run(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "fetch") {
+    return headless::RunFetch(std::vector<std::string>(argv + 2, argv + argc), std::cout,
+                              std::cerr);
+  }
   const settings::CommandLine line = settings::ParseCommandLine(
       std::vector<std::string>(argv + 1, argv + argc), settings::FrontEnd::kBatch);
   if (!line.error.empty()) {

@@ -89,6 +89,7 @@ inline constexpr std::string_view kBatchUsage =
     "                 [--passes] [--alarms] [--limits PATH] [--config PATH]\n"
     "                 [--line-protocol] [--influx URL] [--station CALL]\n"
     "                 [--output-dir DIR | --stdout]\n"
+    "       tlm-batch fetch satnogs|tle ... (SatNOGS DB's archive: see --help)\n"
     "       tlm-batch --help | --version\n";
 
 // kUsage or kBatchUsage.

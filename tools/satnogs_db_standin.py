@@ -29,6 +29,8 @@ slow (the answer after --slow-seconds, default 30).
 
   satnogs_db_standin.py serve --data up.jsonl [--page-size 100] [--fault 3:429 ...]
       [--tls-cert C.pem --tls-key K.pem]   (https instead of http)
+      [--page-delay SECONDS]               (every page answered that much later)
+      [--link-host HOST:PORT]              (next pages announced on another server)
       prints "port N" on standard output once it listens (port 0: the system picks), then
       serves until killed or its standard input closes. The token is never printed.
   satnogs_db_standin.py generate --out up.jsonl --generator build/bin/beacon_generator
@@ -250,6 +252,7 @@ def make_handler(uploads, options):
                 self.answer(int(fault), b"<h1>Server Error</h1>")
                 return
             uploads.refresh()
+            time.sleep(options.page_delay)
             try:
                 norad = int(query["satellite"])
                 start = iso_seconds(query["start"]) if "start" in query else None
@@ -263,7 +266,8 @@ def make_handler(uploads, options):
             headers = []
             links = []
             base = "%s://%s/api/telemetry/?" % (
-                "https" if options.tls_cert else "http", self.headers.get("Host", "127.0.0.1"))
+                "https" if options.tls_cert else "http",
+                options.link_host or self.headers.get("Host", "127.0.0.1"))
             if cursor is not None:
                 # As SatNOGS DB does, the way back is announced too (the fetch must pick "next").
                 links.append('<%s%s>; rel="prev"' % (base, urllib.parse.urlencode(query)))
@@ -300,10 +304,17 @@ def make_handler(uploads, options):
     return Handler
 
 
+class Server(ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A client that went away (a killed run, a refused certificate) is no fault of ours.
+        if not isinstance(sys.exc_info()[1], (ConnectionError, ssl.SSLError, TimeoutError)):
+            super().handle_error(request, client_address)
+
+
 def serve(options):
     uploads = Uploads(options.data)
     uploads.refresh()
-    server = ThreadingHTTPServer(("127.0.0.1", options.port), make_handler(uploads, options))
+    server = Server(("127.0.0.1", options.port), make_handler(uploads, options))
     server.daemon_threads = True
     if options.tls_cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -383,6 +394,9 @@ def main():
     s.add_argument("--fault", action="append", default=[])
     s.add_argument("--retry-after", type=int, default=1)
     s.add_argument("--slow-seconds", type=float, default=30)
+    s.add_argument("--link-host", help="announce the next pages on this host:port instead")
+    s.add_argument("--page-delay", type=float, default=0,
+                   help="seconds before every page (a run long enough to be interrupted)")
     s.add_argument("--tls-cert", help="serve https with this certificate (PEM)")
     s.add_argument("--tls-key", help="and this key (PEM)")
     g = verbs.add_parser("generate")

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,54 +21,12 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::kStandinOrvanix;
 using test_support::kStandinPeliko;
+using test_support::Mirror;
+using test_support::ReadMirror;
+using test_support::UploadedLines;
 
 constexpr char kToken[] = "0123456789abcdef0123456789abcdef01234567";
 constexpr long long kFirstBeacon = 1797206400;  // 2026-12-14 00:00:00 UTC
-
-// "yyyy-MM-dd HH:mm:ss|HEX|observation_id|observer" of every upload of `norad` that is a frame.
-std::multiset<std::string> UploadedLines(const std::string& data, std::uint32_t norad) {
-  std::multiset<std::string> lines;
-  std::ifstream in(data);
-  std::string text;
-  while (std::getline(in, text)) {
-    const nlohmann::json upload = nlohmann::json::parse(text);
-    if (upload["norad"] != norad || !upload.contains("frame")) continue;
-    std::string when = upload["timestamp"];
-    when = when.substr(0, 10) + " " + when.substr(11, 8);
-    lines.insert(when + "|" + upload["frame"].get<std::string>() + "|" +
-                 std::to_string(upload["observation_id"].get<long long>()) + "|" +
-                 upload["observer"].get<std::string>());
-  }
-  return lines;
-}
-
-struct Mirror {
-  std::multiset<std::string> lines;
-  bool in_order = true;  // every file oldest first, the files in name (day) order
-  std::vector<std::string> names;
-};
-
-Mirror ReadMirror(const std::string& folder, std::uint32_t norad) {
-  Mirror mirror;
-  if (!std::filesystem::exists(folder)) return mirror;
-  const std::string prefix = "satnogs-" + std::to_string(norad) + "-";
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    mirror.names.push_back(entry.path().filename().string());
-  }
-  std::sort(mirror.names.begin(), mirror.names.end());
-  std::string previous;
-  for (const std::string& name : mirror.names) {
-    if (!name.starts_with(prefix) || !name.ends_with(".csv")) continue;
-    std::ifstream in(folder + "/" + name);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.substr(0, 19) < previous.substr(0, 19)) mirror.in_order = false;
-      previous = line;
-      mirror.lines.insert(line);
-    }
-  }
-  return mirror;
-}
 
 class FetchTest : public ::testing::Test {
  protected:
@@ -212,6 +168,50 @@ TEST_F(FetchTest, SecondRunAddsExactlyTheNewUploadsLateOnesIncluded) {
   EXPECT_EQ(result.counts.added, after.size() - before.size());
   EXPECT_LT(result.counts.frames, after.size());  // asked from the overlap, not from the start
   EXPECT_EQ(ReadMirror(mirror_, kStandinPeliko).lines, after);
+}
+
+TEST_F(FetchTest, StoppedRunsSpanIsKeptUntilARunCoversIt) {
+  ASSERT_TRUE(test_support::GenerateUploads(data_, 2000, kFirstBeacon, 9));
+  const std::string mark = mirror_ + "/satnogs-99001.resume";
+  {
+    // The whole history asked for, stopped after two pages.
+    const test_support::SatnogsStandin failing(data_, kToken,
+                                               {"--page-size", "50", "--fault", "3-99:500"});
+    forwarding::SatnogsFetchOptions options = Options(failing);
+    options.retries = 0;
+    const forwarding::SatnogsFetchResult stopped = forwarding::FetchSatnogs(options);
+    ASSERT_FALSE(stopped.complete);
+    EXPECT_EQ(stopped.resume_text, "the beginning");
+  }
+  const test_support::SatnogsStandin standin(data_, kToken, {"--page-size", "50"});
+  // A later start does not cover the stopped span: the mark stays, and says where to go on.
+  forwarding::SatnogsFetchOptions later = Options(standin);
+  later.since_ms = (kFirstBeacon + 3 * 3600) * 1000LL;
+  ASSERT_TRUE(forwarding::FetchSatnogs(later).complete);
+  EXPECT_TRUE(std::filesystem::exists(mark));
+  EXPECT_NE(ReadMirror(mirror_, kStandinPeliko).lines, UploadedLines(data_, kStandinPeliko));
+
+  const forwarding::SatnogsFetchResult resumed = forwarding::FetchSatnogs(Options(standin));
+
+  EXPECT_TRUE(resumed.complete) << resumed.failure;
+  EXPECT_FALSE(std::filesystem::exists(mark));
+  EXPECT_EQ(ReadMirror(mirror_, kStandinPeliko).lines, UploadedLines(data_, kStandinPeliko));
+}
+
+TEST_F(FetchTest, NextPageOnAnotherServerIsNotFollowed) {
+  ASSERT_TRUE(test_support::GenerateUploads(data_, 600, kFirstBeacon, 10));
+  // The other server is a second stand-in that takes any key: it must never be asked.
+  const test_support::SatnogsStandin elsewhere(data_, "other-key");
+  const test_support::SatnogsStandin standin(
+      data_, kToken,
+      {"--page-size", "50", "--link-host", "localhost:" + std::to_string(elsewhere.Port())});
+
+  const forwarding::SatnogsFetchResult result = forwarding::FetchSatnogs(Options(standin));
+
+  EXPECT_FALSE(result.complete);
+  EXPECT_EQ(result.counts.pages, 1u);
+  EXPECT_FALSE(result.token_refused);  // the other server, asked, would have refused the key
+  EXPECT_NE(result.failure.find("another server"), std::string::npos) << result.failure;
 }
 
 TEST_F(FetchTest, RefusedTokenStopsAtOnceNamingItAndWritesNothing) {

@@ -1,6 +1,7 @@
 #pragma once
 // The SatNOGS DB stand-in of tools/satnogs_db_standin.py run for one test on 127.0.0.1 (a port
-// the system picks), and its data file filled with beacons of beacon_generator. The stand-in
+// the system picks), and its data file filled with beacons of beacon_generator; what it holds of
+// a satellite, read from its data file with a JSON parser, and what a mirror holds. The stand-in
 // ends when the test drops it: its standard input (our pipe) closes. The key it takes is given
 // through its environment, never on its command line.
 //   SatnogsStandin standin(data, "key", {"--page-size", "100", "--fault", "3:429"});
@@ -11,7 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +60,51 @@ inline bool GenerateUploads(const std::string& data, int beacons, long long star
                                 std::to_string(seed)};
   argv.insert(argv.end(), extras.begin(), extras.end());
   return RunProgramToEnd(argv).status == 0;
+}
+
+// "yyyy-MM-dd HH:mm:ss|HEX|observation_id|observer" of every upload of `norad` that is a frame.
+inline std::multiset<std::string> UploadedLines(const std::string& data, std::uint32_t norad) {
+  std::multiset<std::string> lines;
+  std::ifstream in(data);
+  std::string text;
+  while (std::getline(in, text)) {
+    const nlohmann::json upload = nlohmann::json::parse(text);
+    if (upload["norad"] != norad || !upload.contains("frame")) continue;
+    std::string when = upload["timestamp"];
+    when = when.substr(0, 10) + " " + when.substr(11, 8);
+    lines.insert(when + "|" + upload["frame"].get<std::string>() + "|" +
+                 std::to_string(upload["observation_id"].get<long long>()) + "|" +
+                 upload["observer"].get<std::string>());
+  }
+  return lines;
+}
+
+struct Mirror {
+  std::multiset<std::string> lines;
+  bool in_order = true;  // every file oldest first, the files in name (day) order
+  std::vector<std::string> names;
+};
+
+inline Mirror ReadMirror(const std::string& folder, std::uint32_t norad) {
+  Mirror mirror;
+  if (!std::filesystem::exists(folder)) return mirror;
+  const std::string prefix = "satnogs-" + std::to_string(norad) + "-";
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    mirror.names.push_back(entry.path().filename().string());
+  }
+  std::sort(mirror.names.begin(), mirror.names.end());
+  std::string previous;
+  for (const std::string& name : mirror.names) {
+    if (!name.starts_with(prefix) || !name.ends_with(".csv")) continue;
+    std::ifstream in(folder + "/" + name);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.substr(0, 19) < previous.substr(0, 19)) mirror.in_order = false;
+      previous = line;
+      mirror.lines.insert(line);
+    }
+  }
+  return mirror;
 }
 
 class SatnogsStandin final {
