@@ -1,26 +1,10 @@
 #include "headless/satnogs_sync.hpp"
 
-#include <charconv>
-
 #include "forwarding/satnogs_fetch_text.hpp"
 #include "forwarding/sids_setup.hpp"
 #include "settings/satnogs_token.hpp"
 
 namespace headless {
-
-namespace {
-
-std::optional<std::uint32_t> NoradId(const std::optional<std::string>& text) {
-  if (!text || text->empty() || text->size() > 9) return std::nullopt;
-  std::uint32_t value = 0;
-  const auto result = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (result.ec != std::errc() || result.ptr != text->data() + text->size() || value == 0) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-}  // namespace
 
 SatnogsSyncSetup SetUpSatnogsSync(const settings::Configuration& config,
                                   const std::string& capture_folder,
@@ -30,7 +14,7 @@ SatnogsSyncSetup SetUpSatnogsSync(const settings::Configuration& config,
   SatnogsSyncPlan plan;
   plan.interval = std::chrono::minutes(*config.satnogs_sync_min);
   for (const auto* norad : {&config.sids.norad_peliko5, &config.sids.norad_orvanix}) {
-    if (const auto id = NoradId(*norad)) plan.norads.push_back(*id);
+    if (const auto id = settings::NoradId(norad->value_or(""))) plan.norads.push_back(*id);
   }
   if (plan.norads.empty()) {
     setup.problem =

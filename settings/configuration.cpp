@@ -345,6 +345,12 @@ std::string AlarmCommandProblem(std::string_view command_line) {
   return reason == nullptr ? std::string() : "ALARM_COMMAND cannot be used: " + *reason;
 }
 
+std::optional<std::uint32_t> NoradId(std::string_view text) {
+  const auto value = WholeNumber(text);
+  if (!value || *value == 0) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
+}
+
 std::chrono::seconds StopGrace(const Configuration& config) {
   return std::chrono::seconds(config.stop_grace_s.value_or(kDefaultStopGraceSeconds));
 }

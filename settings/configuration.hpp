@@ -167,6 +167,11 @@ inline constexpr int kDefaultStopGraceSeconds = 5;
 inline constexpr int kLongestStopGraceSeconds = 20;
 std::chrono::seconds StopGrace(const Configuration& config);
 
+// The NORAD ID a NORAD_PELIKO5 or NORAD_ORVANIX line gives (kept as written for SiDS): a whole
+// number of 1 to 9 digits, none for anything else.
+//   "99001" => 99001;   "TBD" => none;   "" => none
+std::optional<std::uint32_t> NoradId(std::string_view text);
+
 // SATNOGS_SYNC_MIN's range: more often would only ask SatNOGS DB again for nothing; a week is
 // the longest the overlap of a run still makes sense for.
 inline constexpr int kShortestSatnogsSyncMin = 10;
