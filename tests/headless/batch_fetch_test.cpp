@@ -271,6 +271,49 @@ TEST_F(BatchFetchTest, TokenAppearsInNoOutputNoFileAndNotInTheCommandLine) {
   }
 }
 
+struct WrongLine {
+  const char* name;
+  std::vector<std::string> args;  // after "fetch"; --config names an empty conf.ini
+  const char* said;
+};
+
+class BatchFetchLineTest : public BatchFetchTest,
+                           public ::testing::WithParamInterface<WrongLine> {};
+
+TEST_P(BatchFetchLineTest, CommandLineThatCannotRunExitsTwoSayingWhy) {
+  const std::string conf = temp_.Write("conf.ini", "");
+  std::vector<std::string> args{"fetch"};
+  for (const std::string& arg : GetParam().args) args.push_back(arg == "CONF" ? conf : arg);
+
+  const Run run = RunToEnd(args);
+
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find(GetParam().said), std::string::npos) << run.err;
+  EXPECT_TRUE(run.out.empty()) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BatchFetchLineTest,
+    ::testing::Values(
+        WrongLine{"NothingToFetch", {}, "satnogs or tle"},
+        WrongLine{"NoSatellite", {"satnogs"}, "needs --norad N or --satellite"},
+        WrongLine{"BothSatelliteAndNorad",
+                  {"satnogs", "--norad", "1", "--satellite", "ORVANIX"},
+                  "needs --norad N or --satellite"},
+        WrongLine{"NotANoradId", {"tle", "--norad", "x1"}, "is not a NORAD ID"},
+        WrongLine{"SatelliteOfAnotherMission", {"satnogs", "--satellite", "ISS"}, "none of ours"},
+        WrongLine{"SatelliteWithoutItsNoradId",
+                  {"satnogs", "--satellite", "PELIKO-5", "--config", "CONF"},
+                  "sets no NORAD_PELIKO5"},
+        WrongLine{"TimeThatDoesNotRead",
+                  {"satnogs", "--norad", "99001", "--since", "yesterday", "--config", "CONF"},
+                  "is not a UTC time"},
+        WrongLine{"SpanGivenToTle",
+                  {"tle", "--norad", "99001", "--until", "2026-12-14"},
+                  "fetch tle takes"},
+        WrongLine{"OptionWithoutValue", {"satnogs", "--norad"}, "--norad needs a value"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The element set's lines checked by the rule of the format: 69 characters, the checksum (the
 // digits plus one per minus sign, modulo 10) in the last column.
 bool ValidTleLine(const std::string& line, char number) {
