@@ -1,7 +1,5 @@
 #include "forwarding/http_post.hpp"
 
-#include <fcntl.h>
-#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,11 +8,13 @@
 #include <charconv>
 #include <cstring>
 
+#include "forwarding/tcp_connect.hpp"
+
 namespace forwarding {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = SteadyClock;
 
 class Socket final {
  public:
@@ -30,67 +30,11 @@ class Socket final {
   int fd_;
 };
 
-int MillisLeft(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  return left.count() < 0 ? 0 : static_cast<int>(left.count());
-}
-
-// Waits for `events` on `fd` until the deadline; whether they came.
-bool WaitFor(int fd, short events, Clock::time_point deadline) {
-  pollfd entry{fd, events, 0};
-  for (;;) {
-    const int ready = ::poll(&entry, 1, MillisLeft(deadline));
-    if (ready > 0) return true;
-    if (ready == 0 || errno != EINTR) return false;
-  }
-}
-
 HttpAnswer NoAnswer(std::string reason, bool timed_out = false) {
   HttpAnswer answer;
   answer.reason = std::move(reason);
   answer.timed_out = timed_out;
   return answer;
-}
-
-// Connects to one of the host's addresses, non-blocking so the deadline holds.
-int Connect(const HttpUrl& url, Clock::time_point deadline, std::string& error) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const std::string port = std::to_string(url.port);
-  if (const int code = ::getaddrinfo(url.host.c_str(), port.c_str(), &hints, &found); code != 0) {
-    error = std::string("cannot resolve ") + url.host + ": " + ::gai_strerror(code);
-    return -1;
-  }
-  error = "no address for " + url.host;
-  int connected = -1;
-  for (addrinfo* address = found; address != nullptr && connected < 0; address = address->ai_next) {
-    const int fd =
-        ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) continue;
-    int result = ::connect(fd, address->ai_addr, address->ai_addrlen);
-    if (result != 0 && errno == EINPROGRESS) {
-      if (!WaitFor(fd, POLLOUT, deadline)) {
-        error = "connection timed out";
-        ::close(fd);
-        continue;
-      }
-      int so_error = 0;
-      socklen_t length = sizeof so_error;
-      ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &so_error, &length);
-      result = so_error == 0 ? 0 : -1;
-      errno = so_error;
-    }
-    if (result == 0) {
-      connected = fd;
-    } else {
-      error = std::strerror(errno);
-      ::close(fd);
-    }
-  }
-  ::freeaddrinfo(found);
-  return connected;
 }
 
 // What is left to send of the request: its head, then its body.
@@ -143,15 +87,8 @@ int ReceiveSome(int fd, HttpAnswerReader& reader) {
   }
 }
 
-}  // namespace
-
-std::string ParseHttpUrl(std::string_view url, HttpUrl& parsed) {
-  if (url.starts_with("https://")) {
-    return "https is not supported here: give an http:// URL (a local TLS proxy for a remote "
-           "server)";
-  }
-  if (!url.starts_with("http://")) return "not an http:// URL";
-  url.remove_prefix(7);
+// Reads "host[:port][/path][?query]", what follows the scheme.
+std::string ParseAuthorityAndTarget(std::string_view url, int default_port, HttpUrl& parsed) {
   const auto path_start = url.find_first_of("/?");
   std::string_view authority = url.substr(0, path_start);
   parsed.target = path_start == std::string_view::npos ? "/" : std::string(url.substr(path_start));
@@ -159,7 +96,7 @@ std::string ParseHttpUrl(std::string_view url, HttpUrl& parsed) {
   if (authority.find('@') != std::string_view::npos) {
     return "user and password in the URL are not supported: use the token";
   }
-  parsed.port = 80;
+  parsed.port = default_port;
   const auto colon = authority.rfind(':');
   if (colon != std::string_view::npos && authority.find(']', colon) == std::string_view::npos) {
     int port = 0;
@@ -179,13 +116,32 @@ std::string ParseHttpUrl(std::string_view url, HttpUrl& parsed) {
   return {};
 }
 
+}  // namespace
+
+std::string ParseHttpUrl(std::string_view url, HttpUrl& parsed) {
+  if (url.starts_with("https://")) {
+    return "https is not supported here: give an http:// URL (a local TLS proxy for a remote "
+           "server)";
+  }
+  if (!url.starts_with("http://")) return "not an http:// URL";
+  parsed.tls = false;
+  return ParseAuthorityAndTarget(url.substr(7), 80, parsed);
+}
+
+std::string ParseWebUrl(std::string_view url, HttpUrl& parsed) {
+  parsed.tls = url.starts_with("https://");
+  if (parsed.tls) return ParseAuthorityAndTarget(url.substr(8), 443, parsed);
+  if (!url.starts_with("http://")) return "not an http:// or https:// URL";
+  return ParseAuthorityAndTarget(url.substr(7), 80, parsed);
+}
+
 HttpAnswer HttpPost(const HttpUrl& url, std::string_view body,
                     const std::vector<std::string>& headers, std::chrono::milliseconds timeout,
                     std::size_t body_limit) {
   const Clock::time_point deadline = Clock::now() + timeout;
   std::string error;
-  const Socket socket(Connect(url, deadline, error));
-  if (socket.fd() < 0) return NoAnswer(error, error == "connection timed out");
+  const Socket socket(ConnectTcp(url.host, url.port, deadline, error));
+  if (socket.fd() < 0) return NoAnswer(error, error == kConnectTimedOut);
 
   std::string request =
       "POST " + url.target + " HTTP/1.1\r\nHost: " + url.host + ":" + std::to_string(url.port) +
@@ -202,7 +158,8 @@ HttpAnswer HttpPost(const HttpUrl& url, std::string_view body,
   // read the whole body, and what it said is in the receive buffer even after a reset.
   while (!ended) {
     const bool sending = send_error == 0 && !outgoing.Done();
-    if (!WaitFor(socket.fd(), static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), deadline)) {
+    if (!WaitForSocket(socket.fd(), static_cast<short>(POLLIN | (sending ? POLLOUT : 0)),
+                       deadline)) {
       timed_out = true;
       break;
     }

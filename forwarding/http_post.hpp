@@ -24,10 +24,13 @@ struct HttpUrl {
   std::string host;
   int port = 80;
   std::string target;  // path and query, "/write?db=tlm"
+  bool tls = false;    // https:// (http_get.hpp only)
 };
 
 // Reads "http://host[:port][/path][?query]"; "" when it reads, else why not.
 std::string ParseHttpUrl(std::string_view url, HttpUrl& parsed);
+// The same, https:// too (port 443 unless given), for the clients that speak TLS.
+std::string ParseWebUrl(std::string_view url, HttpUrl& parsed);
 
 struct HttpAnswer {
   int status = 0;      // 0: no answer

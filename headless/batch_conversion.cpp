@@ -22,6 +22,7 @@
 #include "exports/record_file.hpp"
 #include "exports/tlm_report.hpp"
 #include "forwarding/line_protocol.hpp"
+#include "headless/batch_fetch.hpp"
 #include "headless/batch_progress.hpp"
 #include "headless/console_platform.hpp"
 #include "headless/influx_backfill.hpp"
@@ -354,6 +355,9 @@ std::string BatchHelp(settings::FrontEnd front_end) {
     text += kBatchProgramOptions;
     text += '\n';
     text += settings::kPassesHelpText;
+    text += kFetchUsage;
+    text += '\n';
+    text += kFetchHelpText;
     text += "See tlm-batch(1) and tlm-decoder(1).\n";
   }
   return text;

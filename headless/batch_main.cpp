@@ -6,18 +6,25 @@
 //   tlm-batch --batch kiss a.kss --csv     the same, "--batch" being the only mode it has
 //   cat a.kss | tlm-batch kiss - --stdout --jsonl      JSON Lines from a pipe to a pipe
 //   tlm-batch passes --tle sats.tle --days 7          predicted passes (headless/batch_passes.hpp)
+//   tlm-batch fetch satnogs --norad 99001 --output-dir mirror    SatNOGS DB's archive
 
 #include <chrono>
 #include <exception>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "headless/batch_conversion.hpp"
+#include "headless/batch_fetch.hpp"
 #include "headless/batch_passes.hpp"
 #include "settings/command_line.hpp"
 
 int Run(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "fetch") {
+    return headless::RunFetch(std::vector<std::string>(argv + 2, argv + argc), std::cout,
+                              std::cerr);
+  }
   if (argc > 1 && std::string_view(argv[1]) == "passes") {
     const double now =
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();

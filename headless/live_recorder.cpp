@@ -7,11 +7,13 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
 #include "core/session.hpp"
 #include "forwarding/output_status.hpp"
+#include "headless/satnogs_sync.hpp"
 #include "headless/startup_check.hpp"
 #include "headless/stop_grace.hpp"
 #include "live/alarm_command.hpp"
@@ -231,6 +233,21 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
     }
     web_view->Follow(client);
   }
+  // With SATNOGS_SYNC_MIN, the local mirror of SatNOGS DB kept in step on a thread of its own;
+  // its lines are printed by the event loop, between two frames' lines.
+  const SatnogsSyncSetup sync_setup =
+      SetUpSatnogsSync(config, capture_folder, std::getenv("SATNOGS_DB_TOKEN"));
+  if (!sync_setup.problem.empty()) PrintLine(sync_setup.problem);
+  std::optional<SatnogsSync> satnogs_sync;
+  if (sync_setup.plan) {
+    PrintLine(SatnogsSyncStartLine(*sync_setup.plan));
+    satnogs_sync.emplace(*sync_setup.plan, forwarding::FetchSatnogs,
+                         [&app](const std::string& line) {
+                           QMetaObject::invokeMethod(
+                               &app, [line] { PrintLine(line); }, Qt::QueuedConnection);
+                         });
+    satnogs_sync->Start();
+  }
   // The stale rule, checked every second while a source is connected: a line per change.
   live::AlarmOutlet alarm_outlet(session);
   alarm_outlet.Connect(client);
@@ -243,6 +260,7 @@ int RunLiveRecorder(int argc, char* argv[], const settings::CommandLine& line) {
   session.display.tcp_client_checked = true;
   client.ApplyTcpClientBox();
   const int code = app.exec();
+  satnogs_sync.reset();
   DeliverBeforeStop(config.sids.submit ? &sender : nullptr, dashboards,
                     settings::StopGrace(config));
   dashboard_feed.Poll();

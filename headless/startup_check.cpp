@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "forwarding/sids_setup.hpp"
 #include "forwarding/station_outputs.hpp"
+#include "headless/satnogs_sync.hpp"
 #include "settings/web_view_address.hpp"
 
 namespace headless {
@@ -54,6 +56,9 @@ void CheckOutputs(StationStart& start) {
   for (std::string& line : forwarding::UnusableDashboards(start.config.dashboards)) {
     Add(start, StartReasonKind::kOutput, std::move(line));
   }
+  const SatnogsSyncSetup sync =
+      SetUpSatnogsSync(start.config, start.capture_folder, std::getenv("SATNOGS_DB_TOKEN"));
+  if (!sync.problem.empty()) Add(start, StartReasonKind::kOutput, sync.problem);
 }
 
 // Whether a server of `what` ("the KISS feed") could listen on `address`:`port` now.

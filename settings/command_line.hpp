@@ -94,6 +94,7 @@ inline constexpr std::string_view kBatchUsage =
     "       tlm-batch passes [--tle FILE] [--from TIME] [--days N]\n"
     "                 [--config PATH | --location LAT,LON[,ALT_M]]\n"
     "                 [--min-elevation DEG] [--output-dir DIR]\n"
+    "       tlm-batch fetch satnogs|tle ... (SatNOGS DB's archive: see --help)\n"
     "       tlm-batch --help | --version\n";
 
 // kUsage or kBatchUsage.

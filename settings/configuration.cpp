@@ -167,6 +167,15 @@ class Reader final {
         return Unreadable(key, value, "a whole number of seconds (0 to 20)"), true;
       }
       config_.stop_grace_s = static_cast<int>(*seconds);
+    } else if (key == "SATNOGS_SYNC_MIN") {
+      const auto minutes = WholeNumber(value);
+      if (!minutes || *minutes < kShortestSatnogsSyncMin || *minutes > kLongestSatnogsSyncMin) {
+        return Unreadable(key, value, "a whole number of minutes (10 to 10080)"), true;
+      }
+      config_.satnogs_sync_min = static_cast<int>(*minutes);
+    } else if (key == "SATNOGS_DB_TOKEN_FILE" || key == "SATNOGS_DB_API") {
+      if (value.empty()) return Unreadable(key, value, "a file name or URL"), true;
+      (key == "SATNOGS_DB_API" ? config_.satnogs_db_api : config_.satnogs_db_token_file) = value;
     } else if (key == "TCP_SERVER") {
       config_.server.host = UpperCase(value);
       ShowServer();
@@ -370,7 +379,8 @@ Configuration ReadConfigurationPath(const std::string& path, std::string* error,
   if (!file.Read() && error != nullptr && (must_exist || !file.missing)) *error = file.error;
   Configuration config = ParseConfiguration(file.bytes);
   for (std::optional<std::string>* value :
-       {&config.capture_path, &config.image_path, &config.limits_path, &config.orbit.tle_file}) {
+       {&config.capture_path, &config.image_path, &config.limits_path, &config.orbit.tle_file,
+        &config.satnogs_db_token_file}) {
     if (*value) *value = PathFromConfigFolder(path, **value);
   }
   return config;
@@ -380,6 +390,12 @@ std::string AlarmCommandProblem(std::string_view command_line) {
   const auto split = core::SplitCommandWords(command_line);
   const std::string* reason = std::get_if<std::string>(&split);
   return reason == nullptr ? std::string() : "ALARM_COMMAND cannot be used: " + *reason;
+}
+
+std::optional<std::uint32_t> NoradId(std::string_view text) {
+  const auto value = WholeNumber(text);
+  if (!value || *value == 0) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
 }
 
 std::chrono::seconds StopGrace(const Configuration& config) {

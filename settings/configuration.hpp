@@ -36,6 +36,11 @@
 //                                     the path starts with "/"); ALTITUDE=520 => station at 520 m
 //   MIN_ELEVATION=10               => passes count from 10 degrees (default 0)
 //   DOWNLINK_HZ_PELIKO5=435525000  => Doppler shifts of PELIKO-5's downlink (DOWNLINK_HZ_ORVANIX)
+//   SATNOGS_SYNC_MIN=60            => the recorder keeps the local mirror of SatNOGS DB in
+//                                     step every 60 min (10 to 10080; off without the line)
+//   SATNOGS_DB_TOKEN_FILE=token    => the API token read from that file (SATNOGS_DB_TOKEN in
+//                                     the environment comes first); a path, never the token
+//   SATNOGS_DB_API=http://127.0.0.1:8123/api  => another API root (a mirror of SatNOGS DB)
 //   COLOR=red                      => notice "line 1: COLOR: unknown key; the line has no effect"
 //   MQTT_TOPIC=st<NUL>ation        => notice "line 1: MQTT_TOPIC: "st\x00ation" holds a control
 //                                     character; the line has no effect" (any key: no setting
@@ -138,46 +143,24 @@ struct Configuration {
   std::optional<std::string> alarm_command;  // ALARM_COMMAND, as written
   std::optional<int> pass_gap_min;           // PASS_GAP_MIN: the gap that ends a pass
   std::optional<int> stop_grace_s;           // STOP_GRACE_S: a clean stop's wait for delivery
-  std::vector<ConfNotice> notices;           // the lines that could not be read, in file order
-  std::vector<std::string> keys;  // the keys of the lines that took effect, once each, in order
+  std::optional<int> satnogs_sync_min;       // SATNOGS_SYNC_MIN: the recorder's mirror sync
+  std::optional<std::string> satnogs_db_token_file;  // SATNOGS_DB_TOKEN_FILE
+  std::optional<std::string> satnogs_db_api;         // SATNOGS_DB_API, as written
+  std::vector<ConfNotice> notices;  // the lines that could not be read, in file order
+  std::vector<std::string> keys;    // the keys of the lines that took effect, once each, in order
 };
 
 inline constexpr std::string_view kConfigurationFileName = "conf.ini";
 
 // The keys conf.ini knows, in the order the example file and the manual page list them.
-inline constexpr std::string_view kConfigurationKeys[] = {"TCP_SERVER",
-                                                          "TCP_PORT",
-                                                          "SOURCE",
-                                                          "CAPTURE_PATH",
-                                                          "MIN_FREE_MB",
-                                                          "FOREIGN_CAPTURE_MB",
-                                                          "IMAGE_PATH",
-                                                          "SCREENSHOT",
-                                                          "SIDS_SUBMIT",
-                                                          "SIDS_URL",
-                                                          "CALLSIGN",
-                                                          "LATITUDE",
-                                                          "LONGITUDE",
-                                                          "NORAD_PELIKO5",
-                                                          "NORAD_ORVANIX",
-                                                          "MQTT_URL",
-                                                          "MQTT_USER",
-                                                          "MQTT_PASSWORD",
-                                                          "MQTT_TOPIC",
-                                                          "INFLUX_URL",
-                                                          "INFLUX_TOKEN",
-                                                          "LIMITS",
-                                                          "ALARM_COMMAND",
-                                                          "PASS_GAP_MIN",
-                                                          "STOP_GRACE_S",
-                                                          "HTTP_PORT",
-                                                          "HTTP_ADDRESS",
-                                                          "HTTP_TOKEN",
-                                                          "TLE_FILE",
-                                                          "ALTITUDE",
-                                                          "MIN_ELEVATION",
-                                                          "DOWNLINK_HZ_PELIKO5",
-                                                          "DOWNLINK_HZ_ORVANIX"};
+inline constexpr std::string_view kConfigurationKeys[] = {
+    "TCP_SERVER", "TCP_PORT", "SOURCE", "CAPTURE_PATH", "MIN_FREE_MB", "FOREIGN_CAPTURE_MB",
+    "IMAGE_PATH", "SCREENSHOT", "SIDS_SUBMIT", "SIDS_URL", "CALLSIGN", "LATITUDE", "LONGITUDE",
+    "NORAD_PELIKO5", "NORAD_ORVANIX", "MQTT_URL", "MQTT_USER", "MQTT_PASSWORD", "MQTT_TOPIC",
+    "INFLUX_URL", "INFLUX_TOKEN", "LIMITS", "ALARM_COMMAND", "PASS_GAP_MIN", "STOP_GRACE_S",
+    "HTTP_PORT", "HTTP_ADDRESS", "HTTP_TOKEN", "SATNOGS_SYNC_MIN", "SATNOGS_DB_TOKEN_FILE",
+    "SATNOGS_DB_API", "TLE_FILE", "ALTITUDE", "MIN_ELEVATION", "DOWNLINK_HZ_PELIKO5",
+    "DOWNLINK_HZ_ORVANIX"};
 
 Configuration ParseConfiguration(std::string_view text);
 
@@ -198,6 +181,15 @@ std::chrono::seconds StopGrace(const Configuration& config);
 
 // The lowest elevation of a predicted pass: MIN_ELEVATION or 0 degrees.
 double MinElevationDegrees(const Configuration& config);
+// The NORAD ID a NORAD_PELIKO5 or NORAD_ORVANIX line gives (kept as written for SiDS): a whole
+// number of 1 to 9 digits, none for anything else.
+//   "99001" => 99001;   "TBD" => none;   "" => none
+std::optional<std::uint32_t> NoradId(std::string_view text);
+
+// SATNOGS_SYNC_MIN's range: more often would only ask SatNOGS DB again for nothing; a week is
+// the longest the overlap of a run still makes sense for.
+inline constexpr int kShortestSatnogsSyncMin = 10;
+inline constexpr int kLongestSatnogsSyncMin = 7 * 24 * 60;
 
 // The capture guard's limits that conf.ini sets, the defaults for what it does not.
 sources::CaptureLimits CaptureLimitsOf(const Configuration& config);
@@ -213,10 +205,10 @@ inline constexpr std::size_t kConfigurationLimit = 64 * 1024;
 // `folder` ends with "/". A file that is missing or cannot be read is the same as an empty one.
 Configuration ReadConfigurationFile(const std::string& folder);
 // The same for the file at `path`, its paths (CAPTURE_PATH, IMAGE_PATH, LIMITS) taken from
-// the folder of `path` unless they start with "/" (TLE_FILE too); `error` (when given) receives why
-// it could not be read: one that is not a regular file (never waited on), one over the limit, or,
-// when `must_exist` (a file named on the command line), a missing one. A missing conf.ini of the
-// usual places is the same as an empty one.
+// the folder of `path` unless they start with "/" (TLE_FILE and SATNOGS_DB_TOKEN_FILE too);
+// `error` (when given) receives why it could not be read: one that is not a regular file (never
+// waited on), one over the limit, or, when `must_exist` (a file named on the command line), a
+// missing one. A missing conf.ini of the usual places is the same as an empty one.
 Configuration ReadConfigurationPath(const std::string& path, std::string* error = nullptr,
                                     bool must_exist = false);
 

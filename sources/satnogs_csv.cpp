@@ -1,5 +1,6 @@
 #include "sources/satnogs_csv.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <functional>
@@ -73,9 +74,15 @@ class ExportReader final {
   long long Beacons() const { return beacons_; }
   long long TooLong() const { return too_long_; }
 
-  // The kept lines from the last towards the first: the export lists the newest frame first.
+  // The kept lines oldest first: from the last towards the first when the file lists the newest
+  // frame first (as exports do), else from the first on.
   void TakeLines(const std::vector<std::string_view>& kept) {
-    for (std::size_t k = kept.size(); k >= 1; --k) Take(kept[k - 1], k);
+    if (ListsOldestFirst(FirstTimed(kept.begin(), kept.end()),
+                         FirstTimed(kept.rbegin(), kept.rend()))) {
+      for (std::size_t i = 0; i < kept.size(); ++i) Take(kept[i], kept.size() - i);
+    } else {
+      for (std::size_t k = kept.size(); k >= 1; --k) Take(kept[k - 1], k);
+    }
   }
 
   // The kept line in place k (counted from 1 at the newest), taken after those behind it.
@@ -121,16 +128,43 @@ class ExportReader final {
     AppendNumber(line_, session_.frame_buffer.At(kFirstInformationIndex));
     line_.append(kLineEnd);
     log_.Text(line_);
-    if (length == kSatnogsBeaconLength && core::DecodeFrameGuarded(session_)) {
+    if (length != kSatnogsBeaconLength) return;
+    session_.current_receiver = Receiver(SatnogsObserverField(line));
+    const bool decoded = core::DecodeFrameGuarded(session_);
+    session_.current_receiver = 0;
+    if (decoded) {
       ++beacons_;
       on_beacon_();
     }
+  }
+
+  // The receiver named after the observer; the last one is kept, as a pass's lines come from a
+  // few stations in runs.
+  core::ReceiverId Receiver(std::string_view observer) {
+    if (observer.empty()) return 0;
+    if (observer != last_observer_) {
+      last_observer_.assign(observer);
+      std::string name(kSatnogsReceiverPrefix);
+      name.append(observer);
+      last_receiver_ = session_.receivers.Id(name);
+    }
+    return last_receiver_;
+  }
+
+  template <typename Iterator>
+  static std::string_view FirstTimed(Iterator begin, Iterator end) {
+    const auto found = std::find_if(begin, end, [](std::string_view line) {
+      return line.size() <= kSatnogsLineLimit && StartsWithSatnogsTime(line);
+    });
+    return found == end ? std::string_view() : *found;
   }
 
   core::Session& session_;
   StreamLog& log_;
   OnBeacon on_beacon_;
   std::string line_;
+  std::string last_observer_;
+  core::ReceiverId last_receiver_ = 0;
   long long beacons_ = 0;
   long long too_long_ = 0;
 };
@@ -208,6 +242,24 @@ std::string_view SatnogsHexField(std::string_view line) {
   if (line.size() <= kHexStart) return {};
   const std::string_view rest = line.substr(kHexStart);
   return rest.substr(0, rest.find('|'));
+}
+
+std::string_view SatnogsObserverField(std::string_view line) {
+  std::size_t at = kSatnogsTimeLength;
+  for (int separator = 0; separator < 2; ++separator) {
+    at = line.find('|', at + 1);
+    if (at == std::string_view::npos) return {};
+  }
+  const std::string_view rest = line.substr(at + 1);
+  return rest.substr(0, rest.find('|'));
+}
+
+bool ListsOldestFirst(std::string_view first_timed_line, std::string_view last_timed_line) {
+  if (!StartsWithSatnogsTime(first_timed_line) || !StartsWithSatnogsTime(last_timed_line)) {
+    return false;
+  }
+  return first_timed_line.substr(0, kSatnogsTimeLength) <
+         last_timed_line.substr(0, kSatnogsTimeLength);
 }
 
 std::vector<std::string_view> SplitExportLines(std::string_view text) {

@@ -1,5 +1,5 @@
 #pragma once
-// Reading a SatNOGS DB frames export into the session. One frame per line, newest first; lines
+// Reading a SatNOGS DB frames export into the session. One frame per line, in time order; lines
 // end in CR LF, LF or CR, mixed as they come (the file is never rewritten to one form); the
 // reception time in characters 1 to 19, one separator, then the frame in hex up to the next "|"
 // (newer exports add "|observation_id|observer"). A first line that does not start with a time is a
@@ -7,10 +7,15 @@
 //   "2022-07-20 10:11:12|96A4...00|4123|DL0ABC\r\n" (504 hex digits)
 //     => CurrentRxTime "2022-07-20 10:11:12", FrameLog "2022-07-20 10:11:12 | 252 -> <byte 17>",
 //        one record
-// The lines are taken from the end of the file towards its start (oldest first), consecutive
-// repeats once; only 252-byte frames decode. A line longer than kSatnogsLineLimit (a real one
-// is some 600 characters) is no frame: it is skipped with a log line that says so, counted,
-// never held whole by the streaming reader, and never taken for a repeat of another line.
+// The lines are taken oldest first, consecutive repeats once: from the end of the file towards
+// its start, as exports list the newest frame first, or from its start when its first line with
+// a time is older than its last one (the local mirror of SatNOGS DB writes oldest first). Only
+// 252-byte frames decode. In the four-field form the observer names the beacon's receiver,
+// "satnogs:<observer>", as a live source names it; the two-field form leaves it unnamed.
+//   "2022-07-20 10:11:12|96A4...00|4123|DL0ABC" => receiver "satnogs:DL0ABC"
+// A line longer than kSatnogsLineLimit (a real one is some 600 characters) is no frame: it is
+// skipped with a log line that says so, counted, never held whole by the streaming reader, and
+// never taken for a repeat of another line.
 //   (a line of 400000000 characters) => "line of 400000000 characters skipped: over 65536"
 
 #include <functional>
@@ -30,6 +35,9 @@ inline constexpr std::size_t kSatnogsBeaconLength = 252;
 inline constexpr std::size_t kSatnogsTimeLength = 19;
 inline constexpr int kSatnogsYieldInterval = 100;
 inline constexpr std::size_t kSatnogsLineLimit = 65536;
+
+// What a receiver heard from SatNOGS DB is named after its observer with this prefix.
+inline constexpr std::string_view kSatnogsReceiverPrefix = "satnogs:";
 
 // Reads one export file whole, yielding to the event loop at the start and at every 100th line,
 // and tells what it gave. An unreadable file logs both summaries with -1, takes no line and
@@ -55,8 +63,8 @@ class SatnogsLineTaker final {
 
   // "records from SatNOGS: <in_file>" and "after removing duplicates: <kept>".
   void Summaries(long long in_file, long long kept);
-  // The kept line in `place` (kept lines counted from 1, the newest first, so the oldest line
-  // comes first with the highest place).
+  // The kept line in `place` (kept lines counted from 1 at the newest, so the oldest line comes
+  // first with the highest place).
   void Take(std::string_view line, std::size_t place);
   // A kept line over kSatnogsLineLimit, of `length` characters, in `place`.
   void TakeTooLong(std::uint64_t length, std::size_t place);
@@ -85,5 +93,15 @@ bool StartsWithSatnogsTime(std::string_view line);
 
 // The hex field of a line: from character 21 up to the next "|" or the line's end.
 std::string_view SatnogsHexField(std::string_view line);
+
+// The observer of a four-field line: the fourth field up to the next "|" or the line's end; ""
+// in the two-field form.
+//   "2022-07-20 10:11:12|96A4|4123|DL0ABC" => "DL0ABC"     "2022-07-20 10:11:12|96A4" => ""
+std::string_view SatnogsObserverField(std::string_view line);
+
+// Whether a file lists its frames oldest first, told by its first and last lines that start
+// with a time: only when the first is older. Equal times, a single timed line or none keep the
+// exports' order (newest first).
+bool ListsOldestFirst(std::string_view first_timed_line, std::string_view last_timed_line);
 
 }  // namespace sources

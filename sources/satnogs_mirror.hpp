@@ -9,6 +9,8 @@
 //     => 2 lines added to satnogs-99001-2026-12-14.csv, 1 already held
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,8 +41,13 @@ class SatnogsMirror final {
 
  private:
   struct Day;
+  std::shared_ptr<Day> Touch(std::int64_t day);
+
   std::string folder_;
   std::uint32_t norad_;
+  // The days touched by the last Add, read once: a run's pages move through time, so only the
+  // latest days stay held (memory does not grow with the run).
+  std::map<std::int64_t, std::shared_ptr<Day>> days_;
 };
 
 }  // namespace sources

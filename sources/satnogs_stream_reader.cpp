@@ -8,6 +8,14 @@ namespace {
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
+FileOutcome Outcome(FileOutcome outcome, const ExportLineCounter& counter,
+                    const SatnogsLineTaker& taker) {
+  outcome.beacons = taker.Beacons();
+  outcome.skipped = counter.Lines() - outcome.beacons;
+  outcome.too_long = taker.TooLong();
+  return outcome;
+}
+
 }  // namespace
 
 void ExportLineCounter::AddToPartial(std::string_view piece) {
@@ -64,6 +72,10 @@ void ExportLineCounter::TakeLine(std::string_view line, std::uint64_t length) {
   }
   ++lines_;
   const bool too_long = length > kSatnogsLineLimit;
+  if (!too_long && StartsWithSatnogsTime(line)) {
+    if (first_time_.empty()) first_time_.assign(line.substr(0, kSatnogsTimeLength));
+    last_time_.assign(line.substr(0, kSatnogsTimeLength));
+  }
   if (kept_ == 0 || too_long || last_too_long_ || line != last_kept_) {
     ++kept_;
     last_too_long_ = too_long;
@@ -72,6 +84,7 @@ void ExportLineCounter::TakeLine(std::string_view line, std::uint64_t length) {
     } else {
       last_kept_.assign(line);
     }
+    if (on_kept_) on_kept_(line, length);
   }
 }
 
@@ -153,6 +166,16 @@ FileOutcome ReadSatnogsStream(core::Session& session, ChunkedFile& file, StreamL
   SatnogsLineTaker taker(session, log, std::move(on_beacon));
   taker.Summaries(counter.Lines(), counter.Kept());
   auto place = static_cast<std::size_t>(counter.Kept());
+  if (counter.OldestFirst()) {
+    ExportLineCounter forward([&](std::string_view line, std::uint64_t length) {
+      if (place == 0) return;  // the file grew since it was counted
+      if (length > kSatnogsLineLimit) return taker.TakeTooLong(length, place--);
+      taker.Take(line, place--);
+    });
+    outcome.error = file.ReadForward([&forward](std::string_view chunk) { forward.Feed(chunk); });
+    if (outcome.error.empty()) forward.Finish();
+    return Outcome(outcome, counter, taker);
+  }
   std::string last_taken;
   bool taken_any = false;
   const bool has_header = counter.HasHeader();
@@ -175,10 +198,7 @@ FileOutcome ReadSatnogsStream(core::Session& session, ChunkedFile& file, StreamL
   outcome.error =
       file.ReadBackward([&lines](std::string_view chunk) { lines.FeedPreceding(chunk); });
   if (outcome.error.empty()) lines.Finish();
-  outcome.beacons = taker.Beacons();
-  outcome.skipped = counter.Lines() - outcome.beacons;
-  outcome.too_long = taker.TooLong();
-  return outcome;
+  return Outcome(outcome, counter, taker);
 }
 
 }  // namespace sources

@@ -1,8 +1,9 @@
 #pragma once
 // Reading a SatNOGS export in chunks, for the batch mode, which must not hold a big export in
-// memory. The export lists the newest frame first and its log starts with how many lines it
-// holds and how many stay after repeats are left out, so it is read twice: once from its start
-// to count, then from its end towards its start, taking the lines oldest first. Lines, header
+// memory. The log starts with how many lines the file holds and how many stay after repeats are
+// left out, so it is read twice: once from its start to count, then taking the lines oldest
+// first: from its end towards its start for an export (newest first), from its start again for
+// a file that lists the oldest first (the local mirror of SatNOGS DB). Lines, header
 // and repeats are those ReadSatnogsCsv finds in the whole text, wherever the chunks are cut
 // (inside a line, between the CR and LF of a line end).
 //   "hdr\r\nT2|B\r\nT2|B\nT1|A"  => counted 3 lines, 2 kept; taken "T1|A", then "T2|B"
@@ -18,6 +19,7 @@
 #include "core/session.hpp"
 #include "sources/chunked_file.hpp"
 #include "sources/open_outcome.hpp"
+#include "sources/satnogs_csv.hpp"
 #include "sources/stream_log.hpp"
 
 namespace sources {
@@ -25,6 +27,11 @@ namespace sources {
 // The first pass: the lines of an export's text handed over in chunks from its start.
 class ExportLineCounter final {
  public:
+  // on_kept(line, length) sees each line after the header that Kept() counts, in the file's
+  // order; a line over kSatnogsLineLimit as its first characters with its length.
+  using OnKept = std::function<void(std::string_view line, std::uint64_t length)>;
+  explicit ExportLineCounter(OnKept on_kept = {}) : on_kept_(std::move(on_kept)) {}
+
   void Feed(std::string_view chunk);
   // The end of the text: a last line without a line end is counted now.
   void Finish();
@@ -37,6 +44,9 @@ class ExportLineCounter final {
   long long Kept() const { return kept_; }
   // The characters held for a line that lies across chunks: never more than the line limit.
   std::size_t HeldBytes() const { return partial_.size(); }
+  // Whether the file lists its frames oldest first (ListsOldestFirst of its first and last lines
+  // with a time).
+  bool OldestFirst() const { return ListsOldestFirst(first_time_, last_time_); }
 
  private:
   void TakeLine(std::string_view line, std::uint64_t length);
@@ -49,6 +59,9 @@ class ExportLineCounter final {
   bool seen_first_ = false;
   bool has_header_ = false;
   std::string last_kept_;
+  std::string first_time_;  // the time of the first and the last line that start with one
+  std::string last_time_;
+  OnKept on_kept_;
   long long lines_ = 0;
   long long kept_ = 0;
 };

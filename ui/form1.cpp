@@ -63,6 +63,7 @@
 #include "ui/pass_table_view.hpp"
 #include "ui/qt_platform.hpp"
 #include "ui/recent_folders.hpp"
+#include "ui/satnogs_fetch_dialog.hpp"
 #include "ui/split_handle.hpp"
 #include "ui/status_bar_view.hpp"
 #include "ui/window_fonts.hpp"
@@ -314,6 +315,8 @@ void Form1::BuildMenus() {
   open_satnogs_ =
       file->addAction(QStringLiteral("Open &SatNOGS CSV"), this, &Form1::MnuOpenServerLog_Click);
   open_satnogs_->setObjectName(QStringLiteral("MnuOpenServerLog"));
+  file->addAction(QStringLiteral("F&etch from SatNOGS DB..."), this, &Form1::MnuFetchSatnogs_Click)
+      ->setObjectName(QStringLiteral("MnuFetchSatnogs"));
   forward_sids_ = file->addAction(QStringLiteral("&Forward to SatNOGS DB"));
   forward_sids_->setObjectName(QStringLiteral("MnuForwardSids"));
   forward_sids_->setCheckable(true);
@@ -578,6 +581,7 @@ void Form1::Form_Load() {
   LoadLimits(config);
   capture_limits_ = settings::CaptureLimitsOf(config);
   sids_keys_ = config.sids;
+  satnogs_db_api_ = config.satnogs_db_api;
   forward_sids_->setChecked(sids_keys_.submit);
   dashboard_keys_ = config.dashboards;
   alarm_command_ = config.alarm_command.value_or("");
@@ -919,6 +923,18 @@ void Form1::MnuOpenServerLog_Click() {
   core::DismissFailure(session_.display);
   AfterOpening(
       sources::OpenSatnogsFiles(session_, [this] { return open_dialog_(kSatnogsFileFilter); }));
+}
+
+void Form1::MnuFetchSatnogs_Click() {
+  core::DismissFailure(session_.display);
+  const auto fetched =
+      FetchFromSatnogsDb(this, SatnogsFetchPlaceOf(sids_keys_, satnogs_db_api_, capture_folder_,
+                                                   settings::ProcessEnvironment(program_folder_)));
+  if (!fetched) return;
+  OpenPaths(fetched->files);
+  // A run that stopped says so over the open's summary: what opened is not all there is.
+  if (!fetched->complete) core::ShowFailure(session_.display, fetched->line);
+  Render();
 }
 
 void Form1::OpenCommandLineFiles(std::vector<std::string> paths) { OpenPaths(std::move(paths)); }

@@ -141,6 +141,8 @@ class Form1 final : public QMainWindow {
   std::string Winsock_State();
   void MnuOpenKISSFile_Click();
   void MnuOpenServerLog_Click();
+  // File > Fetch from SatNOGS DB...: the fetched day files open as the open command opens files.
+  void MnuFetchSatnogs_Click();
   // Every capture and export in the chosen folder, in name order (ui/form1_desktop.cpp).
   void MnuOpenFolder_Click();
   void MenuFileExit_Click();
@@ -255,6 +257,7 @@ class Form1 final : public QMainWindow {
   std::string capture_folder_;
   sources::CaptureLimits capture_limits_;
   settings::SidsKeys sids_keys_;
+  std::optional<std::string> satnogs_db_api_;  // SATNOGS_DB_API
   settings::DashboardKeys dashboard_keys_;
   std::string alarm_command_;
   double pass_gap_seconds_ = 0;

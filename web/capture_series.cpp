@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_set>
 
 #include "sources/byte_file.hpp"
 #include "sources/chunked_file.hpp"
 #include "sources/kiss_capture.hpp"
+#include "sources/satnogs_csv.hpp"
 #include "sources/stream_log.hpp"
 #include "web/web_time.hpp"
 
@@ -18,6 +20,19 @@ namespace {
 
 // "2022-07-20": the UTC day of a time, as the capture names begin.
 std::string DayOf(std::int64_t unix_ms) { return IsoTime(unix_ms).substr(0, 10); }
+
+// The mirror's folder in the capture folder (headless/satnogs_sync.hpp names it too).
+constexpr std::string_view kMirrorFolder = "satnogs";
+
+// FNV-1a over the frame of a decoded beacon: FrameBuffer from index 1, the beacon's length.
+std::uint64_t FrameHash(const core::FrameBuffer& buffer) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  const auto& bytes = buffer.Bytes();
+  for (std::size_t i = 1; i <= sources::kSatnogsBeaconLength; ++i) {
+    hash = (hash ^ bytes[i]) * 1099511628211ULL;
+  }
+  return hash;
+}
 
 // Closes the descriptor however the reading ends.
 struct Descriptor {
@@ -34,6 +49,54 @@ CaptureSeries::CaptureSeries(std::string folder, const core::RegionalDateFormat&
     : folder_(std::move(folder)), most_kept_(kept_beacons), reader_(platform_, date_format) {
   reader_.records.KeepNewestOnly();
   reader_.display.batch_running = true;
+}
+
+std::vector<std::string> CaptureSeries::MirrorFilesOf(const SeriesQuery& query) const {
+  const std::string first_day = DayOf(query.span.from_ms);
+  const std::string last_day = DayOf(query.span.to_ms);
+  std::vector<std::string> paths;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder_ + "/" + std::string(kMirrorFolder), error),
+       end;
+       !error && it != end; it.increment(error)) {
+    // satnogs-<NORAD>-yyyy-MM-dd.csv
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with("satnogs-") || !name.ends_with(".csv") || name.size() < 23) continue;
+    const std::string day = name.substr(name.size() - 14, 10);
+    if (day >= first_day && day <= last_day) paths.push_back(it->path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// The beacon the reader decoded last, kept when its time names a moment.
+void CaptureSeries::Keep(DayFile& file) {
+  const core::TelemetryRecord& record = *reader_.records.Slot(1);
+  const std::optional<std::int64_t> ms = ReceptionMs(record.rx_time.view(), reader_.date_format);
+  if (!ms) return;  // a beacon whose time names no moment is in no span
+  file.times.push_back(*ms);
+  file.satellites.push_back(record.satellite);
+  file.values.push_back(record.values);
+  file.frames.push_back(FrameHash(reader_.frame_buffer));
+}
+
+void CaptureSeries::ReadMirrorDay(int fd, std::uint64_t size, DayFile& file) {
+  std::string text(size, '\0');
+  std::size_t got = 0;
+  if (!sources::ReadFileAt(fd, 0, text.data(), text.size(), got).empty()) return;
+  text.resize(got);
+  // A line still being written (no LF yet) waits for the next reading.
+  text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+  sources::StreamLog no_log;
+  sources::SatnogsLineTaker taker(reader_, no_log, [&] { Keep(file); });
+  std::size_t place = 0;
+  for (const std::string_view line : sources::SplitExportLines(text)) {
+    if (sources::StartsWithSatnogsTime(line) && line.size() <= sources::kSatnogsLineLimit) {
+      taker.Take(line, ++place);
+    }
+  }
+  kept_beacons_ += file.times.size();
+  file.size = text.size();
 }
 
 std::vector<std::string> CaptureSeries::FilesOf(const SeriesQuery& query) const {
@@ -64,14 +127,8 @@ void CaptureSeries::ReadAppended(int fd, std::uint64_t size, DayFile& file) {
   reader_.current_rx_time = file.rx_time;
   sources::StreamLog no_log;
   const std::size_t before = file.times.size();
-  sources::ReadKissBytes(reader_, std::string_view(bytes).substr(0, last_fend + 1), no_log, [&] {
-    const core::TelemetryRecord& record = *reader_.records.Slot(1);
-    const std::optional<std::int64_t> ms = ReceptionMs(record.rx_time.view(), reader_.date_format);
-    if (!ms) return;  // a beacon whose time names no moment is in no span
-    file.times.push_back(*ms);
-    file.satellites.push_back(record.satellite);
-    file.values.push_back(record.values);
-  });
+  sources::ReadKissBytes(reader_, std::string_view(bytes).substr(0, last_fend + 1), no_log,
+                         [&] { Keep(file); });
   kept_beacons_ += file.times.size() - before;
   file.rx_time = reader_.current_rx_time;
   file.resume_at += last_fend;
@@ -91,7 +148,18 @@ const CaptureSeries::DayFile* CaptureSeries::Update(const std::string& path) {
     file.device = status.st_dev;
     file.inode = status.st_ino;
   }
-  if (size > file.size) ReadAppended(input.fd, size, file);
+  if (path.ends_with(".csv")) {
+    // A mirror day file grows by whole lines or is written again in time order: read whole.
+    if (size != file.size) {
+      kept_beacons_ -= file.times.size();
+      file = DayFile{};
+      file.device = status.st_dev;
+      file.inode = status.st_ino;
+      ReadMirrorDay(input.fd, size, file);
+    }
+  } else if (size > file.size) {
+    ReadAppended(input.fd, size, file);
+  }
   file.last_use = ++uses_;
   return &file;
 }
@@ -112,14 +180,25 @@ void CaptureSeries::Trim(const std::string& in_use) {
 std::vector<SeriesPoint> CaptureSeries::Points(const SeriesQuery& query, std::size_t& records) {
   const auto channel = static_cast<std::size_t>(query.channel);
   const auto for_each = [&](const auto& visit) {
+    std::unordered_set<std::uint64_t> own;  // the station's own beacons of the span
     for (const std::string& path : FilesOf(query)) {
       if (const DayFile* file = Update(path)) {
         for (std::size_t i = 0; i < file->times.size(); ++i) {
           if (file->satellites[i] != query.satellite) continue;
           visit(file->times[i], file->values[i][channel]);
+          own.insert(file->frames[i]);
         }
       }
       // A span of more days than are kept costs one file's beacons more, not all of them.
+      Trim(path);
+    }
+    for (const std::string& path : MirrorFilesOf(query)) {
+      if (const DayFile* file = Update(path)) {
+        for (std::size_t i = 0; i < file->times.size(); ++i) {
+          if (file->satellites[i] != query.satellite || own.contains(file->frames[i])) continue;
+          visit(file->times[i], file->values[i][channel]);
+        }
+      }
       Trim(path);
     }
   };

@@ -10,6 +10,11 @@
 // bounded; the files used longest ago are dropped first, so a span of years is read file by file
 // and keeps the newest files it read. Files are opened read-only: reading
 // never changes a capture.
+// The day files of the SatNOGS DB mirror that the recorder keeps in the folder's satnogs/
+// (satnogs-<NORAD>-<yyyy-MM-dd>.csv, headless/satnogs_sync.hpp) add the network's beacons, read
+// again whole when they changed; a beacon whose frame bytes equal one of the station's own
+// captures of the span is the station's, counted once (the station may well have uploaded it).
+//   2022-07-20_PELIKO-5.kss {A, B} + satnogs/satnogs-99001-2022-07-20.csv {B, C} => A, B, C
 
 #include <sys/types.h>
 
@@ -49,11 +54,16 @@ class CaptureSeries final {
     std::vector<std::int64_t> times;
     std::vector<core::Satellite> satellites;
     std::vector<core::ChannelValues> values;
+    std::vector<std::uint64_t> frames;  // a hash of each beacon's frame bytes
     std::uint64_t last_use = 0;
   };
 
   // The day files of `query`'s satellite that the span may hold, by name, oldest first.
   std::vector<std::string> FilesOf(const SeriesQuery& query) const;
+  // The mirror's day files of any satellite that the span may hold.
+  std::vector<std::string> MirrorFilesOf(const SeriesQuery& query) const;
+  void ReadMirrorDay(int fd, std::uint64_t size, DayFile& file);
+  void Keep(DayFile& file);
   // The file at `path` brought up to date; nullptr when it cannot be read.
   const DayFile* Update(const std::string& path);
   void ReadAppended(int fd, std::uint64_t size, DayFile& file);

@@ -85,6 +85,13 @@ const CheckCase kCheckCases[] = {
       "InfluxDB off: INFLUX_URL: give the write endpoint, .../write?db=NAME (1.x) or "
       ".../api/v2/write?org=ORG&bucket=BUCKET (2.x)",
       "4 lines had no effect"}},
+    // The sync of the SatNOGS DB mirror says why it would stay off, as the recorder does.
+    {"SatnogsSyncWithoutASatellite",
+     "TCP_SERVER=127.0.0.1\nTCP_PORT=8001\nSATNOGS_SYNC_MIN=60\n",
+     1,
+     {"captures  /home/op/.local/share/tlm-decoder/", "limits    none (no {dir}/limits.ini)",
+      "SatNOGS DB sync off: neither NORAD_PELIKO5 nor NORAD_ORVANIX names a NORAD ID to fetch",
+      "1 line had no effect"}},
     {"NamedFileMissing",
      nullptr,
      2,

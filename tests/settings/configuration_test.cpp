@@ -235,6 +235,13 @@ const NoticeCase kNoticeCases[] = {
       R"(line 6: DOWNLINK_HZ_ORVANIX: "0" is not a frequency in hertz (1 to 100000000000); the line has no effect)",
       R"(line 7: TLE_FILE: "" is not a file name; the line has no effect)",
       R"(line 10: DOWNLINK_HZ_ORVANIX: "1e3" is not a frequency in hertz (1 to 100000000000); the line has no effect)"}},
+    {"SatnogsSyncNotWholeMinutesFromTenToAWeek",
+     "SATNOGS_SYNC_MIN=9\nSATNOGS_SYNC_MIN=1h\nSATNOGS_SYNC_MIN=10081\nSATNOGS_SYNC_MIN=10\n"
+     "SATNOGS_DB_TOKEN_FILE=\n",
+     {R"(line 1: SATNOGS_SYNC_MIN: "9" is not a whole number of minutes (10 to 10080); the line has no effect)",
+      R"(line 2: SATNOGS_SYNC_MIN: "1h" is not a whole number of minutes (10 to 10080); the line has no effect)",
+      R"(line 3: SATNOGS_SYNC_MIN: "10081" is not a whole number of minutes (10 to 10080); the line has no effect)",
+      R"(line 5: SATNOGS_DB_TOKEN_FILE: "" is not a file name or URL; the line has no effect)"}},
     {"YesNoMisspelt",
      "SIDS_SUBMIT=yse\nscreenshot=1\n",
      {R"(line 1: SIDS_SUBMIT: "yse" is not YES or NO; the line has no effect)",
@@ -360,6 +367,29 @@ TEST(Configuration, PassGapStopGraceAndAlarmCommand) {
   const settings::Configuration config =
       settings::ParseConfiguration("ALARM_COMMAND = /opt/page me 'on call' \"now\"\n");
   EXPECT_EQ(config.alarm_command, "/opt/page me 'on call' \"now\"");
+}
+
+// The mirror's sync is off without SATNOGS_SYNC_MIN; its token file is a path taken from the
+// folder of conf.ini like the other paths, and the API root is kept as written.
+TEST(Configuration, SatnogsSyncIsOffByDefaultAndItsTokenFileIsAPathBesideConfIni) {
+  const settings::Configuration off = settings::ParseConfiguration("TCP_PORT=8001\n");
+  EXPECT_FALSE(off.satnogs_sync_min.has_value());
+  EXPECT_FALSE(off.satnogs_db_token_file.has_value());
+  EXPECT_FALSE(off.satnogs_db_api.has_value());
+
+  test_support::TempFolder folder;
+  const std::string path =
+      folder.Write("conf.ini",
+                   "satnogs_sync_min = 60\nSATNOGS_DB_TOKEN_FILE=keys/satnogs\n"
+                   "SATNOGS_DB_API=http://127.0.0.1:8123/API\n");
+  const settings::Configuration on = settings::ReadConfigurationPath(path);
+  EXPECT_TRUE(on.notices.empty());
+  EXPECT_EQ(on.satnogs_sync_min, 60);
+  EXPECT_EQ(on.satnogs_db_token_file, folder.File("keys/satnogs"));
+  EXPECT_EQ(on.satnogs_db_api, "http://127.0.0.1:8123/API");
+  EXPECT_EQ(settings::ReadConfigurationPath(folder.Write("b.ini", "SATNOGS_DB_TOKEN_FILE=/k\n"))
+                .satnogs_db_token_file,
+            "/k");
 }
 
 }  // namespace

@@ -99,6 +99,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "2",
                     "2",
                     {Time(1), Time(2)}},
+        SummaryCase{"OldestFirstTakenFromTheStart",
+                    Line(1, "41") + "\n" + Line(2, "42") + "\n" + Line(3, "43") + "\n",
+                    "3",
+                    "3",
+                    {Time(1), Time(2), Time(3)}},
+        SummaryCase{"OldestFirstWithHeaderRepeatAndACutLastLine",
+                    "timestamp|frame|observation_id|observer\n" + Line(1, "41") + "\n" +
+                        Line(2, "42") + "\n" + Line(2, "42") + "\n" + "2022-07-20 10:0",
+                    "4",
+                    "3",
+                    {Time(1), Time(2), "2022-07-20 10:0"}},
+        SummaryCase{"SameTimeFirstAndLastKeepsTheExportOrder",
+                    Line(1, "41") + "\n" + Line(0, "42") + "\n" + Line(1, "43") + "\n",
+                    "3",
+                    "3",
+                    {Time(1), Time(0), Time(1)}},
         SummaryCase{"BlankLinesCount",
                     Line(2, "41") + "\n\n" + Line(1, "42") + "\r",
                     "3",
@@ -143,6 +159,22 @@ TEST_F(SatnogsCsvTest, FourFieldLineDecodesItsHexField) {
   ASSERT_EQ(session.RecordCount(), 2);
   EXPECT_EQ(session.records.Slot(1)->values[0], 11);
   EXPECT_EQ(session.records.Slot(2)->values[0], 12);
+}
+
+TEST_F(SatnogsCsvTest, ObserverOfTheFourFieldFormNamesTheReceiver) {
+  Read(Line(4, BeaconHex(14)) + "|4124|OK1XYZ\n" + Line(3, BeaconHex(13)) + "\n" +
+       Line(2, BeaconHex(12)) + "||\n" + Line(1, BeaconHex(11)) + "|4123|DL0ABC-7\n" +
+       Line(0, BeaconHex(10)) + "|4123|OK1XYZ\n");
+  ASSERT_EQ(session.RecordCount(), 5);
+  std::vector<std::string> receivers;
+  for (int n = 1; n <= 5; ++n) {
+    EXPECT_EQ(session.records.Slot(n)->values[0], 9 + n);
+    receivers.emplace_back(session.receivers.Name(session.records.Slot(n)->receiver));
+  }
+  EXPECT_EQ(receivers, (std::vector<std::string>{"satnogs:OK1XYZ", "satnogs:DL0ABC-7", "", "",
+                                                 "satnogs:OK1XYZ"}));
+  // What follows a file's reading is no frame of a receiver.
+  EXPECT_EQ(session.current_receiver, 0);
 }
 
 struct FrameCase {

@@ -55,6 +55,7 @@ void ExpectSame(const Reading& streamed, const Reading& whole) {
 std::string RecordText(const core::TelemetryRecord& record) {
   std::string text(record.rx_time.view());
   text += '|' + std::to_string(record.obc_time.seconds);
+  text += "|receiver " + std::to_string(record.receiver);
   for (const double value : record.values) text += '|' + std::to_string(value);
   return text;
 }
@@ -205,6 +206,17 @@ const StreamCase kStreamCases[] = {
      }},
     {"SatnogsEmptyFirstLineIsTheHeader", Kind::kSatnogs,
      [] { return "\n" + SatnogsLine(1, Beacon(1)) + "\n"; }},
+    {"SatnogsOldestFirstAsTheMirrorWrites", Kind::kSatnogs,
+     [] {
+       return SatnogsLine(1, Beacon(1)) + "\n" + SatnogsLine(2, Beacon(2)) + "|4124|OK1XYZ\n" +
+              SatnogsLine(2, Beacon(2)) + "|4124|OK1XYZ\n" + SatnogsLine(3, Beacon(3)) + "\n";
+     }},
+    {"SatnogsOldestFirstWithHeaderLongLineAndACutLastLine", Kind::kSatnogs,
+     [] {
+       return "timestamp|frame|observation_id|observer\r\n" + SatnogsLine(1, Beacon(1)) + "\n" +
+              std::string(sources::kSatnogsLineLimit + 1, 'x') + "\n" + SatnogsLine(3, Beacon(3)) +
+              "\n" + SatnogsLine(4, Beacon(4)).substr(0, 100);
+     }},
     {"SatnogsHeaderOnly", Kind::kSatnogs, [] { return std::string("timestamp|frame\r\n"); }},
     {"SatnogsOnlyLineEnds", Kind::kSatnogs, [] { return std::string("\r\n\n"); }},
     {"SatnogsEmpty", Kind::kSatnogs, [] { return std::string(); }},

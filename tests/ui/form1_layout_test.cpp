@@ -181,13 +181,13 @@ TEST_F(MainWindow, MenusAreFileTlmFileViewAndInfoWithTheDesktopKeys) {
   ExpectOwnMnemonics(bar);
   EXPECT_EQ(bar[3]->menu(), nullptr);  // a command on the bar itself
   const QStringList expected[] = {
-      {"Open KISS File", "Open SatNOGS CSV", "Open Folder...", "Open Recent",
-       "Forward to SatNOGS DB", "Publish to MQTT", "Write to InfluxDB", "Exit"},
+      {"Open KISS File", "Open SatNOGS CSV", "Fetch from SatNOGS DB...", "Open Folder...",
+       "Open Recent", "Forward to SatNOGS DB", "Publish to MQTT", "Write to InfluxDB", "Exit"},
       {"Write CSV File", "Write JSON File", "Write TLM File"}};
   const QList<QKeySequence> keys[] = {
       {QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
-       QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O), QKeySequence(), QKeySequence(), QKeySequence(),
-       QKeySequence(), QKeySequence(Qt::CTRL | Qt::Key_Q)},
+       QKeySequence(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O), QKeySequence(), QKeySequence(),
+       QKeySequence(), QKeySequence(), QKeySequence(Qt::CTRL | Qt::Key_Q)},
       {QKeySequence(), QKeySequence(), QKeySequence()}};
   for (int m = 0; m < 2; ++m) {
     ASSERT_NE(bar[m]->menu(), nullptr);

@@ -10,6 +10,7 @@
 #include "tests/web/web_answers.hpp"
 #include "web/capture_series.hpp"
 #include "web/web_content.hpp"
+#include "web/web_time.hpp"
 
 namespace {
 
@@ -177,6 +178,58 @@ TEST(CaptureSeries, NoCapturesGiveAnEmptySeries) {
       Body(recorder.content.Answer(SeriesRequest(kDayStart, kDayStart + kDay, 100), 0));
   EXPECT_EQ(body.at("records"), 0);
   EXPECT_EQ(body.at("points"), nlohmann::json::array());
+}
+
+}  // namespace
+
+namespace {
+
+// A line of the SatNOGS DB mirror for `sample`, as the recorder's sync writes it.
+std::string MirrorLine(const char* source, const Sample& sample, const char* observer) {
+  const std::vector<std::uint8_t> beacon =
+      tools::MakeBeacon(Beacon(source, {{kVolt, sample.value}}));
+  std::string hex;
+  for (const std::uint8_t byte : beacon) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0x0F];
+  }
+  return web::IsoTime(sample.t_ms).substr(0, 10) + " " + web::IsoTime(sample.t_ms).substr(11, 8) +
+         "|" + hex + "|17|" + observer + "\n";
+}
+
+// The network's beacons of the mirror (satnogs/ in the capture folder) join the station's own;
+// the station's own beacon uploaded by another station is counted once, and a line added to the
+// mirror shows at the next request.
+TEST(CaptureSeries, MirrorBeaconsJoinTheStationsOwnOnceEach) {
+  test_support::TempFolder folder;
+  const std::vector<Sample> own = {{kDayStart + 3600000, 3000}, {kDayStart + 7200000, 3020}};
+  test_support::WriteBytes(DayFile(folder, kDayStart, "PELIKO-5"), CaptureOf("TK9WMA", own));
+  const Sample network_only = {kDayStart + 10800000, 3040};
+  std::filesystem::create_directories(folder.File("satnogs"));
+  const std::string mirror = folder.File("satnogs/satnogs-99001-2022-07-20.csv");
+  // The station's second beacon, heard by another station two seconds later by its clock.
+  test_support::WriteBytes(mirror, MirrorLine("TK9WMA", {own[1].t_ms + 2000, 3020}, "OK1XYZ") +
+                                       MirrorLine("TK9WMA", network_only, "DL0ABC") +
+                                       MirrorLine("TK9WMB", {kDayStart + 20000000, 3900}, "X"));
+  test_support::WriteBytes(folder.File("satnogs/notes.csv"),
+                           MirrorLine("TK9WMA", {kDayStart + 5000, 4999}, "X"));
+  Recorder recorder(folder);
+  const web::WebRequest request = SeriesRequest(kDayStart, kDayStart + kDay, 1000);
+  std::vector<Sample> expected = own;
+  expected.push_back(network_only);
+  EXPECT_EQ(Body(recorder.content.Answer(request, 0)).at("points"),
+            Expected(expected, kDayStart, kDayStart + kDay, 1000));
+
+  const Sample later = {kDayStart + 14400000, 3060};
+  {
+    std::ofstream append(mirror, std::ios::binary | std::ios::app);
+    append << MirrorLine("TK9WMA", later, "DL0ABC");
+  }
+  expected.push_back(later);
+  const nlohmann::json body = Body(recorder.content.Answer(request, 0));
+  EXPECT_EQ(body.at("points"), Expected(expected, kDayStart, kDayStart + kDay, 1000));
+  EXPECT_EQ(body.at("records"), 4);
 }
 
 }  // namespace
