@@ -16,6 +16,10 @@ ReceiverId ReceiverNames::Id(std::string_view name) {
   return static_cast<ReceiverId>(names_.size());
 }
 
+bool ReceiverNames::Knows(std::string_view name) const {
+  return std::find(names_.begin(), names_.end(), name) != names_.end();
+}
+
 std::string_view ReceiverNames::Name(ReceiverId id) const {
   if (id == 0 || id > names_.size()) return {};
   return names_[id - 1];

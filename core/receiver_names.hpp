@@ -24,6 +24,8 @@ class ReceiverNames final {
 
   // The number of `name`, given one when it is new; 0 for an empty name.
   ReceiverId Id(std::string_view name);
+  // Whether `name` has a number already.
+  bool Knows(std::string_view name) const;
   // The name of `id`; "" for 0 and for a number no name was given.
   std::string_view Name(ReceiverId id) const;
   std::size_t Count() const { return names_.size(); }

@@ -139,13 +139,17 @@ class ExportReader final {
   }
 
   // The receiver named after the observer; the last one is kept, as a pass's lines come from a
-  // few stations in runs.
+  // few stations in runs. SatNOGS has hundreds of stations: past kSatnogsReceiverNames names they
+  // share one, so that the station's own receivers keep names of their own.
   core::ReceiverId Receiver(std::string_view observer) {
     if (observer.empty()) return 0;
     if (observer != last_observer_) {
       last_observer_.assign(observer);
       std::string name(kSatnogsReceiverPrefix);
       name.append(observer);
+      if (session_.receivers.Count() >= kSatnogsReceiverNames && !session_.receivers.Knows(name)) {
+        name = kSatnogsOtherStations;
+      }
       last_receiver_ = session_.receivers.Id(name);
     }
     return last_receiver_;

@@ -38,6 +38,10 @@ inline constexpr std::size_t kSatnogsLineLimit = 65536;
 
 // What a receiver heard from SatNOGS DB is named after its observer with this prefix.
 inline constexpr std::string_view kSatnogsReceiverPrefix = "satnogs:";
+// The receiver names SatNOGS observers may take; the rest of the 255 stay for the station's own
+// receivers. Further observers are one receiver, kSatnogsOtherStations.
+inline constexpr std::size_t kSatnogsReceiverNames = 224;
+inline constexpr std::string_view kSatnogsOtherStations = "satnogs:(other stations)";
 
 // Reads one export file whole, yielding to the event loop at the start and at every 100th line,
 // and tells what it gave. An unreadable file logs both summaries with -1, takes no line and

@@ -1,6 +1,8 @@
 #include "sources/satnogs_mirror.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -121,6 +123,27 @@ bool FsyncFolder(const std::string& folder) {
   return ok;
 }
 
+// An exclusive lock on a folder, held while it lives.
+class FolderLock final {
+ public:
+  explicit FolderLock(const std::string& folder)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 // The frames of one day, new to the batch, with their keys, oldest first.
 struct NewLine {
   std::int64_t time_ms;
@@ -138,6 +161,15 @@ struct SatnogsMirror::Day {
   std::string newest;                    // the newest line's "yyyy-MM-dd HH:mm:ss"
   bool ends_in_line_end = true;          // false after a run killed mid-write
   std::string error;                     // why a day file that is there could not be read
+  // The file as this mirror last read or wrote it (inode, size): another writer's change (a
+  // window's fetch beside the recorder's sync) makes it read again.
+  std::pair<ino_t, off_t> seen{0, 0};
+
+  std::pair<ino_t, off_t> Identity() const {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return {0, 0};
+    return {status.st_ino, status.st_size};
+  }
 
   void Read() {
     FileBytes file = ReadByteFile(path);
@@ -155,6 +187,7 @@ struct SatnogsMirror::Day {
       keys.insert(KeyOfLine(line));
       newest = std::max(newest, std::string(line.substr(0, kSatnogsTimeLength)));
     }
+    seen = Identity();
   }
 };
 
@@ -163,7 +196,10 @@ SatnogsMirror::SatnogsMirror(std::string folder, std::uint32_t norad)
 
 std::shared_ptr<SatnogsMirror::Day> SatnogsMirror::Touch(std::int64_t day) {
   auto found = days_.find(day);
-  if (found != days_.end()) return found->second;
+  if (found != days_.end()) {
+    if (found->second->seen == found->second->Identity()) return found->second;
+    days_.erase(found);
+  }
   auto held = std::make_shared<Day>();
   held->path = folder_ + "/satnogs-" + std::to_string(norad_) + "-";
   AppendTime(held->path, day * (kDayMs / 1000), false);
@@ -254,6 +290,13 @@ MirrorAdded SatnogsMirror::Add(const std::vector<SatnogsFrame>& frames) {
     result.failure = "cannot create " + folder_ + ": " + error.message();
     return result;
   }
+  // One writer at a time in the folder: the recorder's sync and a window's fetch may share it.
+  // The folder itself is locked, so no file of another name is ever put in it.
+  const FolderLock lock(folder_);
+  if (!lock.Held()) {
+    result.failure = Failure("cannot lock", folder_);
+    return result;
+  }
   // Days of earlier Adds that this one does not touch are let go.
   std::erase_if(days_, [&](const auto& held) { return !by_day.contains(held.first); });
   for (auto& [day_number, day_frames] : by_day) {
@@ -303,6 +346,7 @@ MirrorAdded SatnogsMirror::Add(const std::vector<SatnogsFrame>& frames) {
       result.failure = std::move(failure);
       return result;
     }
+    day->seen = day->Identity();
     day->newest = std::max(day->newest, lines.back().key.substr(0, kSatnogsTimeLength));
     result.added += lines.size();
     result.files.push_back(day->path);

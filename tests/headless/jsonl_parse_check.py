@@ -76,7 +76,14 @@ def parse_all(path):
         except (UnicodeDecodeError, json.JSONDecodeError) as error:
             sys.exit(f"{path}:{number}: not ASCII JSON: {error}: {line[:120]!r}")
         keys = list(objects[-1])
-        if keys != ["time", "satellite", "source", "values", "codes"]:
+        # A SatNOGS line of the four-field form names its observer as the receiver.
+        receiver = objects[-1].get("receiver")
+        if receiver is not None and not (isinstance(receiver, str) and
+                                         receiver.startswith("satnogs:") and len(receiver) > 8):
+            sys.exit(f"{path}:{number}: receiver {receiver!r}")
+        expected = ["time", "satellite", "source"] + (["receiver"] if receiver else []) + \
+            ["values", "codes"]
+        if keys != expected:
             sys.exit(f"{path}:{number}: keys {keys}")
         if len(objects[-1]["values"]) != 34:
             sys.exit(f"{path}:{number}: {len(objects[-1]['values'])} values")

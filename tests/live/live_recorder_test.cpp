@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTcpSocket>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -22,6 +24,7 @@
 #include "tests/live/pty_pair.hpp"
 #include "tests/live/sids_test_server.hpp"
 #include "tests/sources/capture_bytes.hpp"
+#include "tests/support/satnogs_standin.hpp"
 #include "tests/support/session_fixture.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tools/kiss_test_server.hpp"
@@ -97,6 +100,45 @@ TEST_F(RecorderProcess, RecordsEveryBeaconAndEndsCleanlyOnSigterm) {
   // Every stored frame was announced, and the captures hold exactly those, each one whole.
   EXPECT_EQ(RecordsInCaptures(), Count(" bytes have been added to "));
   EXPECT_EQ(Count(" | "), Count(" bytes have been added to "));
+}
+
+// SATNOGS_SYNC_MIN: the mirror of both satellites is fetched at start on a thread of its own, a
+// line each, while the beacons keep being captured; the token is in no line.
+TEST_F(RecorderProcess, KeepsTheSatnogsMirrorInStepBesideTheCaptures) {
+  const std::string token = "recorder-test-token-0123456789";
+  const std::string data = folder.File("uploads.jsonl");
+  ASSERT_TRUE(test_support::GenerateUploads(
+      data, 40, static_cast<long long>(std::time(nullptr)) - 2 * 86400, 5));
+  const test_support::SatnogsStandin standin(data, token, {"--page-size", "10"});
+  ASSERT_GT(standin.Port(), 0);
+  tools::KissTestServer server(tools::KissFeedOptions{.rate = 200, .timestamps = true});
+  folder.Write("conf.ini", "TCP_SERVER=127.0.0.1\nTCP_PORT=" + std::to_string(server.Listen()) +
+                               "\nSATNOGS_SYNC_MIN=60\nNORAD_PELIKO5=99001\nNORAD_ORVANIX=99002\n"
+                               "SATNOGS_DB_API=" +
+                               standin.Api() + "\n");
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("SATNOGS_DB_TOKEN"), QString::fromStdString(token));
+  process.setProcessEnvironment(environment);
+  Start({});
+
+  ASSERT_TRUE(RunEventsUntil(
+      [&] { return Count("SatNOGS DB: 99001 ") + Count("SatNOGS DB: 99002 ") >= 2; }));
+  const int captured = Count(" bytes have been added to ");
+  ASSERT_TRUE(RunEventsUntil([&] { return Count(" bytes have been added to ") >= captured + 5; }));
+  process.terminate();
+  ASSERT_TRUE(process.waitForFinished());
+  output += QString::fromUtf8(process.readAllStandardOutput());
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_EQ(Count("SatNOGS DB: keeping 99001, 99002 in step every 60 min in "), 1);
+  const QRegularExpression synced(
+      "^SatNOGS DB: 9900[12] [1-9]\\d* frames added, [1-9]\\d* files?$");
+  EXPECT_EQ(Lines().filter(synced).size(), 2) << output.toStdString();
+  EXPECT_FALSE(output.contains(QString::fromStdString(token)));
+  std::size_t mirror_files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.File("satnogs"))) {
+    mirror_files += entry.path().filename().string().starts_with("satnogs-");
+  }
+  EXPECT_GE(mirror_files, 2u);
 }
 
 // ALARM_COMMAND runs beside the recorder: one that hangs holds up no frame, and the recorder

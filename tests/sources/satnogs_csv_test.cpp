@@ -177,6 +177,30 @@ TEST_F(SatnogsCsvTest, ObserverOfTheFourFieldFormNamesTheReceiver) {
   EXPECT_EQ(session.current_receiver, 0);
 }
 
+// Hundreds of observers do not take every receiver number: past the SatNOGS share they are one
+// receiver, those named before keep their names, and a live receiver still gets a name of its own.
+TEST_F(SatnogsCsvTest, ObserversBeyondTheirShareOfReceiverNamesAreOne) {
+  std::string text;
+  const int observers = static_cast<int>(sources::kSatnogsReceiverNames) + 40;
+  for (int s = observers; s >= 1; --s) {
+    text += Line(s, BeaconHex(s % 100)) + "|1|GS-" + std::to_string(s) + "\n";
+  }
+  text = Line(observers + 1, BeaconHex(1)) + "|1|GS-1\n" + text;  // the first observer again
+  Read(text);
+  ASSERT_EQ(session.RecordCount(), observers + 1);
+  const auto receiver = [&](int n) {
+    return std::string(session.receivers.Name(session.records.Slot(n)->receiver));
+  };
+  EXPECT_EQ(receiver(1), "satnogs:GS-1");
+  EXPECT_EQ(receiver(static_cast<int>(sources::kSatnogsReceiverNames)),
+            "satnogs:GS-" + std::to_string(sources::kSatnogsReceiverNames));
+  EXPECT_EQ(receiver(static_cast<int>(sources::kSatnogsReceiverNames) + 1),
+            "satnogs:(other stations)");
+  EXPECT_EQ(receiver(observers), "satnogs:(other stations)");
+  EXPECT_EQ(receiver(observers + 1), "satnogs:GS-1");
+  EXPECT_EQ(session.receivers.Name(session.receivers.Id("127.0.0.1:8001")), "127.0.0.1:8001");
+}
+
 struct FrameCase {
   const char* name;
   friend void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }

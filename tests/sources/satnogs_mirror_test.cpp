@@ -124,6 +124,23 @@ TEST_F(SatnogsMirrorTest, LateUploadOlderThanTheNewestLineIsWrittenInTimeOrder) 
   EXPECT_EQ(entries, 1u);
 }
 
+// Two writers in one folder (the recorder's sync, a window's fetch): each sees what the other
+// wrote before it adds, so neither loses the other's lines nor adds a frame twice.
+TEST_F(SatnogsMirrorTest, AnotherMirrorsLinesInTheFolderAreKept) {
+  sources::SatnogsMirror first(folder.Folder(), 99001);
+  sources::SatnogsMirror second(folder.Folder(), 99001);
+  EXPECT_EQ(first.Add({Frame(At(14, 10, 0, 0), {0x01})}).added, 1u);
+  EXPECT_EQ(second.Add({Frame(At(14, 9, 0, 0), {0x00}), Frame(At(14, 10, 5, 0), {0x02})}).added,
+            2u);
+  const auto added = first.Add({Frame(At(14, 10, 0, 0), {0x01}), Frame(At(14, 9, 30, 0), {0x0A})});
+  EXPECT_EQ(added.failure, "");
+  EXPECT_EQ(added.added, 1u);
+  EXPECT_EQ(added.held_already, 1u);
+  EXPECT_EQ(Text("2026-12-14"),
+            "2026-12-14 09:00:00|00|77|DL0ABC\n2026-12-14 09:30:00|0A|77|DL0ABC\n"
+            "2026-12-14 10:00:00|01|77|DL0ABC\n2026-12-14 10:05:00|02|77|DL0ABC\n");
+}
+
 TEST_F(SatnogsMirrorTest, FilesOfOtherNamesAreNeitherReadNorTouched) {
   const std::vector<std::pair<std::string, std::string>> others = {
       {"notes.txt", "2026-12-14 23:00:00|FF|1|X\n"},
