@@ -150,7 +150,11 @@ class Browser:
 # What the page shows, read from its DOM as a reader sees it (texts and level classes).
 PAGE_STATE_JS = r"""
 (() => {
-  if (!document.getElementById("connection")) return null;
+  // While the page is still being built (its scripts make the panels after the first answers),
+  // some of what is read below is not there yet: that is a page not loaded.
+  const ids = ["connection", "main", "stale-PELIKO-5", "stale-ORVANIX", "time-PELIKO-5", "time-ORVANIX",
+               "text-sources", "text-outputs", "text-limits"];
+  if (ids.some((id) => !document.getElementById(id))) return null;
   const text = (id) => { const e = document.getElementById(id); return e ? e.textContent.trim() : null; };
   const rows = (selector, key) => [...document.querySelectorAll(selector)].map((r) => ({
     key: r.dataset[key] || null, problem: r.classList.contains("problem"),
