@@ -153,14 +153,42 @@ struct Configuration {
 inline constexpr std::string_view kConfigurationFileName = "conf.ini";
 
 // The keys conf.ini knows, in the order the example file and the manual page list them.
-inline constexpr std::string_view kConfigurationKeys[] = {
-    "TCP_SERVER", "TCP_PORT", "SOURCE", "CAPTURE_PATH", "MIN_FREE_MB", "FOREIGN_CAPTURE_MB",
-    "IMAGE_PATH", "SCREENSHOT", "SIDS_SUBMIT", "SIDS_URL", "CALLSIGN", "LATITUDE", "LONGITUDE",
-    "NORAD_PELIKO5", "NORAD_ORVANIX", "MQTT_URL", "MQTT_USER", "MQTT_PASSWORD", "MQTT_TOPIC",
-    "INFLUX_URL", "INFLUX_TOKEN", "LIMITS", "ALARM_COMMAND", "PASS_GAP_MIN", "STOP_GRACE_S",
-    "HTTP_PORT", "HTTP_ADDRESS", "HTTP_TOKEN", "SATNOGS_SYNC_MIN", "SATNOGS_DB_TOKEN_FILE",
-    "SATNOGS_DB_API", "TLE_FILE", "ALTITUDE", "MIN_ELEVATION", "DOWNLINK_HZ_PELIKO5",
-    "DOWNLINK_HZ_ORVANIX"};
+inline constexpr std::string_view kConfigurationKeys[] = {"TCP_SERVER",
+                                                          "TCP_PORT",
+                                                          "SOURCE",
+                                                          "CAPTURE_PATH",
+                                                          "MIN_FREE_MB",
+                                                          "FOREIGN_CAPTURE_MB",
+                                                          "IMAGE_PATH",
+                                                          "SCREENSHOT",
+                                                          "SIDS_SUBMIT",
+                                                          "SIDS_URL",
+                                                          "CALLSIGN",
+                                                          "LATITUDE",
+                                                          "LONGITUDE",
+                                                          "NORAD_PELIKO5",
+                                                          "NORAD_ORVANIX",
+                                                          "MQTT_URL",
+                                                          "MQTT_USER",
+                                                          "MQTT_PASSWORD",
+                                                          "MQTT_TOPIC",
+                                                          "INFLUX_URL",
+                                                          "INFLUX_TOKEN",
+                                                          "LIMITS",
+                                                          "ALARM_COMMAND",
+                                                          "PASS_GAP_MIN",
+                                                          "STOP_GRACE_S",
+                                                          "HTTP_PORT",
+                                                          "HTTP_ADDRESS",
+                                                          "HTTP_TOKEN",
+                                                          "SATNOGS_SYNC_MIN",
+                                                          "SATNOGS_DB_TOKEN_FILE",
+                                                          "SATNOGS_DB_API",
+                                                          "TLE_FILE",
+                                                          "ALTITUDE",
+                                                          "MIN_ELEVATION",
+                                                          "DOWNLINK_HZ_PELIKO5",
+                                                          "DOWNLINK_HZ_ORVANIX"};
 
 Configuration ParseConfiguration(std::string_view text);
 
