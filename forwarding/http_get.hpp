@@ -19,12 +19,8 @@
 
 namespace forwarding {
 
-struct HttpGetAnswer {
-  int status = 0;      // 0: no answer
-  std::string reason;  // the status line's text, or why no answer came
-  std::string body;    // at most the limit's bytes of it
-  bool timed_out = false;
-  bool body_cut = false;    // the body went on beyond the limit
+// The POST's answer, and what a client of a paged API needs of the head besides.
+struct HttpGetAnswer : HttpAnswer {
   bool body_whole = false;  // the body arrived to its end as the head announced it
   std::string link;         // the `Link` header, "" when none
   std::string retry_after;  // the `Retry-After` header, "" when none
