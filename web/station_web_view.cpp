@@ -13,7 +13,6 @@ StationWebView::StationWebView(core::Session& session, WebFacts facts, std::stri
       content_(session, std::move(facts), std::move(token)),
       server_(
           [this](const WebRequest& request) {
-            content_.NoteRecords();
             const std::int64_t now_ms =
                 sources::UtcMillis(session_.platform.LocalNow(), session_.platform.TimeZone());
             return content_.Answer(request, now_ms);

@@ -3,8 +3,9 @@
 // session (web_content.hpp) behind the HTTP server (web_server.hpp), listening where conf.ini's
 // HTTP_PORT and HTTP_ADDRESS say, with HTTP_TOKEN as its token. It follows the live client, so
 // that the newest record of each satellite is kept even by a recorder that holds only the newest
-// record, and it looks at the session's new records before each answer, so that what a window
-// opened is served too. Its notices (where it listens, what it refused) go to the program's log.
+// record; the content looks at the session's new records before each answer it gives past the
+// token, so what a window opened is served too. Its notices (where it listens, what it refused) go
+// to the program's log.
 //   HTTP_PORT=8080  => "web view: listening on http://127.0.0.1:8080/"
 
 #include <QObject>
